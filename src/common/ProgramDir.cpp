@@ -1,0 +1,35 @@
+#include "common/ProgramDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString &overrideDir()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString programDir()
+{
+    const QString &dir = overrideDir();
+    if (!dir.isEmpty())
+        return dir;
+    return QCoreApplication::applicationDirPath();
+}
+
+void setProgramDir(const QString &dir)
+{
+    overrideDir() = dir.isEmpty() ? QString() : QDir::cleanPath(dir);
+}
+
+QString programDirOverride()
+{
+    return overrideDir();
+}
+
+QString programPath(const QString &relative)
+{
+    return programDir() + relative;
+}
