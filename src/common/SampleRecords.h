@@ -99,10 +99,11 @@ struct SampleInfoFields
 // relocates them by memory move (the type is declared movable below), so
 // inserting, removing, moving and swapping elements never goes through the
 // assignment and every record keeps its Id and State. Replacing an element
-// (list[i] = x, replace()) is an assignment and follows the rule. Algorithms that reorder
-// by move assignment (std::sort, std::stable_sort, std::remove_if) would mix
-// records up; sort indexes or pointers instead. No operator== is defined, so
-// QVector::removeAll/removeOne (which move-assign) do not compile.
+// (list[i] = x, replace()) is an assignment and follows the rule. Algorithms
+// that reorder by move assignment (std::sort, std::stable_sort,
+// std::remove_if) would mix records up; sort indexes or pointers instead. No
+// operator== is defined, so QVector::removeAll/removeOne (which move-assign)
+// do not compile.
 struct SampleInfo : SampleInfoFields
 {
     SampleInfo() = default;
