@@ -85,9 +85,9 @@ QString loopbackAddress()
     return QHostAddress(QHostAddress::LocalHost).toString();
 }
 
-// The file's state after a write that QSettings reported with a format error:
-// that status stays from reading a malformed file even when the write went
-// through, so it is told apart by opening the file again.
+// Whether the file, opened again, holds key = value. Asked after a write that
+// QSettings reported with a format error: that status stays from reading a
+// malformed (hand-edited) file even when the write went through.
 bool holdsValue(const QString &path, const QString &key, const QString &value)
 {
     QSettings check(path, QSettings::IniFormat);
