@@ -66,26 +66,15 @@ bool decodeHex(const QString &body, QString &out)
 
 QString hl7Escape(const QString &text)
 {
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        const char *sequence = escapeSequence(text.at(i));
-        if (!sequence)
-            continue;
-        // Copy lazily: most texts hold nothing to escape and come back as they are.
-        if (out.isNull()) {
-            out.reserve(text.size() + 16);
-            out = text.left(i);
-        }
-        out += QLatin1String(sequence);
-        for (++i; i < text.size(); ++i) {
-            const char *next = escapeSequence(text.at(i));
-            if (next)
-                out += QLatin1String(next);
-            else
-                out += text.at(i);
-        }
+    QString out = text.isNull() ? QString() : QStringLiteral("");
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (const char *sequence = escapeSequence(c))
+            out += QLatin1String(sequence);
+        else
+            out += c;
     }
-    return out.isNull() ? text : out;
+    return out;
 }
 
 QString hl7Unescape(const QString &text)
