@@ -1,0 +1,123 @@
+#pragma once
+
+#include "common/LisObsCode.h"
+#include "common/QcRecords.h"
+#include "common/SampleRecords.h"
+#include "common/ValueSets.h"
+#include "lis/Hl7Codes.h"
+#include "lis/Hl7Segments.h"
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// One end of an HL7 link: it builds the messages it sends (acknowledgements,
+// order-query answers, result messages) and keeps what it reads from the
+// messages it receives.
+//
+// Messages are built on two threads: result messages on a thread-pool job,
+// acknowledgements and order answers on the client's own thread. The
+// control-id counter is atomic, and the message buffer with its set-id
+// counters is built under one lock by every builder that uses it, each
+// message from an empty buffer with its set ids starting at 1. Everything
+// else (the received header, acknowledgement and records) belongs to the
+// client's own thread.
+class LisClient : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LisClient)
+
+public:
+    explicit LisClient(QObject *parent = nullptr);
+
+    // ---- Acknowledgements and order-query answers (client thread) ----
+
+    // MSA-1 the code of ackType, MSA-2 the control id (MSH-10) of the last
+    // received message, MSA-3 the text of code (empty outside the table),
+    // MSA-6 code in decimal. Other fields of msa are left as they are.
+    void fillMsa(AckType ackType, ErrorConditionType code, MsaSegment &msa) const;
+
+    // Answers the last received message with ACK^R01: its header as received
+    // with MSH-7 the time now and MSH-9 "ACK^R01", then the MSA. Built in a
+    // buffer of its own and without a control id of the client; written to
+    // the link and logged.
+    void sendAck(AckType ackType, ErrorConditionType code);
+
+    // The error form of ORR^O02: a new header (next control id, "P") and the
+    // MSA. Built in the message buffer, which keeps it; written and logged.
+    void sendOrderError(AckType ackType, ErrorConditionType code);
+
+    // ORR^O02 with the patient data of info: MSH, MSA, PID, PV1, ORC, OBR and
+    // the sample-attribute OBXs. Built in the message buffer; returns a copy
+    // of the frame and writes nothing.
+    QByteArray buildOrderResponse(const SampleInfo &info, AckType ackType, ErrorConditionType code);
+
+    // Answers the pending order query once the look-up has finished: isOk
+    // (the look-up ran, whether or not it found the sample) sends the ORR^O02
+    // of orderSample with "AA" and code 0, otherwise the error form with "AE"
+    // and code 103. One frame is written and logged either way, and the
+    // set-id counters are set back to 1. The order-answer slot of the link
+    // calls it with the sample the look-up stored in the hub.
+    void answerOrderQuery(bool isOk, const SampleInfo &orderSample);
+
+    // Sets the four set-id counters back to 1.
+    void resetSetIds();
+
+    // ---- Received state (client thread) ----
+
+    // The header of the last received message; the reader replaces it with
+    // every MSH it reads. Acknowledgements answer it.
+    const MshSegment &lastReceivedMsh() const { return m_lastMsh; }
+    void setLastReceivedMsh(const MshSegment &msh) { m_lastMsh = msh; }
+
+    // The last received acknowledgement.
+    const MsaSegment &lastReceivedMsa() const { return m_lastMsa; }
+
+private:
+    // Set ids of the segments of the message being built; each starts at 1.
+    struct SetIdCounters
+    {
+        int Pid = 1;
+        int Pv1 = 1;
+        int Obr = 1;
+        int Obx = 1;
+    };
+
+    // Message building; the caller holds m_messageLock from beginMessage()
+    // until it has copied the finished frame.
+    void beginMessage();
+    void finishMessage();
+    void appendSegment(const QString &text);
+    void appendMsh(bool qc, const QString &messageType);
+    void appendMsa(AckType ackType, ErrorConditionType code);
+    void appendPid(const SampleInfo &info);
+    void appendPv1(const SampleInfo &info);
+    void appendObr(const SampleInfo &info);
+    void appendOrc(const SampleInfo &info, bool placer);
+    // One OBX of a table observation; nothing when the table has no such id.
+    void appendObx(LisObsId id, const QString &value, const QString &units);
+    // Blood Mode, Test Mode, Age, Remark and Ref Group of a sample.
+    void appendSampleAttributeObxs(const SampleInfo &info);
+
+    // Hands a frame to the link device. The device comes with the connection
+    // code; a client without one writes nothing.
+    void writeToLink(const QByteArray &frame);
+    // Appends a frame to the daily traffic log.
+    static void logTraffic(const QByteArray &frame);
+
+    // Received records, filled by the readers while a message is read.
+    SampleData m_receivedSample;
+    QcResultData m_receivedQc;
+
+    // Next MSH-10 of an outgoing message; never reset.
+    QAtomicInt m_controlId = 0;
+
+    QMutex m_messageLock; // guards m_setIds and m_message
+    SetIdCounters m_setIds;
+    QByteArray m_message; // the frame being built, or the last one built
+
+    MshSegment m_lastMsh;
+    MsaSegment m_lastMsa;
+};
