@@ -82,7 +82,6 @@ private slots:
     void secondStartRunsNoScript();
     void brokenScript_data();
     void brokenScript();
-    void olderBaseDatabaseIsReportedUnchanged();
     void connectionLookups();
     void positionalColumnOrders_data();
     void positionalColumnOrders();
@@ -267,26 +266,6 @@ void TestDatabase::brokenScript()
     QCOMPARE(Manager_DataBase::tableExists("E_CustomPara", BASE_DATABASE), result);
     if (tableCreated)
         QCOMPARE(scalar("select count(*) from E_CusParaRange").toInt(), 0);
-}
-
-void TestDatabase::olderBaseDatabaseIsReportedUnchanged()
-{
-    ConnectionGuard guard;
-    TestProgramDir dir;
-    {
-        QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "BaseDB");
-        old.setDatabaseName(dir.filePath("/base.db"));
-        QVERIFY(old.open());
-        QVERIFY(Manager_DataBase::exec("CREATE TABLE E_SampleResult (Id INTEGER PRIMARY KEY, SampleId INTEGER)", old));
-    }
-    ConnectionGuard::removeAll();
-
-    Manager_DataBase manager;
-    QVERIFY(!manager.initBaseDatabase());
-    QCOMPARE(columnNames("E_SampleResult"), QStringList({"Id", "SampleId"}));
-    QVERIFY(Manager_DataBase::tableExists("E_Sample", BASE_DATABASE));
-    QVERIFY(!manager.upgradeBaseDatabase(baseDb()));
-    QVERIFY(QDir(dir.path()).entryList({"base_*.db"}).isEmpty());
 }
 
 void TestDatabase::connectionLookups()

@@ -1,5 +1,7 @@
 #include "database/Manager_DataBase.h"
 
+#include "database/BaseDbUpgrade.h"
+
 #include "common/ProgramDir.h"
 #include "common/SqlScriptMap.h"
 
@@ -137,12 +139,5 @@ bool Manager_DataBase::runSqlScript(const QString &scriptName, int kind)
 
 bool Manager_DataBase::upgradeBaseDatabase(QSqlDatabase db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(E_SampleResult);")))
-        return false;
-    while (query.next()) {
-        if (query.value(1).toString() == QLatin1String("DeviceType"))
-            return true;
-    }
-    return false;
+    return BaseDbUpgrade(std::move(db)).run();
 }

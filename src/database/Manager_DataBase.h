@@ -20,7 +20,7 @@ public:
     ~Manager_DataBase() override;
 
     // Adds and opens the base connection, creates the missing base tables and
-    // checks the schema version.
+    // upgrades a database of the older layout.
     bool initBaseDatabase();
     // Adds and opens the log connection and creates the missing log tables.
     bool initLogDatabase();
@@ -44,8 +44,8 @@ public:
     // ";" in order, rolled back at the first failure. A missing or unreadable
     // script, or a failed commit, is a failure; an empty script succeeds.
     bool runSqlScript(const QString &scriptName, int kind);
-    // True when the base database has the current schema (E_SampleResult
-    // holds DeviceType); an older one is reported as false, unchanged.
+    // Brings a base database of the older layout to the current one (see
+    // BaseDbUpgrade); true when it was current or has been upgraded.
     bool upgradeBaseDatabase(QSqlDatabase db);
 
 private:

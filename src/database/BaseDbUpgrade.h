@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Brings a base database of the older layout to the current one: results,
+// edits, samples, reference ranges and QC runs get the columns the table
+// classes now use, patient field 18 is added, and the parameter-unit and
+// flag-warning tables are reset to their defaults. A database counts as old
+// when E_SampleResult has no DeviceType column; a current one is not touched.
+//
+// The file is copied to "/base_<yyyy-MM-dd_hhmmss>.db" beside it first, and
+// every change runs in one transaction that is rolled back at the first
+// failure (the statement is written to the log), so a failed run leaves the
+// database as it was and the next start tries again.
+class BaseDbUpgrade
+{
+public:
+    explicit BaseDbUpgrade(QSqlDatabase db);
+
+    // True when the database is current or has been upgraded and committed.
+    bool run();
+
+    // Whether E_SampleResult has the DeviceType column.
+    bool isCurrent() const;
+
+private:
+    bool applyChanges();
+    bool exec(const QString &statement);
+    bool columnsOf(const QString &table, QStringList &names);
+    void makeBackup() const;
+
+    QSqlDatabase m_db;
+};
