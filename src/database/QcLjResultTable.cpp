@@ -46,20 +46,7 @@ bool QcLjResultTable::insert(QcLjResultInfo &info, const QDateTime &dateTime, Pe
     query.bindValue(QStringLiteral(":operateDate"), dateTime);
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
         query.bindValue(resultValuePlaceholder(i), resultValue(row.Para, i));
-    query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(row.WbcChart));
-    query.bindValue(QStringLiteral(":wbcChartPix"), row.WbcChartPix);
-    query.bindValue(QStringLiteral(":wbcld"), row.WbcLd);
-    query.bindValue(QStringLiteral(":wbct1"), row.WbcT1);
-    query.bindValue(QStringLiteral(":wbct2"), row.WbcT2);
-    query.bindValue(QStringLiteral(":wbcud"), row.WbcUd);
-    query.bindValue(QStringLiteral(":rbcchart"), histogramBlob(row.RbcChart));
-    query.bindValue(QStringLiteral(":rbcChartPix"), row.RbcChartPix);
-    query.bindValue(QStringLiteral(":rbcld"), row.RbcLd);
-    query.bindValue(QStringLiteral(":rbcud"), row.RbcUd);
-    query.bindValue(QStringLiteral(":pltchart"), histogramBlob(row.PltChart));
-    query.bindValue(QStringLiteral(":pltChartPix"), row.PltChartPix);
-    query.bindValue(QStringLiteral(":pltld"), row.PltLd);
-    query.bindValue(QStringLiteral(":pltud"), row.PltUd);
+    bindChartColumns(query, row);
     query.bindValue(QStringLiteral(":valueflag"), row.Para.ValueFlag);
     query.bindValue(QStringLiteral(":diffChart"), row.DiffChartPix);
     query.bindValue(QStringLiteral(":basoChart"), row.BasoChartPix);
@@ -209,20 +196,7 @@ bool QcLjResultTable::selectById(int runId, SampleResultData &result)
     result.Id = runId;
     for (int index : runValueIndexes())
         setResultValue(result.Para, index, columnDouble(query.value(resultValueColumn(index))));
-    result.WbcChart = histogramFromColumn(column("WbcChart"));
-    result.WbcChartPix = column("WbcChartPix").toString();
-    result.WbcLd = columnInt(column("WbcLd"));
-    result.WbcT1 = columnInt(column("WbcT1"));
-    result.WbcT2 = columnInt(column("WbcT2"));
-    result.WbcUd = columnInt(column("WbcUd"));
-    result.RbcChart = histogramFromColumn(column("RbcChart"));
-    result.RbcChartPix = column("RbcChartPix").toString();
-    result.RbcLd = columnInt(column("RbcLd"));
-    result.RbcUd = columnInt(column("RbcUd"));
-    result.PltChart = histogramFromColumn(column("PltChart"));
-    result.PltChartPix = column("PltChartPix").toString();
-    result.PltLd = columnInt(column("PltLd"));
-    result.PltUd = columnInt(column("PltUd"));
+    readChartColumns(query, result);
     result.DiffChartPix = column("DiffChartPix").toString();
     result.BasoChartPix = column("BasoChartPix").toString();
     result.DiffDataFileName = column("DiffDataFileName").toString();

@@ -40,23 +40,15 @@ bool SampleEditTable::insert(int sampleId, const SampleParameter &para)
 
 bool SampleEditTable::selectBySampleId(int sampleId, QList<SampleParameter> &params)
 {
-    QStringList columns;
-    for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-        columns << resultValueColumn(i);
     QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select ") + columns.join(QStringLiteral(", "))
+    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList()
             + QStringLiteral(", ValueFlag from E_SampleEdit where SampleId = ?")))
         return false;
     query.addBindValue(sampleId);
     if (!query.exec())
         return false;
-    while (query.next()) {
-        SampleParameter para;
-        for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-            setResultValue(para, i, columnDouble(query.value(i)));
-        para.ValueFlag = widenStoredValueFlag(query.value(STORED_RESULT_COUNT).toString());
-        params.append(para);
-    }
+    while (query.next())
+        params.append(readStoredParameter(query));
     return true;
 }
 

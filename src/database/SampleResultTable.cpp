@@ -12,23 +12,14 @@
 #include <QVariant>
 
 namespace {
-// The 27 value columns, Wbc to Plcr, joined by ", ".
-QString valueColumnList()
-{
-    QStringList columns;
-    for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-        columns << resultValueColumn(i);
-    return columns.join(QStringLiteral(", "));
-}
-
-// A full row in the order readFullRow takes it: Id, the 27 values, RefRange,
-// the histograms with their pictures and lines, ValueFlag, ValueUnit, the
-// scattergram pictures, the file name, BaseType and DeviceType (positions 0
-// to 49). The columns are named, so the order of the table's own columns
-// (which an upgraded database extends at its end) does not matter.
+// The columns of a full row: Id, the 27 values, RefRange, the histograms
+// with their pictures and lines, ValueFlag, ValueUnit, the scattergram
+// pictures, the file name, BaseType and DeviceType. They are named, and read
+// by name, so the order of the table's own columns (which an upgraded
+// database extends at its end) does not matter.
 QString fullRowColumns()
 {
-    return QStringLiteral("Id, ") + valueColumnList()
+    return QStringLiteral("Id, ") + resultValueColumnList()
         + QStringLiteral(", RefRange, WbcChart, WbcChartPix, WbcLd, WbcT1, WbcT2, WbcUd, RbcChart, RbcChartPix, "
                          "RbcLd, RbcUd, PltChart, PltChartPix, PltLd, PltUd, ValueFlag, ValueUnit, DiffChartPix, "
                          "BasoChartPix, DiffDataFileName, BaseType, DeviceType");
@@ -36,35 +27,25 @@ QString fullRowColumns()
 
 SampleResultData readFullRow(const QSqlQuery &query, int sampleId)
 {
+    auto column = [&query](const char *name) {
+        return query.value(QLatin1String(name));
+    };
     SampleResultData result;
-    result.Id = columnInt(query.value(0));
+    result.Id = columnInt(column("Id"));
     result.SampleId = sampleId;
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-        setResultValue(result.Para, i, columnDouble(query.value(1 + i)));
-    result.Para.RefRange = query.value(28).toString();
-    result.WbcChart = histogramFromColumn(query.value(29));
-    result.WbcChartPix = query.value(30).toString();
-    result.WbcLd = columnInt(query.value(31));
-    result.WbcT1 = columnInt(query.value(32));
-    result.WbcT2 = columnInt(query.value(33));
-    result.WbcUd = columnInt(query.value(34));
-    result.RbcChart = histogramFromColumn(query.value(35));
-    result.RbcChartPix = query.value(36).toString();
-    result.RbcLd = columnInt(query.value(37));
-    result.RbcUd = columnInt(query.value(38));
-    result.PltChart = histogramFromColumn(query.value(39));
-    result.PltChartPix = query.value(40).toString();
-    result.PltLd = columnInt(query.value(41));
-    result.PltUd = columnInt(query.value(42));
-    result.Para.ValueFlag = widenStoredValueFlag(query.value(43).toString());
-    result.Para.ValueUnit = query.value(44).toString();
-    result.DiffChartPix = query.value(45).toString();
-    result.BasoChartPix = query.value(46).toString();
-    result.DiffDataFileName = query.value(47).toString();
+        setResultValue(result.Para, i, columnDouble(query.value(resultValueColumn(i))));
+    result.Para.RefRange = column("RefRange").toString();
+    readChartColumns(query, result);
+    result.Para.ValueFlag = widenStoredValueFlag(column("ValueFlag").toString());
+    result.Para.ValueUnit = column("ValueUnit").toString();
+    result.DiffChartPix = column("DiffChartPix").toString();
+    result.BasoChartPix = column("BasoChartPix").toString();
+    result.DiffDataFileName = column("DiffDataFileName").toString();
     if (!result.DiffDataFileName.isEmpty())
         SingletonManager::instance()->loadScatterData(result.DiffDataFileName, result);
-    result.Para.BaseType = columnInt(query.value(48), 0);
-    result.Para.DeviceType = columnInt(query.value(49), 3);
+    result.Para.BaseType = columnInt(column("BaseType"), 0);
+    result.Para.DeviceType = columnInt(column("DeviceType"), 3);
     applyBasoFallback(result);
     return result;
 }
@@ -99,20 +80,7 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
         query.bindValue(resultValuePlaceholder(i), resultValue(row.Para, i));
     query.bindValue(QStringLiteral(":refRange"), row.Para.RefRange);
-    query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(row.WbcChart));
-    query.bindValue(QStringLiteral(":wbcChartPix"), row.WbcChartPix);
-    query.bindValue(QStringLiteral(":wbcld"), row.WbcLd);
-    query.bindValue(QStringLiteral(":wbct1"), row.WbcT1);
-    query.bindValue(QStringLiteral(":wbct2"), row.WbcT2);
-    query.bindValue(QStringLiteral(":wbcud"), row.WbcUd);
-    query.bindValue(QStringLiteral(":rbcchart"), histogramBlob(row.RbcChart));
-    query.bindValue(QStringLiteral(":rbcChartPix"), row.RbcChartPix);
-    query.bindValue(QStringLiteral(":rbcld"), row.RbcLd);
-    query.bindValue(QStringLiteral(":rbcud"), row.RbcUd);
-    query.bindValue(QStringLiteral(":pltchart"), histogramBlob(row.PltChart));
-    query.bindValue(QStringLiteral(":pltChartPix"), row.PltChartPix);
-    query.bindValue(QStringLiteral(":pltld"), row.PltLd);
-    query.bindValue(QStringLiteral(":pltud"), row.PltUd);
+    bindChartColumns(query, row);
     query.bindValue(QStringLiteral(":valueflag"), row.Para.ValueFlag);
     query.bindValue(QStringLiteral(":valueunit"), row.Para.ValueUnit);
     query.bindValue(QStringLiteral(":diffChartPix"), row.DiffChartPix);
@@ -142,19 +110,14 @@ bool SampleResultTable::updateValues(int resultId, const SampleParameter &para)
 bool SampleResultTable::selectParamsBySampleId(int sampleId, QList<SampleParameter> &params)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select ") + valueColumnList()
+    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList()
             + QStringLiteral(", ValueFlag from E_SampleResult where SampleId = ?")))
         return false;
     query.addBindValue(sampleId);
     if (!query.exec())
         return false;
-    while (query.next()) {
-        SampleParameter para;
-        for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-            setResultValue(para, i, columnDouble(query.value(i)));
-        para.ValueFlag = widenStoredValueFlag(query.value(STORED_RESULT_COUNT).toString());
-        params.append(para);
-    }
+    while (query.next())
+        params.append(readStoredParameter(query));
     return true;
 }
 
