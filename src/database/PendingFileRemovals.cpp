@@ -1,0 +1,82 @@
+#include "database/PendingFileRemovals.h"
+
+#include "common/ProgramDir.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+void PendingFileRemovals::removeOnCommit(const QString &fileName)
+{
+    if (!fileName.isEmpty())
+        m_onCommit.append(fileName);
+}
+
+void PendingFileRemovals::removeOnCommit(const QStringList &fileNames)
+{
+    for (const QString &name : fileNames)
+        removeOnCommit(name);
+}
+
+void PendingFileRemovals::removeOnRollback(const QString &fileName)
+{
+    if (!fileName.isEmpty())
+        m_onRollback.append(fileName);
+}
+
+void PendingFileRemovals::committed()
+{
+    const QStringList names = m_onCommit;
+    m_onCommit.clear();
+    m_onRollback.clear();
+    for (const QString &name : names)
+        removeScatterFile(name);
+}
+
+void PendingFileRemovals::rolledBack()
+{
+    const QStringList names = m_onRollback;
+    m_onCommit.clear();
+    m_onRollback.clear();
+    for (const QString &name : names)
+        removeScatterFile(name);
+}
+
+bool PendingFileRemovals::commit(QSqlDatabase db)
+{
+    if (db.commit()) {
+        committed();
+        return true;
+    }
+    db.rollback();
+    rolledBack();
+    return false;
+}
+
+void PendingFileRemovals::rollback(QSqlDatabase db)
+{
+    db.rollback();
+    rolledBack();
+}
+
+bool PendingFileRemovals::isEmpty() const
+{
+    return m_onCommit.isEmpty() && m_onRollback.isEmpty();
+}
+
+bool PendingFileRemovals::isScatterFileName(const QString &fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\z"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QString PendingFileRemovals::scatterFilePath(const QString &fileName)
+{
+    return programPath(QStringLiteral("/data/")) + fileName;
+}
+
+void PendingFileRemovals::removeScatterFile(const QString &fileName)
+{
+    if (isScatterFileName(fileName))
+        QFile::remove(scatterFilePath(fileName));
+}

@@ -1,0 +1,120 @@
+#include "database/ResultColumns.h"
+
+#include "common/ParaIndex.h"
+#include "database/DbTable.h"
+#include "database/StoredValueFlag.h"
+
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QStringList>
+
+QString resultValueColumn(int index)
+{
+    const ParaIndexEntry *entry = paraIndexEntry(index);
+    return entry && entry->column ? QString::fromLatin1(entry->column) : QString();
+}
+
+QString resultValuePlaceholder(int index)
+{
+    return QLatin1Char(':') + resultValueColumn(index).toLower();
+}
+
+QString resultValueColumnList()
+{
+    QStringList columns;
+    for (int i = 0; i < STORED_RESULT_COUNT; ++i)
+        columns << resultValueColumn(i);
+    return columns.join(QStringLiteral(", "));
+}
+
+double resultValue(const SampleParameter &para, int index)
+{
+    return para.Values.value(index, -1.0);
+}
+
+void setResultValue(SampleParameter &para, int index, double value)
+{
+    if (index < 0)
+        return;
+    while (para.Values.size() <= index)
+        para.Values.append(-1.0);
+    para.Values[index] = value;
+}
+
+double columnDouble(const QVariant &value, double fallback)
+{
+    return value.isNull() ? fallback : value.toDouble();
+}
+
+int columnInt(const QVariant &value, int fallback)
+{
+    return value.isNull() ? fallback : value.toInt();
+}
+
+QVariant histogramBlob(const QVector<double> &values)
+{
+    QByteArray blob;
+    vectorToByteArray(values, blob);
+    return blob;
+}
+
+QVector<double> histogramFromColumn(const QVariant &value)
+{
+    QVector<double> values;
+    byteArrayToVector(value.toByteArray(), values);
+    return values;
+}
+
+void applyBasoFallback(SampleResultData &result)
+{
+    if (result.Para.DeviceType == 5 && !result.WbcChart.isEmpty() && result.BasoX.isEmpty())
+        result.BasoX = result.WbcChart;
+}
+
+SampleParameter readStoredParameter(const QSqlQuery &query)
+{
+    SampleParameter para;
+    for (int i = 0; i < STORED_RESULT_COUNT; ++i)
+        setResultValue(para, i, columnDouble(query.value(i)));
+    para.ValueFlag = widenStoredValueFlag(query.value(STORED_RESULT_COUNT).toString());
+    return para;
+}
+
+void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
+{
+    query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(result.WbcChart));
+    query.bindValue(QStringLiteral(":wbcChartPix"), result.WbcChartPix);
+    query.bindValue(QStringLiteral(":wbcld"), result.WbcLd);
+    query.bindValue(QStringLiteral(":wbct1"), result.WbcT1);
+    query.bindValue(QStringLiteral(":wbct2"), result.WbcT2);
+    query.bindValue(QStringLiteral(":wbcud"), result.WbcUd);
+    query.bindValue(QStringLiteral(":rbcchart"), histogramBlob(result.RbcChart));
+    query.bindValue(QStringLiteral(":rbcChartPix"), result.RbcChartPix);
+    query.bindValue(QStringLiteral(":rbcld"), result.RbcLd);
+    query.bindValue(QStringLiteral(":rbcud"), result.RbcUd);
+    query.bindValue(QStringLiteral(":pltchart"), histogramBlob(result.PltChart));
+    query.bindValue(QStringLiteral(":pltChartPix"), result.PltChartPix);
+    query.bindValue(QStringLiteral(":pltld"), result.PltLd);
+    query.bindValue(QStringLiteral(":pltud"), result.PltUd);
+}
+
+void readChartColumns(const QSqlQuery &query, SampleResultData &result)
+{
+    auto column = [&query](const char *name) {
+        return query.value(QLatin1String(name));
+    };
+    result.WbcChart = histogramFromColumn(column("WbcChart"));
+    result.WbcChartPix = column("WbcChartPix").toString();
+    result.WbcLd = columnInt(column("WbcLd"));
+    result.WbcT1 = columnInt(column("WbcT1"));
+    result.WbcT2 = columnInt(column("WbcT2"));
+    result.WbcUd = columnInt(column("WbcUd"));
+    result.RbcChart = histogramFromColumn(column("RbcChart"));
+    result.RbcChartPix = column("RbcChartPix").toString();
+    result.RbcLd = columnInt(column("RbcLd"));
+    result.RbcUd = columnInt(column("RbcUd"));
+    result.PltChart = histogramFromColumn(column("PltChart"));
+    result.PltChartPix = column("PltChartPix").toString();
+    result.PltLd = columnInt(column("PltLd"));
+    result.PltUd = columnInt(column("PltUd"));
+}

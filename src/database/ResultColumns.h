@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/SampleRecords.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+// Column helpers shared by the tables that store a result the way
+// E_SampleResult does (sample results, their pre-edit values, L-J runs).
+
+// The result column of stored value 0 to 26 ("Wbc" ... "Plcr").
+QString resultValueColumn(int index);
+// Its named placeholder in the insert statements (":wbc" ... ":plcr").
+QString resultValuePlaceholder(int index);
+// The 27 value columns, Wbc to Plcr, joined by ", ".
+QString resultValueColumnList();
+
+// The value of a parameter index; -1.0 when the record has no entry for it.
+double resultValue(const SampleParameter &para, int index);
+// Sets the value of a parameter index, growing a short Values vector with
+// -1.0 entries first.
+void setResultValue(SampleParameter &para, int index, double value);
+
+// A column read back, NULL giving the fallback.
+double columnDouble(const QVariant &value, double fallback = -1.0);
+int columnInt(const QVariant &value, int fallback = -1);
+
+// A histogram as the BLOB value bound to its column, and back.
+QVariant histogramBlob(const QVector<double> &values);
+QVector<double> histogramFromColumn(const QVariant &value);
+
+// A row selected as the 27 value columns followed by ValueFlag: the values
+// and the widened state text in a default SampleParameter.
+SampleParameter readStoredParameter(const QSqlQuery &query);
+
+// Binds the histograms, their pictures and discriminator lines to the named
+// placeholders the result inserts share (":wbcchart", ":wbcChartPix",
+// ":wbcld", ... ":pltud").
+void bindChartColumns(QSqlQuery &query, const SampleResultData &result);
+// Reads the same fields back from the columns of the same names.
+void readChartColumns(const QSqlQuery &query, SampleResultData &result);
+
+// The BASO channel of a five-part result without BASO points is shown from
+// its WBC histogram: BasoX becomes a copy of WbcChart.
+void applyBasoFallback(SampleResultData &result);
