@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+// The base of every main page and setup panel. ComStackWgt calls enterPage
+// before a page becomes visible and leavePage before it is hidden; a page
+// reloads what it shows in enterPage.
+class BaseContentWidget : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BaseContentWidget)
+
+public:
+    explicit BaseContentWidget(QWidget *parent = nullptr);
+
+    virtual void enterPage();
+    virtual void leavePage();
+};

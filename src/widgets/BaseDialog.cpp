@@ -1,0 +1,153 @@
+#include "widgets/BaseDialog.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+BaseDialog::TestAnswerer &answererSlot()
+{
+    static BaseDialog::TestAnswerer answerer;
+    return answerer;
+}
+
+// Asks the test answerer once the event loop that runs dialog takes its next
+// turn, applies the answer, and asks again while the dialog stays open.
+void scheduleTestAnswer(QWidget *dialog, std::function<QString()> text, std::function<void(int)> apply)
+{
+    QTimer::singleShot(0, dialog, [dialog, text, apply] {
+        if (!answererSlot() || !dialog->isVisible())
+            return;
+        // Copied: the answerer may replace itself while it runs.
+        const BaseDialog::TestAnswerer answerer = answererSlot();
+        const QPointer<QWidget> guard(dialog);
+        const int answer = answerer(dialog, text());
+        // An answerer that closed the dialog itself has answered already.
+        if (!guard || !guard->isVisible())
+            return;
+        apply(answer);
+        if (guard && guard->isVisible())
+            scheduleTestAnswer(dialog, text, apply);
+    });
+}
+
+} // namespace
+
+BaseDialog::BaseDialog(QWidget *parent) : QWidget(parent)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName("baseDialogWgt");
+    m_titleBar->setFixedHeight(30);
+    m_titleBar->setMouseTracking(true);
+    m_titleLabel = new QLabel("default text", m_titleBar);
+    m_titleLabel->setObjectName("baseDialogLableTitle");
+    auto *titleLayout = new QHBoxLayout(m_titleBar);
+    titleLayout->setContentsMargins(5, 0, 0, 0);
+    titleLayout->addWidget(m_titleLabel);
+    titleLayout->addStretch();
+
+    m_contentWgt = new QWidget(this);
+    m_contentWgt->setObjectName("baseDialogContentWgt");
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titleBar);
+    layout->addWidget(m_contentWgt);
+
+    m_titleBar->installEventFilter(this);
+}
+
+BaseDialog::~BaseDialog() = default;
+
+void BaseDialog::setTitle(const QString &title)
+{
+    m_titleLabel->setText(title);
+    setWindowTitle(title);
+}
+
+QString BaseDialog::title() const
+{
+    return m_titleLabel->text();
+}
+
+void BaseDialog::exec()
+{
+    show();
+    if (!m_loop)
+        m_loop = new QEventLoop(this);
+    if (answererSlot())
+        scheduleTestAnswer(
+            this, [this] { return testAnswerText(); }, [this](int answer) { applyTestAnswer(answer); });
+    m_loop->exec(QEventLoop::DialogExec);
+}
+
+void BaseDialog::setTestAnswerer(TestAnswerer answerer)
+{
+    answererSlot() = std::move(answerer);
+}
+
+BaseDialog::TestAnswerer BaseDialog::testAnswerer()
+{
+    return answererSlot();
+}
+
+int BaseDialog::execDialog(QDialog *dialog)
+{
+    if (answererSlot()) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        auto text = [dialog, box] {
+            return box ? box->text() : dialog->windowTitle();
+        };
+        auto apply = [dialog, box](int answer) {
+            if (!box) {
+                dialog->done(answer);
+                return;
+            }
+            // A button the box does not have: closed as by its close button.
+            if (QAbstractButton *button = box->button(QMessageBox::StandardButton(answer)))
+                button->click();
+            else
+                box->close();
+        };
+        scheduleTestAnswer(dialog, text, apply);
+    }
+    // Qualified: ComDialog routes its own exec here.
+    return dialog->QDialog::exec();
+}
+
+bool BaseDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_titleBar && m_drag.handle(this, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void BaseDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_loop)
+        m_loop->exit();
+    event->accept();
+}
+
+QString BaseDialog::testAnswerText() const
+{
+    return title();
+}
+
+void BaseDialog::applyTestAnswer(int)
+{
+    close();
+}

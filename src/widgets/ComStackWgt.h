@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStackedWidget>
+
+// The stacked widget that holds the main pages and switches between them,
+// calling the pages' leave and enter hooks.
+class ComStackWgt : public QStackedWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ComStackWgt)
+
+public:
+    explicit ComStackWgt(QWidget *parent = nullptr);
+
+    // Leaves the page entered last, then enters and shows the page at index.
+    // An index without a BaseContentWidget only leaves the current page.
+    virtual void switchPage(int index);
+
+    // The index of the page entered last; -1 before the first switch.
+    int enteredIndex() const { return m_enteredIndex; }
+
+private:
+    int m_enteredIndex = -1;
+};

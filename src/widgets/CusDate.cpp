@@ -1,0 +1,3 @@
+#include "widgets/CusDate.h"
+
+CusDate::CusDate(QWidget *parent) : EmptyDateEdit<QDateEdit>(parent) { }

@@ -1,0 +1,3 @@
+#include "widgets/CusDateTime.h"
+
+CusDateTime::CusDateTime(QWidget *parent) : EmptyDateEdit<QDateTimeEdit>(parent) { }
