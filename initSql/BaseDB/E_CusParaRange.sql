@@ -1,0 +1,7 @@
+CREATE TABLE E_CusParaRange (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    CusParaId INTEGER,
+    RefGroupId INTEGER,
+    Lower TEXT,
+    Upper TEXT
+);

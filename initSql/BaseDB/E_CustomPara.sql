@@ -1,0 +1,5 @@
+CREATE TABLE E_CustomPara (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    ParaName TEXT,
+    ParaUnit TEXT
+);

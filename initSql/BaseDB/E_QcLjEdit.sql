@@ -1,0 +1,22 @@
+CREATE TABLE E_QcLjEdit (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    LjId INTEGER,
+    Wbc REAL DEFAULT -1,
+    Lymper REAL DEFAULT -1,
+    Midper REAL DEFAULT -1,
+    Monper REAL DEFAULT -1,
+    Eosper REAL DEFAULT -1,
+    Basper REAL DEFAULT -1,
+    Granper REAL DEFAULT -1,
+    Rbc REAL DEFAULT -1,
+    Hgb REAL DEFAULT -1,
+    Hct REAL DEFAULT -1,
+    Rdwcv REAL DEFAULT -1,
+    Rdwsd REAL DEFAULT -1,
+    Plt REAL DEFAULT -1,
+    Mpv REAL DEFAULT -1,
+    Pdw REAL DEFAULT -1,
+    Plcr REAL DEFAULT -1,
+    ValueFlag TEXT
+);
+CREATE INDEX E_QcLjEdit_LjId ON E_QcLjEdit (LjId);

@@ -1,0 +1,30 @@
+CREATE TABLE E_Sample (
+    Id INTEGER PRIMARY KEY AUTOINCREMENT,
+    SampleNo TEXT,
+    PatientNo TEXT,
+    Name TEXT,
+    Gender TEXT,
+    BirthDay INTEGER DEFAULT -1,
+    Age INTEGER DEFAULT -1,
+    AgeType INTEGER DEFAULT 0,
+    PatientType TEXT,
+    Department TEXT,
+    BedNo TEXT,
+    Ward TEXT,
+    Clinician TEXT,
+    DrawTime INTEGER DEFAULT 4294967295,
+    DeliveryTime INTEGER DEFAULT 4294967295,
+    ReportTime INTEGER DEFAULT 4294967295,
+    OperateTime INTEGER DEFAULT 4294967295,
+    Operator TEXT,
+    Checker TEXT,
+    Mode INTEGER DEFAULT -1,
+    BloodPattern INTEGER DEFAULT -1,
+    RefGroup INTEGER DEFAULT -1,
+    Comment TEXT,
+    State INTEGER DEFAULT 0,
+    Match INTEGER DEFAULT 0,
+    ClinicalDiagnosis TEXT
+);
+CREATE INDEX E_Sample_OperateTime ON E_Sample (OperateTime);
+CREATE INDEX E_Sample_SampleNo ON E_Sample (SampleNo);

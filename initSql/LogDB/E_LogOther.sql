@@ -1,0 +1,8 @@
+CREATE TABLE E_LogOther (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    DateTime TEXT,
+    Operator TEXT,
+    Summary TEXT,
+    Count INTEGER DEFAULT 0,
+    Detail TEXT
+);

@@ -1,0 +1,148 @@
+#include "database/Manager_DataBase.h"
+
+#include "common/ProgramDir.h"
+#include "common/SqlScriptMap.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+QString connectionName(int kind)
+{
+    if (kind == BASE_DATABASE)
+        return QStringLiteral("BaseDB");
+    if (kind == LOG_DATABASE)
+        return QStringLiteral("LogDB");
+    return QString();
+}
+
+QString databaseFile(int kind)
+{
+    return programPath(kind == BASE_DATABASE ? QStringLiteral("/base.db") : QStringLiteral("/log.db"));
+}
+
+QString scriptFolder(int kind)
+{
+    return programPath(kind == BASE_DATABASE ? QStringLiteral("/initSql/BaseDB/") : QStringLiteral("/initSql/LogDB/"));
+}
+} // namespace
+
+Manager_DataBase::Manager_DataBase(QObject *parent) : QObject(parent) { }
+
+Manager_DataBase::~Manager_DataBase() = default;
+
+bool Manager_DataBase::openDatabase(int kind)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(kind));
+    db.setDatabaseName(databaseFile(kind));
+    return db.open();
+}
+
+bool Manager_DataBase::initBaseDatabase()
+{
+    if (!openDatabase(BASE_DATABASE) || !initTables(BASE_DATABASE))
+        return false;
+    return upgradeBaseDatabase(getDatabase(BASE_DATABASE));
+}
+
+bool Manager_DataBase::initLogDatabase()
+{
+    return openDatabase(LOG_DATABASE) && initTables(LOG_DATABASE);
+}
+
+QSqlDatabase Manager_DataBase::getDatabase(int kind)
+{
+    return QSqlDatabase::database(connectionName(kind), true);
+}
+
+bool Manager_DataBase::exec(const QString &statement, QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    return query.exec(statement);
+}
+
+int Manager_DataBase::lastInsertRowId(QSqlQuery &query)
+{
+    if (!query.exec(QStringLiteral("SELECT last_insert_rowid()")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+bool Manager_DataBase::tableExists(const QString &table, int kind)
+{
+    return getDatabase(kind).tables(QSql::Tables).contains(table, Qt::CaseSensitive);
+}
+
+bool Manager_DataBase::initTables(int kind)
+{
+    const QMap<QString, QString> scripts = sqlScriptMap.value(kind);
+    for (auto it = scripts.cbegin(); it != scripts.cend(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty() || tableExists(it.key(), kind))
+            continue;
+        if (!runSqlScript(it.value(), kind))
+            return false;
+    }
+    return true;
+}
+
+bool Manager_DataBase::runSqlScript(const QString &scriptName, int kind)
+{
+    if (scriptName.isEmpty())
+        return false;
+    qDebug() << scriptName;
+
+    // A missing or unreadable script would leave its table missing while
+    // start-up carries on, so it counts as a failure.
+    QFile file(scriptFolder(kind) + scriptName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "cannot read table script" << file.fileName() << file.errorString();
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    const QString text = stream.readAll();
+    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        qWarning() << "cannot read table script" << file.fileName() << file.errorString();
+        return false;
+    }
+
+    // Every piece before the last ";" is one statement, run as it stands; an
+    // empty piece between two ";" is refused by the driver and fails the script.
+    QStringList statements = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    statements.removeLast();
+
+    QSqlDatabase db = getDatabase(kind);
+    if (!db.transaction())
+        return false;
+    QSqlQuery query(db);
+    for (const QString &statement : qAsConst(statements)) {
+        if (!query.exec(statement)) {
+            qWarning() << "table script" << scriptName << "failed:" << query.lastError().text();
+            query.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    query.finish();
+    if (!db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool Manager_DataBase::upgradeBaseDatabase(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(E_SampleResult);")))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == QLatin1String("DeviceType"))
+            return true;
+    }
+    return false;
+}

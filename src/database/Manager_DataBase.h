@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// Opens the base and log databases next to the program as named connections
+// ("BaseDB", "LogDB") and creates every missing table from its script. It
+// keeps no state of its own: the connections live in the Qt SQL registry and
+// stay open for the life of the process.
+class Manager_DataBase : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Manager_DataBase)
+
+public:
+    explicit Manager_DataBase(QObject *parent = nullptr);
+    ~Manager_DataBase() override;
+
+    // Adds and opens the base connection, creates the missing base tables and
+    // checks the schema version.
+    bool initBaseDatabase();
+    // Adds and opens the log connection and creates the missing log tables.
+    bool initLogDatabase();
+
+    // The connection of a database kind (BASE_DATABASE, LOG_DATABASE), opened
+    // first when it is not open; any other kind gives an invalid handle.
+    static QSqlDatabase getDatabase(int kind);
+    // Executes a statement text on a new query of the connection.
+    static bool exec(const QString &statement, QSqlDatabase db);
+    // The rowid of the last insert of the query's connection, -1 when it
+    // cannot be read.
+    static int lastInsertRowId(QSqlQuery &query);
+    // Whether the connection of that kind has a user table of exactly that
+    // name (letter case counts).
+    static bool tableExists(const QString &table, int kind);
+
+    // Runs the creation script of every missing table of that database, in
+    // ascending table-name order; stops at the first script that fails.
+    bool initTables(int kind);
+    // Runs one creation script in one transaction: every statement ended by
+    // ";" in order, rolled back at the first failure. A missing or unreadable
+    // script, or a failed commit, is a failure; an empty script succeeds.
+    bool runSqlScript(const QString &scriptName, int kind);
+    // True when the base database has the current schema (E_SampleResult
+    // holds DeviceType); an older one is reported as false, unchanged.
+    bool upgradeBaseDatabase(QSqlDatabase db);
+
+private:
+    bool openDatabase(int kind);
+};

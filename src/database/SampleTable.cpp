@@ -1,0 +1,397 @@
+#include "database/SampleTable.h"
+
+#include "common/CommonFunctions.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+namespace {
+// The 26 columns of a full row, in the order readRow takes them.
+const QString kColumns = QStringLiteral(
+    "Id, SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, PatientType, Department, BedNo, Ward, "
+    "Clinician, DrawTime, DeliveryTime, ReportTime, OperateTime, Operator, Checker, Mode, BloodPattern, RefGroup, "
+    "Comment, State, Match, ClinicalDiagnosis");
+
+struct WhereClause
+{
+    QString text; // empty, or " WHERE ..."
+    QVariantList values;
+};
+
+// Only fixed fragments go into the text; every value of the condition is bound.
+WhereClause whereClause(const SampleCondition &condition)
+{
+    WhereClause where;
+    if (condition.NoRows) {
+        where.text = QStringLiteral(" WHERE 0");
+        return where;
+    }
+    QStringList parts;
+    if (condition.OperateFrom.isValid() || condition.OperateTo.isValid()) {
+        // Rows without a time (or with one stored as a negative number) are
+        // in no range; the bounds compare whole seconds, so a bound outside
+        // the stored range still selects the right rows.
+        parts << QStringLiteral("OperateTime BETWEEN 0 AND %1").arg(SampleTable::NO_TIME - 1);
+        if (condition.OperateFrom.isValid()) {
+            parts << QStringLiteral("OperateTime >= ?");
+            where.values << condition.OperateFrom.toSecsSinceEpoch();
+        }
+        if (condition.OperateTo.isValid()) {
+            parts << QStringLiteral("OperateTime <= ?");
+            where.values << condition.OperateTo.toSecsSinceEpoch();
+        }
+    }
+    if (condition.StateClear != 0) {
+        parts << QStringLiteral("(State & ?) = 0");
+        where.values << condition.StateClear;
+    }
+    if (condition.Match != -1) {
+        parts << QStringLiteral("Match = ?");
+        where.values << condition.Match;
+    }
+    const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("SampleNo = ?"), condition.SampleNo},
+        {QStringLiteral("PatientNo = ?"), condition.PatientNo},
+        {QStringLiteral("Name = ?"), condition.Name},
+        {QStringLiteral("BedNo = ?"), condition.BedNo},
+    };
+    for (const auto &text : texts) {
+        if (text.second.isEmpty())
+            continue;
+        parts << text.first;
+        where.values << text.second;
+    }
+    if (!parts.isEmpty())
+        where.text = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return where;
+}
+
+bool run(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+// A NULL text column reads as an empty text.
+QString textValue(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("") : value.toString();
+}
+
+int intValue(const QVariant &value, int fallback)
+{
+    return value.isNull() ? fallback : value.toInt();
+}
+
+QVariant storedDay(const QDate &date)
+{
+    return date.isValid() ? daysSince1900(date) : -1;
+}
+
+QDate dayFromStored(const QVariant &value)
+{
+    if (value.isNull() || value.toInt() == -1)
+        return QDate();
+    return dateFromDays1900(value.toInt());
+}
+
+QDateTime timeFromStored(const QVariant &value)
+{
+    return value.isNull() ? QDateTime() : SampleTable::fromStoredTime(value.toLongLong());
+}
+
+QVariant storedTime(const QDateTime &time)
+{
+    return static_cast<qint64>(SampleTable::toStoredTime(time));
+}
+
+// Sets every field from a full row, Id and State included (which the
+// assignment of SampleInfo would keep).
+void readRow(const QSqlQuery &query, SampleInfo &info)
+{
+    const SampleInfo defaults;
+    info.Id = intValue(query.value(0), defaults.Id);
+    info.SampleNo = textValue(query.value(1));
+    info.PatientNo = textValue(query.value(2));
+    info.Name = textValue(query.value(3));
+    info.Gender = textValue(query.value(4));
+    info.BirthDay = dayFromStored(query.value(5));
+    info.Age = intValue(query.value(6), defaults.Age);
+    info.AgeType = intValue(query.value(7), defaults.AgeType);
+    info.PatientType = textValue(query.value(8));
+    info.Department = textValue(query.value(9));
+    info.BedNo = textValue(query.value(10));
+    info.Ward = textValue(query.value(11));
+    info.Clinician = textValue(query.value(12));
+    info.DrawTime = timeFromStored(query.value(13));
+    info.DeliveryTime = timeFromStored(query.value(14));
+    info.ReportTime = timeFromStored(query.value(15));
+    info.OperateTime = timeFromStored(query.value(16));
+    info.Operator = textValue(query.value(17));
+    info.Checker = textValue(query.value(18));
+    info.Mode = intValue(query.value(19), defaults.Mode);
+    info.BloodPattern = intValue(query.value(20), defaults.BloodPattern);
+    info.RefGroup = intValue(query.value(21), defaults.RefGroup);
+    info.Comment = textValue(query.value(22));
+    info.State = intValue(query.value(23), defaults.State);
+    info.Match = intValue(query.value(24), defaults.Match);
+    info.ClinicalDiagnosis = textValue(query.value(25));
+}
+
+// The columns that insert and update both write.
+void bindPatientColumns(QSqlQuery &query, const SampleInfo &info)
+{
+    query.bindValue(QStringLiteral(":sampleNo"), info.SampleNo);
+    query.bindValue(QStringLiteral(":patientNo"), info.PatientNo);
+    query.bindValue(QStringLiteral(":name"), info.Name);
+    query.bindValue(QStringLiteral(":gender"), info.Gender);
+    query.bindValue(QStringLiteral(":birthDay"), storedDay(info.BirthDay));
+    query.bindValue(QStringLiteral(":age"), info.Age);
+    query.bindValue(QStringLiteral(":ageType"), info.AgeType);
+    query.bindValue(QStringLiteral(":patientType"), info.PatientType);
+    query.bindValue(QStringLiteral(":department"), info.Department);
+    query.bindValue(QStringLiteral(":bedNo"), info.BedNo);
+    query.bindValue(QStringLiteral(":ward"), info.Ward);
+    query.bindValue(QStringLiteral(":clinician"), info.Clinician);
+    query.bindValue(QStringLiteral(":drawTime"), storedTime(info.DrawTime));
+    query.bindValue(QStringLiteral(":deliveryTime"), storedTime(info.DeliveryTime));
+    query.bindValue(QStringLiteral(":reportTime"), storedTime(info.ReportTime));
+    query.bindValue(QStringLiteral(":operateTime"), storedTime(info.OperateTime));
+    query.bindValue(QStringLiteral(":operator"), info.Operator);
+    query.bindValue(QStringLiteral(":checker"), info.Checker);
+    query.bindValue(QStringLiteral(":mode"), info.Mode);
+    query.bindValue(QStringLiteral(":bloodPattern"), info.BloodPattern);
+    query.bindValue(QStringLiteral(":refGroup"), info.RefGroup);
+    query.bindValue(QStringLiteral(":comment"), info.Comment);
+    query.bindValue(QStringLiteral(":clinicalDiagnosis"), info.ClinicalDiagnosis);
+}
+} // namespace
+
+SampleTable::SampleTable(QSqlDatabase db) : DbTable(db) { }
+
+quint32 SampleTable::toStoredTime(const QDateTime &time)
+{
+    if (!time.isValid())
+        return NO_TIME;
+    const qint64 seconds = time.toSecsSinceEpoch();
+    if (seconds < 0 || seconds >= static_cast<qint64>(NO_TIME))
+        return NO_TIME;
+    return static_cast<quint32>(seconds);
+}
+
+QDateTime SampleTable::fromStoredTime(qint64 stored)
+{
+    const auto low = static_cast<quint32>(stored);
+    if (low == NO_TIME)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(low, Qt::LocalTime);
+}
+
+bool SampleTable::insert(SampleInfo &info)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral(
+            "insert into E_Sample (SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, PatientType, "
+            "Department, BedNo, Ward, Clinician, DrawTime, DeliveryTime, ReportTime, OperateTime, Operator, Checker, "
+            "Mode, BloodPattern, RefGroup, Comment, State, Match, ClinicalDiagnosis) values (:sampleNo, :patientNo, "
+            ":name, :gender, :birthDay, :age, :ageType, :patientType, :department, :bedNo, :ward, :clinician, "
+            ":drawTime, :deliveryTime, :reportTime, :operateTime, :operator, :checker, :mode, :bloodPattern, "
+            ":refGroup, :comment, :state, :match, :clinicalDiagnosis)")))
+        return false;
+    bindPatientColumns(query, info);
+    query.bindValue(QStringLiteral(":state"), info.State);
+    query.bindValue(QStringLiteral(":match"), info.Match);
+    if (!query.exec())
+        return false;
+    info.Id = query.lastInsertId().toInt();
+    return true;
+}
+
+bool SampleTable::update(const SampleInfo &info)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral(
+            "update E_Sample set SampleNo = :sampleNo, PatientNo = :patientNo, Name = :name, Gender = :gender, "
+            "BirthDay = :birthDay, Age = :age, AgeType = :ageType, PatientType = :patientType, "
+            "Department = :department, BedNo = :bedNo, Ward = :ward, Clinician = :clinician, "
+            "DrawTime = :drawTime, DeliveryTime = :deliveryTime, ReportTime = :reportTime, "
+            "OperateTime = :operateTime, Operator = :operator, Checker = :checker, Mode = :mode, "
+            "BloodPattern = :bloodPattern, RefGroup = :refGroup, Comment = :comment, "
+            "ClinicalDiagnosis = :clinicalDiagnosis where Id = :id")))
+        return false;
+    bindPatientColumns(query, info);
+    query.bindValue(QStringLiteral(":id"), info.Id);
+    return query.exec();
+}
+
+bool SampleTable::deleteById(int id)
+{
+    QSqlQuery query(m_db);
+    return run(query, QStringLiteral("delete from E_Sample where Id = ?"), {id});
+}
+
+bool SampleTable::deleteWhere(const SampleCondition &condition)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return run(query, QStringLiteral("delete from E_Sample") + where.text, where.values);
+}
+
+bool SampleTable::setChecker(int id, const QString &checker)
+{
+    QSqlQuery query(m_db);
+    return run(query, QStringLiteral("update E_Sample set Checker = ? where Id = ?"), {checker, id});
+}
+
+bool SampleTable::setCheckerWhere(const QString &checker, const SampleCondition &condition)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return run(
+        query, QStringLiteral("update E_Sample set Checker = ?") + where.text, QVariantList {checker} + where.values);
+}
+
+bool SampleTable::setReportTime(int id, quint32 seconds)
+{
+    QSqlQuery query(m_db);
+    return run(
+        query, QStringLiteral("update E_Sample set ReportTime = ? where Id = ?"), {static_cast<qint64>(seconds), id});
+}
+
+bool SampleTable::setReportTimeWhere(quint32 seconds, const SampleCondition &condition)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return run(query, QStringLiteral("update E_Sample set ReportTime = ?") + where.text,
+        QVariantList {static_cast<qint64>(seconds)} + where.values);
+}
+
+namespace {
+QString stateChange(int mode)
+{
+    return mode == 1 ? QStringLiteral("update E_Sample set State = State | ?")
+                     : QStringLiteral("update E_Sample set State = State & ?");
+}
+} // namespace
+
+bool SampleTable::setState(int id, int mask, int mode)
+{
+    QSqlQuery query(m_db);
+    return run(query, stateChange(mode) + QStringLiteral(" where Id = ?"), {mask, id});
+}
+
+bool SampleTable::setStateWhere(int mask, int mode, const SampleCondition &condition)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return run(query, stateChange(mode) + where.text, QVariantList {mask} + where.values);
+}
+
+bool SampleTable::setMatch(int id, int match)
+{
+    QSqlQuery query(m_db);
+    return run(query, QStringLiteral("update E_Sample set Match = ? where Id = ?"), {match, id});
+}
+
+bool SampleTable::findMatched(const QString &sampleNo, quint32 from, quint32 to, int &id, int &state)
+{
+    QSqlQuery query(m_db);
+    if (!run(query,
+            QStringLiteral("select Id, State from E_Sample where SampleNo = ? and OperateTime >= ? and "
+                           "OperateTime <= ? and Match = 1"),
+            {sampleNo, static_cast<qint64>(from), static_cast<qint64>(to)}))
+        return false;
+    if (query.next()) {
+        id = query.value(0).toInt();
+        state = query.value(1).toInt();
+    }
+    return true;
+}
+
+bool SampleTable::selectLatestBySampleNo(const QString &sampleNo, SampleInfo &info)
+{
+    // A row without an OperateTime holds the all-ones value, which would
+    // otherwise sort as the newest.
+    QSqlQuery query(m_db);
+    if (!run(query,
+            QStringLiteral("select ") + kColumns
+                + QStringLiteral(" from E_Sample where SampleNo = ? order by (OperateTime & %1) = %1, "
+                                 "OperateTime desc, Id desc limit 1")
+                      .arg(NO_TIME),
+            {sampleNo}))
+        return false;
+    if (query.next())
+        readRow(query, info);
+    return true;
+}
+
+bool SampleTable::countWhere(const SampleCondition &condition, int &count)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    if (!run(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values) || !query.next())
+        return false;
+    count = query.value(0).toInt();
+    return true;
+}
+
+bool SampleTable::selectIdsWhere(const SampleCondition &condition, QList<int> &ids)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    if (!run(query, QStringLiteral("select Id from E_Sample") + where.text, where.values))
+        return false;
+    QList<int> found;
+    while (query.next())
+        found << query.value(0).toInt();
+    ids << found;
+    return true;
+}
+
+namespace {
+bool selectRows(QSqlQuery &query, const QString &statement, const QVariantList &values, QList<SampleInfo> &rows)
+{
+    if (!run(query, statement, values))
+        return false;
+    QList<SampleInfo> found;
+    while (query.next()) {
+        SampleInfo info;
+        readRow(query, info);
+        found.append(info);
+    }
+    rows << found;
+    return true;
+}
+} // namespace
+
+bool SampleTable::selectById(int id, QList<SampleInfo> &rows)
+{
+    QSqlQuery query(m_db);
+    return selectRows(
+        query, QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample where Id = ?"), {id}, rows);
+}
+
+bool SampleTable::selectWhere(const SampleCondition &condition, QList<SampleInfo> &rows)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return selectRows(query,
+        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
+            + QStringLiteral(" order by Id desc"),
+        where.values, rows);
+}
+
+bool SampleTable::selectPageWhere(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return selectRows(query,
+        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
+            + QStringLiteral(" order by Id desc limit ? offset ?"),
+        where.values + QVariantList {count, offset}, rows);
+}

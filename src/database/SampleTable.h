@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/SampleRecords.h"
+#include "database/DbTable.h"
+#include "database/SampleCondition.h"
+
+#include <QList>
+
+// Access to E_Sample, one row per measured sample (one SampleInfo). Each
+// operation runs one statement on the held connection and returns whether it
+// executed (true also when no row matched); transactions belong to the caller.
+//
+// Storage: BirthDay as days since 1900-01-01, -1 for none; the four times as
+// unsigned 32-bit seconds since 1970, NO_TIME for none (read back through
+// their low 32 bits, so a stored -1 also means none).
+class SampleTable : public DbTable
+{
+public:
+    static constexpr quint32 NO_TIME = 0xFFFFFFFFu;
+
+    explicit SampleTable(QSqlDatabase db);
+
+    // The stored form of a time: NO_TIME for an invalid one and for one that
+    // 32 unsigned bits of seconds since 1970 cannot hold.
+    static quint32 toStoredTime(const QDateTime &time);
+    // A local date-time, invalid when the low 32 bits are all set.
+    static QDateTime fromStoredTime(qint64 stored);
+
+    // Inserts every field but Id; on success sets the record's Id.
+    bool insert(SampleInfo &info);
+    // Writes every column but Id, State and Match into the row of info.Id.
+    bool update(const SampleInfo &info);
+    bool deleteById(int id);
+    bool deleteWhere(const SampleCondition &condition);
+    bool setChecker(int id, const QString &checker);
+    bool setCheckerWhere(const QString &checker, const SampleCondition &condition);
+    bool setReportTime(int id, quint32 seconds);
+    bool setReportTimeWhere(quint32 seconds, const SampleCondition &condition);
+    // mode 1: State |= mask; any other mode: State &= mask.
+    bool setState(int id, int mask, int mode);
+    bool setStateWhere(int mask, int mode, const SampleCondition &condition);
+    bool setMatch(int id, int match);
+
+    // Id and State of a row of that sample number with OperateTime in
+    // [from, to] and Match 1; id and state are left alone when none matches.
+    bool findMatched(const QString &sampleNo, quint32 from, quint32 to, int &id, int &state);
+    // Reads the newest row of the sample number (greatest OperateTime, rows
+    // without a time last) over info; info is left alone when none matches.
+    bool selectLatestBySampleNo(const QString &sampleNo, SampleInfo &info);
+    bool countWhere(const SampleCondition &condition, int &count);
+
+    // The selects append to the caller's list and never clear it.
+    bool selectIdsWhere(const SampleCondition &condition, QList<int> &ids);
+    bool selectById(int id, QList<SampleInfo> &rows);
+    // Newest first (descending Id).
+    bool selectWhere(const SampleCondition &condition, QList<SampleInfo> &rows);
+    bool selectPageWhere(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+};
