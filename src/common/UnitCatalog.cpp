@@ -158,53 +158,50 @@ bool isKnown(int index)
     return index >= 0 && index < PARA_COUNT;
 }
 
+// One column of a choice list.
+template<typename List, typename Get> List column(const ChoiceList &l, Get get)
+{
+    List result;
+    for (int i = 0; i < l.count; ++i)
+        result << get(l.begin[i]);
+    return result;
+}
+
+// Decimals and patterns are defined for every index: those of the counts
+// stand in outside the catalogue.
+ChoiceList choicesOrCounts(int index)
+{
+    return isKnown(index) ? choices(index) : list(kCount);
+}
+
 } // namespace
 
 namespace UnitCatalog {
 
 QStringList names(int index)
 {
-    QStringList result;
-    const ChoiceList l = choices(index);
-    for (int i = 0; i < l.count; ++i)
-        result << QString::fromUtf8(l.begin[i].name);
-    return result;
+    return column<QStringList>(choices(index), [](const UnitChoice &c) { return QString::fromUtf8(c.name); });
 }
 
 QVector<double> factors(int index)
 {
-    QVector<double> result;
-    const ChoiceList l = choices(index);
-    for (int i = 0; i < l.count; ++i)
-        result << l.begin[i].factor;
-    return result;
+    return column<QVector<double>>(choices(index), [](const UnitChoice &c) { return c.factor; });
 }
 
 QStringList formats(int index)
 {
-    QStringList result;
-    const ChoiceList l = choices(index);
-    for (int i = 0; i < l.count; ++i)
-        result << QString::fromUtf8(l.begin[i].mask);
-    return result;
+    return column<QStringList>(choices(index), [](const UnitChoice &c) { return QString::fromUtf8(c.mask); });
 }
 
 QVector<int> decimals(int index)
 {
-    const ChoiceList l = isKnown(index) ? choices(index) : list(kCount);
-    QVector<int> result;
-    for (int i = 0; i < l.count; ++i)
-        result << l.begin[i].decimals;
-    return result;
+    return column<QVector<int>>(choicesOrCounts(index), [](const UnitChoice &c) { return c.decimals; });
 }
 
 QStringList regExps(int index)
 {
-    const ChoiceList l = isKnown(index) ? choices(index) : list(kCount);
-    QStringList result;
-    for (int i = 0; i < l.count; ++i)
-        result << QString::fromUtf8(l.begin[i].pattern);
-    return result;
+    return column<QStringList>(
+        choicesOrCounts(index), [](const UnitChoice &c) { return QString::fromUtf8(c.pattern); });
 }
 
 QVector<double> valueRange(int index)
