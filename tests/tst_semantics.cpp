@@ -166,6 +166,7 @@ private slots:
     void unitInUseFallbacks();
     void toBaseUnit_data();
     void toBaseUnit();
+    void displayedValueTypedBack();
     void resultToBaseUnits();
 
     // ---- Flags, flag-warning rules and reference groups ----
@@ -805,6 +806,25 @@ void TestSemantics::toBaseUnit()
     setUnit(index, choice);
     m_settings->toBaseUnit(index, value, units);
     QVERIFY2(near(value, base), qPrintable(QString::number(value, 'g', 17)));
+}
+
+void TestSemantics::displayedValueTypedBack()
+{
+    // Every unit choice of every parameter: a value shown in the choice and
+    // typed back in it returns to the stored value within half a display step.
+    const QString flags = flagsWith({});
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        const QVector<double> factors = SettingInterface::unitFactors(index);
+        for (int choice = 0; choice < factors.size(); ++choice) {
+            setUnit(index, choice);
+            const double stored = SettingInterface::valueRange(index).at(1) * 0.37;
+            double typed = m_settings->formatValue(index, stored, flags).toDouble();
+            m_settings->toBaseUnit(index, typed, QStringList());
+            const double halfStep = 0.5 / CalcParameter::decimalFactor(m_settings->currentDecimals(index));
+            QVERIFY2(qAbs(typed - stored) <= halfStep / factors.at(choice) + 1e-9,
+                qPrintable(QString("%1 choice %2: %3 -> %4").arg(index).arg(choice).arg(stored).arg(typed)));
+        }
+    }
 }
 
 void TestSemantics::resultToBaseUnits()
