@@ -60,10 +60,12 @@ public:
     // UUID name, which is stored in DiffDataFileName before the file is
     // written (so it stays also when writing fails). True when the result
     // already had a file or the file was written.
-    bool saveScatterData(SampleResultData &result);
+    // Static: the files need no hub state, so table code can use them without
+    // creating the hub (and its LIS threads).
+    static bool saveScatterData(SampleResultData &result);
     // Appends the points of a scatter-data file to the result's DIFF and BASO
     // vectors; a file that cannot be read leaves them as they are.
-    void loadScatterData(const QString &fileName, SampleResultData &result);
+    static void loadScatterData(const QString &fileName, SampleResultData &result);
     // Reads a whole text file (one retry of the opening); false, logged, when
     // it cannot be opened.
     static bool readTextFile(const QString &path, QString &text);

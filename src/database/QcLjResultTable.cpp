@@ -26,7 +26,7 @@ bool QcLjResultTable::insert(QcLjResultInfo &info, const QDateTime &dateTime, Pe
 {
     SampleResultData row = info.Result;
     const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::instance()->saveScatterData(row);
+    SingletonManager::saveScatterData(row);
     if (!hadFile)
         files.removeOnRollback(row.DiffDataFileName);
 
@@ -209,7 +209,7 @@ bool QcLjResultTable::selectById(int runId, SampleResultData &result)
     result.BasoX.clear();
     result.BasoY.clear();
     if (!result.DiffDataFileName.isEmpty())
-        SingletonManager::instance()->loadScatterData(result.DiffDataFileName, result);
+        SingletonManager::loadScatterData(result.DiffDataFileName, result);
     result.Para.ValueFlag = widenStoredValueFlag(column("ValueFlag").toString());
     result.Para.DeviceType = columnInt(column("DeviceType"), 3);
     applyBasoFallback(result);

@@ -43,7 +43,7 @@ SampleResultData readFullRow(const QSqlQuery &query, int sampleId)
     result.BasoChartPix = column("BasoChartPix").toString();
     result.DiffDataFileName = column("DiffDataFileName").toString();
     if (!result.DiffDataFileName.isEmpty())
-        SingletonManager::instance()->loadScatterData(result.DiffDataFileName, result);
+        SingletonManager::loadScatterData(result.DiffDataFileName, result);
     result.Para.BaseType = columnInt(column("BaseType"), 0);
     result.Para.DeviceType = columnInt(column("DeviceType"), 3);
     applyBasoFallback(result);
@@ -60,7 +60,7 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     // not point at it.
     SampleResultData row = result;
     const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::instance()->saveScatterData(row);
+    SingletonManager::saveScatterData(row);
     if (!hadFile)
         files.removeOnRollback(row.DiffDataFileName);
 
