@@ -180,7 +180,7 @@ void SingletonManager::enqueueQcResult(const QcResultData &data, bool isXb)
         emit sig_sendErrorMsg();
         return;
     }
-    m_qcQueue.append(data);
+    m_qcQueue.append(QueuedQcRun {data, isXb});
     emit sig_dataUpdate(isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ);
 }
 
@@ -195,9 +195,45 @@ QList<SampleData> SingletonManager::takeSampleQueue()
 QList<QcResultData> SingletonManager::takeQcQueue()
 {
     QMutexLocker locker(&m_queueLock);
+    QList<QueuedQcRun> queued;
+    queued.swap(m_qcQueue);
+    locker.unlock();
     QList<QcResultData> taken;
-    taken.swap(m_qcQueue);
+    taken.reserve(queued.size());
+    for (const QueuedQcRun &run : qAsConst(queued))
+        taken.append(run.Data);
     return taken;
+}
+
+QList<QcResultData> SingletonManager::takeQcQueue(bool isXb)
+{
+    QMutexLocker locker(&m_queueLock);
+    QList<QcResultData> taken;
+    QList<QueuedQcRun> kept;
+    for (const QueuedQcRun &run : qAsConst(m_qcQueue)) {
+        if (run.IsXb == isXb)
+            taken.append(run.Data);
+        else
+            kept.append(run);
+    }
+    m_qcQueue.swap(kept);
+    return taken;
+}
+
+void SingletonManager::requeueSamples(const QList<SampleData> &samples)
+{
+    QMutexLocker locker(&m_queueLock);
+    m_sampleQueue = samples + m_sampleQueue;
+}
+
+void SingletonManager::requeueQcResults(const QList<QcResultData> &runs, bool isXb)
+{
+    QList<QueuedQcRun> front;
+    front.reserve(runs.size());
+    for (const QcResultData &run : runs)
+        front.append(QueuedQcRun {run, isXb});
+    QMutexLocker locker(&m_queueLock);
+    m_qcQueue = front + m_qcQueue;
 }
 
 bool SingletonManager::saveScatterData(SampleResultData &result)

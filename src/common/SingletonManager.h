@@ -55,6 +55,14 @@ public:
     // is left empty.
     QList<SampleData> takeSampleQueue();
     QList<QcResultData> takeQcQueue();
+    // The queued QC runs of one kind (X-B runs when isXb, otherwise L-J
+    // runs), oldest first; runs of the other kind stay queued in their order.
+    QList<QcResultData> takeQcQueue(bool isXb);
+    // Put records that could not be stored back at the front of their queue,
+    // in the given order and ahead of anything queued meanwhile, for the next
+    // intake to take. No signal: the next received record triggers it.
+    void requeueSamples(const QList<SampleData> &samples);
+    void requeueQcResults(const QList<QcResultData> &runs, bool isXb);
 
     // Writes the scatter-data file of a result that has none yet under a new
     // UUID name, which is stored in DiffDataFileName before the file is
@@ -98,7 +106,14 @@ private:
     Manager_DataBase *m_database = nullptr;
     SettingInterface *m_settings = nullptr;
     SampleInfo m_orderSampleInfo;
+    // A queued QC run with the kind the receiving thread gave it.
+    struct QueuedQcRun
+    {
+        QcResultData Data;
+        bool IsXb = false;
+    };
+
     QMutex m_queueLock; // guards both queues
     QList<SampleData> m_sampleQueue;
-    QList<QcResultData> m_qcQueue;
+    QList<QueuedQcRun> m_qcQueue;
 };

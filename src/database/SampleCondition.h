@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTime>
 
 // A selection of E_Sample rows. Every part is optional and the parts present
 // are joined with AND; an empty condition selects every row. SampleTable
@@ -20,4 +22,18 @@ struct SampleCondition
     QString Name;
     QString BedNo;
     bool NoRows = false; // selects no row, whatever else is set
+
+    // OperateTime from first at 00:00:00 to last at 23:59:59, local time.
+    void setDayRange(const QDate &first, const QDate &last)
+    {
+        OperateFrom = QDateTime(first, QTime(0, 0, 0), Qt::LocalTime);
+        OperateTo = QDateTime(last, QTime(23, 59, 59), Qt::LocalTime);
+    }
+
+    // No part is set: the condition selects every row.
+    bool isEmpty() const
+    {
+        return !OperateFrom.isValid() && !OperateTo.isValid() && StateClear == 0 && Match == -1 && SampleNo.isEmpty()
+            && PatientNo.isEmpty() && Name.isEmpty() && BedNo.isEmpty() && !NoRows;
+    }
 };

@@ -1,0 +1,305 @@
+#include "sample/SampleModel.h"
+
+#include "common/CommonFunctions.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "database/PendingFileRemovals.h"
+#include "database/ResearchParaResultTable.h"
+#include "database/SampleCusParaTable.h"
+#include "database/SampleEditTable.h"
+#include "database/SampleResultTable.h"
+#include "database/SampleTable.h"
+#include "sample/SampleStateChange.h"
+#include "widgets/Messagebox.h"
+
+#include <algorithm>
+
+namespace {
+void showNotice(const QString &text)
+{
+    Messagebox box;
+    box.setText(text);
+    box.exec();
+}
+
+// Deletes what belongs to a sample besides its E_Sample row.
+bool deleteDependents(QSqlDatabase db, int sampleId, PendingFileRemovals &files)
+{
+    SampleResultTable results(db);
+    SampleEditTable edits(db);
+    SampleCusParaTable customParas(db);
+    ResearchParaResultTable research(db);
+    return results.deleteBySampleId(sampleId, files) && edits.deleteBySampleId(sampleId)
+        && customParas.deleteBySampleId(sampleId) && research.deleteBySampleId(sampleId);
+}
+} // namespace
+
+SampleModel::SampleModel(int mode, QObject *parent) : QAbstractTableModel(parent), m_mode(mode) { }
+
+SampleModel::~SampleModel() = default;
+
+int SampleModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (m_mode == MODE_SAMPLE_LIST)
+        return std::max(static_cast<int>(m_rows.size()), MIN_SAMPLE_LIST_LINES);
+    return m_pageSize;
+}
+
+int SampleModel::columnCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_mode == MODE_SAMPLE_LIST ? 6 : 3;
+}
+
+QVariant SampleModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !isLoadedRow(index.row()))
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+
+    const SampleInfo &row = m_rows.at(index.row());
+    switch (index.column()) {
+    case 0:
+        return row.SampleNo;
+    case 1:
+        return sampleModeText(row.Mode, row.BloodPattern);
+    default:
+        break;
+    }
+    if (m_mode != MODE_SAMPLE_LIST) {
+        if (index.column() == 2)
+            return SingletonManager::instance()->settings()->dateTimeText(row.OperateTime);
+        return QVariant();
+    }
+    switch (index.column()) {
+    case 2:
+        return row.OperateTime.date();
+    case 3:
+        return (row.State & SAMPLE_STATE_AUDITED) ? QObject::tr("Audited") : QObject::tr("No Audited");
+    case 4:
+        return (row.State & SAMPLE_STATE_PRINTED) ? QObject::tr("Printed") : QObject::tr("No Printed");
+    case 5:
+        return (row.State & SAMPLE_STATE_COMMUNICATED) ? QObject::tr("Communicated") : QObject::tr("No Communicated");
+    default:
+        return QVariant();
+    }
+}
+
+QVariant SampleModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 0:
+        return QObject::tr("Sample No");
+    case 1:
+        return QObject::tr("Mode");
+    default:
+        break;
+    }
+    if (m_mode != MODE_SAMPLE_LIST)
+        return section == 2 ? QObject::tr("Inspection Time") : QVariant();
+    switch (section) {
+    case 2:
+        return QObject::tr("Inspection Date");
+    case 3:
+        return QObject::tr("Audit State");
+    case 4:
+        return QObject::tr("Print State");
+    case 5:
+        return QObject::tr("Comm State");
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags SampleModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || !isLoadedRow(index.row()))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+void SampleModel::query(const SampleCondition &condition, int offset, bool searchList)
+{
+    if (searchList && condition.NoRows)
+        return;
+    m_selectedIds.clear();
+    m_rows.clear();
+
+    SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    if (m_mode == MODE_SAMPLE_LIST)
+        table.selectWhere(condition, m_rows);
+    else
+        table.selectPageWhere(condition, m_rows, offset, rowCount());
+    table.countWhere(condition, m_totalCount);
+
+    m_selectedIds.clear();
+    emit layoutChanged();
+}
+
+void SampleModel::setPageSize(int rows)
+{
+    m_pageSize = rows;
+    emit layoutChanged();
+}
+
+void SampleModel::clear()
+{
+    m_totalCount = 0;
+    m_currentPage = 0;
+    m_selectedIds.clear();
+    m_rows.clear();
+}
+
+void SampleModel::setRowInfo(int row, const SampleInfo &info)
+{
+    if (!isLoadedRow(row))
+        return;
+    m_rows[row] = info;
+    emit layoutChanged();
+}
+
+bool SampleModel::updateSample(const SampleInfo &info)
+{
+    SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    if (!table.update(info))
+        return false;
+    for (SampleInfo &row : m_rows) {
+        if (row.Id == info.Id)
+            row = info;
+    }
+    return true;
+}
+
+bool SampleModel::setSampleState(
+    const QList<int> &ids, OperateType type, bool set, bool byCondition, const SampleCondition &condition)
+{
+    if (!byCondition && ids.isEmpty()) {
+        showNotice(QObject::tr("Please select the sample before operating"));
+        return false;
+    }
+    SampleStateChange change;
+    if (!SampleStateChange::forOperation(type, set, change))
+        return true;
+
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    bool written = db.transaction();
+    if (written) {
+        SampleTable table(db);
+        if (byCondition) {
+            written = change.writeWhere(table, condition);
+        } else {
+            for (int id : ids) {
+                if (!(written = change.write(table, id)))
+                    break;
+            }
+        }
+        if (written)
+            written = db.commit();
+        if (!written)
+            db.rollback();
+    }
+    if (!written) {
+        showNotice(QObject::tr("Update failed!"));
+        return false;
+    }
+
+    if (byCondition) {
+        for (SampleInfo &row : m_rows)
+            change.apply(row);
+    } else {
+        for (int id : ids) {
+            auto row = std::find_if(m_rows.begin(), m_rows.end(), [id](const SampleInfo &r) { return r.Id == id; });
+            if (row != m_rows.end())
+                change.apply(*row);
+        }
+    }
+
+    if (type == OPERATE_AUDIT) {
+        emit auditStateChanged();
+        emit checkerOrPrintTimeChanged();
+    } else if (type == OPERATE_PRINT) {
+        emit checkerOrPrintTimeChanged();
+    }
+    emit layoutChanged();
+    return true;
+}
+
+bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const SampleCondition &condition)
+{
+    if (!byCondition && ids.isEmpty()) {
+        showNotice(QObject::tr("Please select the sample before operating"));
+        return false;
+    }
+
+    QList<SampleInfo> kept = m_rows;
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    if (!db.transaction())
+        return false;
+    PendingFileRemovals files;
+    SampleTable samples(db);
+
+    bool deleted = true;
+    if (byCondition) {
+        QList<int> found;
+        const bool selected = samples.selectIdsWhere(condition, found);
+        if (!selected || found.isEmpty()) {
+            files.rollback(db);
+            return selected;
+        }
+        deleted = samples.deleteWhere(condition);
+        kept.clear();
+        for (int i = 0; deleted && i < found.size(); ++i)
+            deleted = deleteDependents(db, found.at(i), files);
+    } else {
+        for (int id : ids) {
+            deleted = samples.deleteById(id) && deleteDependents(db, id, files);
+            if (!deleted)
+                break;
+            for (int i = 0; i < kept.size(); ++i) {
+                if (kept.at(i).Id == id) {
+                    kept.removeAt(i);
+                    break;
+                }
+            }
+        }
+    }
+    if (!deleted) {
+        files.rollback(db);
+        return false;
+    }
+    if (!files.commit(db))
+        return false;
+
+    m_rows.swap(kept);
+    emit itemDelete();
+    emit layoutChanged();
+    return true;
+}
+
+void SampleModel::updateTableViewSelected(const QModelIndexList &indexLst)
+{
+    QList<int> rowsSeen;
+    QList<int> ids;
+    for (const QModelIndex &index : indexLst) {
+        const int row = index.row();
+        if (!isLoadedRow(row) || rowsSeen.contains(row))
+            continue;
+        rowsSeen << row;
+        ids << m_rows.at(row).Id;
+    }
+    m_selectedIds = ids;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "common/SampleRecords.h"
+#include "common/ValueSets.h"
+#include "database/SampleCondition.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QModelIndexList>
+
+// The sample list of the Sample page (mode 0: one day, every row loaded, six
+// columns, at least 50 lines) and the paged lists of the Review page (mode 1:
+// one page of rows, three columns, always pageSize lines). Lines past the
+// loaded rows are blank fillers that cannot be selected.
+//
+// It also owns the changes of whole samples: the state marks (audited,
+// printed, communicated) with Checker and ReportTime, the deletion of samples
+// with everything that belongs to them, and the write-back of edited patient
+// data. Each runs in one transaction on the base connection, and the loaded
+// rows change only once it has committed.
+class SampleModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SampleModel)
+
+public:
+    enum Mode : int {
+        MODE_SAMPLE_LIST = 0,
+        MODE_REVIEW_LIST = 1,
+    };
+    // The lines the sample list shows at least.
+    static constexpr int MIN_SAMPLE_LIST_LINES = 50;
+
+    SampleModel(int mode, QObject *parent = nullptr);
+    ~SampleModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Reloads the rows and the total count of the condition; mode 1 reads the
+    // page of pageSize rows from offset. With searchList set, a condition
+    // that selects no rows by definition (NoRows, the empty search) changes
+    // nothing. The selection is emptied.
+    void query(const SampleCondition &condition, int offset, bool searchList);
+    // Rows per page of the review list.
+    void setPageSize(int rows);
+    // Empties the rows and the selection and resets the count and the page
+    // index; no signal.
+    void clear();
+    // The loaded row takes every field of info but Id and State.
+    void setRowInfo(int row, const SampleInfo &info);
+    // Writes the patient and sample columns of info into its row (not State,
+    // not Match); on success the loaded rows with that Id take them too.
+    // Returns whether the write succeeded.
+    bool updateSample(const SampleInfo &info);
+
+    // Sets (set) or clears the mark of an OperateType (audit, print,
+    // communication; other types change nothing) on the samples with those
+    // Ids, or on every sample of the condition (byCondition). An empty Id
+    // list asks the operator to select a sample. A failed write rolls the
+    // whole change back, changes no loaded row and tells the operator
+    // "Update failed!". Signals after a committed change: audit
+    // auditStateChanged then checkerOrPrintTimeChanged, print
+    // checkerOrPrintTimeChanged; then layoutChanged. Returns whether the
+    // change was committed (true for a type that marks nothing).
+    bool setSampleState(
+        const QList<int> &ids, OperateType type, bool set, bool byCondition, const SampleCondition &condition);
+    // Deletes the samples with those Ids, or every sample of the condition,
+    // with their results, edits, custom and research values, in one
+    // transaction; the scatter-data files of the results go once it has
+    // committed. Emits itemDelete and layoutChanged after a deletion. Returns
+    // false when a write failed (everything then stays), true otherwise, also
+    // when the condition selected nothing.
+    bool deleteSamples(const QList<int> &ids, bool byCondition, const SampleCondition &condition);
+
+    int totalCount() const { return m_totalCount; }
+    int currentPage() const { return m_currentPage; }
+    void setCurrentPage(int page) { m_currentPage = page; }
+    int pageSize() const { return m_pageSize; }
+    QList<int> selectedIds() const { return m_selectedIds; }
+    const QList<SampleInfo> &rows() const { return m_rows; }
+    int mode() const { return m_mode; }
+
+public slots:
+    // The selection becomes the Ids of the loaded rows of the list's indexes,
+    // each row once, in the order of first appearance; filler lines are
+    // passed over.
+    void updateTableViewSelected(const QModelIndexList &indexLst);
+
+signals:
+    void checkerOrPrintTimeChanged();
+    void auditStateChanged();
+    void itemDelete();
+
+private:
+    bool isLoadedRow(int row) const { return row >= 0 && row < m_rows.size(); }
+
+    int m_totalCount = 0;
+    int m_currentPage = 0;
+    int m_pageSize = 0;
+    QList<int> m_selectedIds;
+    QList<SampleInfo> m_rows; // Id descending
+    int m_mode = MODE_SAMPLE_LIST;
+};

@@ -1,0 +1,64 @@
+#include "sample/SampleStateChange.h"
+
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/ValueSets.h"
+#include "database/SampleTable.h"
+
+bool SampleStateChange::forOperation(int type, bool set, SampleStateChange &change)
+{
+    int setMask = 0;
+    switch (type) {
+    case OPERATE_AUDIT:
+        setMask = SAMPLE_STATE_AUDITED;
+        break;
+    case OPERATE_PRINT:
+        setMask = SAMPLE_STATE_PRINTED;
+        break;
+    case OPERATE_COMM:
+        setMask = SAMPLE_STATE_COMMUNICATED;
+        break;
+    default:
+        return false;
+    }
+    const int allBits = SAMPLE_STATE_AUDITED | SAMPLE_STATE_PRINTED | SAMPLE_STATE_COMMUNICATED;
+    change = SampleStateChange();
+    change.Type = type;
+    change.Set = set;
+    change.Mask = set ? setMask : (allBits & ~setMask);
+    change.Checker = set ? SingletonManager::instance()->settings()->currentUser().UserName : QStringLiteral("");
+    // The stored time has whole seconds; the loaded rows get the same.
+    change.Time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::LocalTime);
+    return true;
+}
+
+bool SampleStateChange::write(SampleTable &table, int id) const
+{
+    if (!table.setState(id, Mask, Set ? 1 : 0))
+        return false;
+    if (Type == OPERATE_AUDIT)
+        return table.setChecker(id, Checker);
+    if (Type == OPERATE_PRINT)
+        return table.setReportTime(id, SampleTable::toStoredTime(Time));
+    return true;
+}
+
+bool SampleStateChange::writeWhere(SampleTable &table, const SampleCondition &condition) const
+{
+    if (!table.setStateWhere(Mask, Set ? 1 : 0, condition))
+        return false;
+    if (Type == OPERATE_AUDIT)
+        return table.setCheckerWhere(Checker, condition);
+    if (Type == OPERATE_PRINT)
+        return table.setReportTimeWhere(SampleTable::toStoredTime(Time), condition);
+    return true;
+}
+
+void SampleStateChange::apply(SampleInfo &row) const
+{
+    row.State = Set ? (row.State | Mask) : (row.State & Mask);
+    if (Type == OPERATE_AUDIT)
+        row.Checker = Checker;
+    else if (Type == OPERATE_PRINT)
+        row.ReportTime = Time;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "common/SampleRecords.h"
+#include "database/SampleCondition.h"
+
+#include <QDateTime>
+#include <QString>
+
+class SampleTable;
+
+// One change of a SampleState bit as an operator makes it: an audit writes
+// the audited bit and Checker (the auditor's name, empty when the audit is
+// cancelled), a print the printed bit and ReportTime, a communication the
+// communicated bit only. Clearing the printed or communicated bit leaves
+// ReportTime alone. The lists of the Sample and Review pages make their
+// marks through it, each in one transaction of its own.
+struct SampleStateChange
+{
+    int Type = -1; // OperateType: 0 audit, 1 print, 3 communication
+    bool Set = true;
+    int Mask = 0; // or-ed in when setting, and-ed when clearing
+    QString Checker; // audit only
+    QDateTime Time; // print only: ReportTime, whole seconds
+
+    // The change for an operation; false for an OperateType that marks
+    // nothing (preview, delete, export). The checker is the current user's
+    // name when setting, and the time is now.
+    static bool forOperation(int type, bool set, SampleStateChange &change);
+
+    // The writes of one sample, or of every sample of the condition.
+    bool write(SampleTable &table, int id) const;
+    bool writeWhere(SampleTable &table, const SampleCondition &condition) const;
+    // The same change on a loaded row.
+    void apply(SampleInfo &row) const;
+};

@@ -1,0 +1,549 @@
+#include "DialogAnswerer.h"
+#include "HubDatabaseFixture.h"
+#include "app/ResultIntake.h"
+#include "common/ParaIndex.h"
+#include "common/SetupRecords.h"
+#include "common/ValueSets.h"
+#include "database/PendingFileRemovals.h"
+#include "database/QcLjResultTable.h"
+#include "database/QcLjTable.h"
+#include "widgets/Messagebox.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int kYear = 8760;
+constexpr int kOld = 150 * kYear;
+
+QDateTime at(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// A measured sample with a WBC value and a few scatter points, so that a
+// scatter-data file is written for it.
+SampleData sample(const QString &sampleNo, const QDateTime &time)
+{
+    SampleData data;
+    data.Info.SampleNo = sampleNo;
+    data.Info.OperateTime = time;
+    data.Result.Para.Values[PARA_WBC] = 7.5;
+    data.Result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+    data.Result.DiffX = {10, 20};
+    data.Result.DiffY = {30, 40};
+    data.Result.DiffZ = {50, 60};
+    data.Result.DiffType = {1, 2};
+    data.Research.Aly = 0.25;
+    return data;
+}
+
+QcResultData qcRun(const QString &lotNo, int fileNo, const QDateTime &time, double mcv = 90.0)
+{
+    QcResultData run;
+    run.Info.LotNo = lotNo;
+    run.Info.FileNo = fileNo;
+    run.Info.OperateDate = time;
+    run.Result.Para.Values[PARA_WBC] = 6.0;
+    run.Result.Para.Values[PARA_MCV] = mcv;
+    run.Result.Para.Values[PARA_MCH] = 30.0;
+    run.Result.Para.Values[PARA_MCHC] = 340.0;
+    run.Result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+    return run;
+}
+
+RefGroupInfo refGroup(int id, const QString &name, int ageLower, int ageUpper, const QString &gender = QString(),
+    bool isDefault = false, bool isDeleted = false)
+{
+    RefGroupInfo group;
+    group.GroupID = id;
+    group.GroupName = name;
+    group.AgeLower = ageLower;
+    group.AgeUpper = ageUpper;
+    group.Gender = gender;
+    group.IsDefault = isDefault;
+    group.IsDeleted = isDeleted;
+    return group;
+}
+
+// A built-in default group, groups by age and gender, and a deleted group
+// that fits everyone.
+QVector<RefGroupInfo> refGroups(bool withDefault)
+{
+    return {refGroup(0, "General", 0, kOld, QString(), withDefault), refGroup(1, "Infant", 0, kYear),
+        refGroup(2, "Child", kYear, 14 * kYear), refGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
+        refGroup(4, "Adult female", 14 * kYear, kOld, "Female"), refGroup(5, "Retired", 0, kOld * 2, "", false, true)};
+}
+
+// One measurement of a match sequence: "no@yyyy-MM-dd hh:mm:ss" (no time
+// after "@": not valid), "+" in front starts a new batch, "!" at the end
+// audits the stored row after its batch.
+struct Step
+{
+    QString sampleNo;
+    QDateTime time;
+    bool newBatch = false;
+    bool audit = false;
+};
+
+Step parseStep(QString text)
+{
+    Step step;
+    step.newBatch = text.startsWith('+');
+    step.audit = text.endsWith('!');
+    text.remove('+').remove('!');
+    const int at = text.indexOf('@');
+    step.sampleNo = text.left(at);
+    step.time = QDateTime::fromString(text.mid(at + 1), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return step;
+}
+} // namespace
+
+class TestIntake : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void matchRule_data();
+    void matchRule();
+    void referenceGroup_data();
+    void referenceGroup();
+    void sampleRowsInBaseUnits();
+    void refreshOfTheShownPage_data();
+    void refreshOfTheShownPage();
+    void qcBatches();
+    void qcCapacityFull();
+    void failingSampleBatch();
+    void failingQcRunStaysQueuedAsItsKind();
+    void noticesDoNotStackAndIntakeGoesOn();
+    void reentrantCallRunsAfterTheCurrent();
+
+private:
+    void storeSamples(const QList<SampleData> &samples);
+    void addQcFile(int fileNo);
+
+    std::unique_ptr<HubDatabaseFixture> m_db;
+    std::unique_ptr<ResultIntake> m_intake;
+};
+
+void TestIntake::init()
+{
+    m_db = std::make_unique<HubDatabaseFixture>();
+    QVERIFY(m_db->isValid());
+    m_db->settings()->setRefGroups(refGroups(true));
+    QVector<ParaUnitInfo> units;
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        ParaUnitInfo unit;
+        unit.ParaID = index;
+        units << unit;
+    }
+    m_db->settings()->setParaUnits(units);
+    m_intake = std::make_unique<ResultIntake>();
+}
+
+void TestIntake::cleanup()
+{
+    m_intake.reset();
+    m_db.reset();
+}
+
+void TestIntake::storeSamples(const QList<SampleData> &samples)
+{
+    for (const SampleData &data : samples)
+        m_db->hub()->enqueueSample(data);
+    m_intake->dataUpdate(DATA_UPDATE_SAMPLES);
+}
+
+void TestIntake::addQcFile(int fileNo)
+{
+    QcLjInfo file;
+    file.FileNo = fileNo;
+    file.LotNo = QStringLiteral("LOT-%1").arg(fileNo);
+    file.OperateDate = at("2024-03-01 08:00:00");
+    QVERIFY(QcLjTable(m_db->db()).insert(file));
+}
+
+void TestIntake::matchRule_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("matches");
+
+    const QString day = QStringLiteral("5@2024-03-01 ");
+    QTest::newRow("two in one batch: the latest")
+        << QStringList {day + "10:00:00", day + "11:00:00"} << QList<int> {0, 1};
+    QTest::newRow("a later batch takes over")
+        << QStringList {day + "10:00:00", "+" + day + "11:00:00"} << QList<int> {0, 1};
+    QTest::newRow("an audited match stays")
+        << QStringList {day + "10:00:00!", "+" + day + "11:00:00", "+" + day + "12:00:00"} << QList<int> {1, 0, 0};
+    QTest::newRow("audited after a take-over")
+        << QStringList {day + "10:00:00", "+" + day + "11:00:00!", "+" + day + "12:00:00"} << QList<int> {0, 1, 0};
+    QTest::newRow("other numbers are independent")
+        << QStringList {day + "10:00:00", "6@2024-03-01 10:30:00", day + "11:00:00"} << QList<int> {0, 1, 1};
+    QTest::newRow("midnight parts the days")
+        << QStringList {"7@2024-03-01 23:59:59", "7@2024-03-02 00:00:00"} << QList<int> {1, 1};
+    QTest::newRow("both ends of a day belong to it")
+        << QStringList {"7@2024-03-02 00:00:00", "7@2024-03-02 23:59:59"} << QList<int> {0, 1};
+    QTest::newRow("no valid time pairs with nothing")
+        << QStringList {"8@2024-03-01 10:00:00", "8@", "+8@"} << QList<int> {1, 1, 1};
+}
+
+void TestIntake::matchRule()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, matches);
+
+    QList<QList<Step>> batches;
+    for (const QString &text : steps) {
+        const Step step = parseStep(text);
+        if (batches.isEmpty() || step.newBatch)
+            batches.append(QList<Step>());
+        batches.last().append(step);
+    }
+    int stored = 0;
+    for (const QList<Step> &batch : batches) {
+        QList<SampleData> samples;
+        for (const Step &step : batch)
+            samples << sample(step.sampleNo, step.time);
+        storeSamples(samples);
+        for (const Step &step : batch) {
+            ++stored;
+            if (step.audit)
+                QVERIFY(m_db->exec(QStringLiteral("update E_Sample set State = State | 1 where Id = %1").arg(stored)));
+        }
+    }
+
+    QList<int> found;
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select Match from E_Sample order by Id"));
+    while (query.next())
+        found << query.value(0).toInt();
+    QCOMPARE(found, matches);
+}
+
+void TestIntake::referenceGroup_data()
+{
+    QTest::addColumn<int>("age");
+    QTest::addColumn<int>("ageType");
+    QTest::addColumn<QString>("gender");
+    QTest::addColumn<bool>("withDefault");
+    QTest::addColumn<int>("group");
+
+    QTest::newRow("adult male, sent group replaced") << 30 << int(AGE_UNIT_YEAR) << "Male" << true << 3;
+    QTest::newRow("infant by months") << 6 << int(AGE_UNIT_MONTH) << "" << true << 1;
+    QTest::newRow("child by years") << 10 << int(AGE_UNIT_YEAR) << "Female" << true << 2;
+    QTest::newRow("age 0: gender only") << 0 << int(AGE_UNIT_YEAR) << "Female" << true << 4;
+    QTest::newRow("age -1: gender only") << -1 << int(AGE_UNIT_YEAR) << "Male" << true << 3;
+    QTest::newRow("no group fits: the default") << 200 << int(AGE_UNIT_YEAR) << "Male" << true << 0;
+    QTest::newRow("no group fits, no default") << 200 << int(AGE_UNIT_YEAR) << "Male" << false << -1;
+}
+
+void TestIntake::referenceGroup()
+{
+    QFETCH(int, age);
+    QFETCH(int, ageType);
+    QFETCH(QString, gender);
+    QFETCH(bool, withDefault);
+    QFETCH(int, group);
+
+    m_db->settings()->setRefGroups(refGroups(withDefault));
+    SampleData data = sample("R1", at("2024-03-01 10:00:00"));
+    data.Info.Age = age;
+    data.Info.AgeType = ageType;
+    data.Info.Gender = gender;
+    data.Info.RefGroup = 4; // whatever came with the message is replaced
+    storeSamples({data});
+
+    QCOMPARE(m_db->scalar("select RefGroup from E_Sample").toInt(), group);
+}
+
+void TestIntake::sampleRowsInBaseUnits()
+{
+    SampleData data = sample("U1", at("2024-03-01 10:00:00"));
+    QStringList units;
+    for (int i = 0; i < STANDARD_PARA_COUNT; ++i)
+        units << QString();
+    units[PARA_WBC] = "10^2/uL"; // factor 10
+    units[PARA_HGB] = "g/dL"; // factor 0.1
+    units[PARA_MCV] = "no such unit";
+    data.Result.Para.ValueUnit = units.join(',');
+    data.Result.Para.Values[PARA_WBC] = 75;
+    data.Result.Para.Values[PARA_HGB] = 14.5;
+    data.Result.Para.Values[PARA_MCV] = 90.25;
+    storeSamples({data});
+
+    const int id = m_db->scalar("select Id from E_Sample where SampleNo = 'U1'").toInt();
+    QVERIFY(id > 0);
+    QCOMPARE(m_db->scalar("select Wbc from E_SampleResult where SampleId = ?", id).toDouble(), 7.5);
+    QCOMPARE(m_db->scalar("select Hgb from E_SampleResult where SampleId = ?", id).toDouble(), 145.0);
+    QCOMPARE(m_db->scalar("select Mcv from E_SampleResult where SampleId = ?", id).toDouble(), 90.25);
+    QCOMPARE(m_db->scalar("select Aly from E_ResearchParaResult where SampleId = ?", id).toDouble(), 0.25);
+
+    // The scatter points are in the file the row names.
+    const QStringList files = m_db->storedDataFiles("E_SampleResult");
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(m_db->dataFiles(), files);
+    QFile file(m_db->programPath() + "/data/" + files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("10,30,50,20,40,60\n\n1,2\n"));
+}
+
+void TestIntake::refreshOfTheShownPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("sample page") << 0 << QStringList {"sample S2 2024-03-01 11:00:00", "xb"};
+    QTest::newRow("review page") << 1 << QStringList {"review", "xb"};
+    QTest::newRow("QC page") << 2 << QStringList {"lj", "xb"};
+    QTest::newRow("setting page") << 3 << QStringList {"xb"};
+}
+
+void TestIntake::refreshOfTheShownPage()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, calls);
+
+    QStringList made;
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [page] {
+        return page;
+    };
+    hooks.showSample = [&made](const QDateTime &time, const QString &sampleNo) {
+        made << QStringLiteral("sample %1 %2").arg(sampleNo, time.toString("yyyy-MM-dd hh:mm:ss"));
+    };
+    hooks.refreshReview = [&made] {
+        made << "review";
+    };
+    hooks.ljResultsStored = [&made] {
+        made << "lj";
+    };
+    hooks.xbResultsStored = [&made] {
+        made << "xb";
+    };
+    m_intake->setPageHooks(hooks);
+    addQcFile(1);
+
+    storeSamples({sample("S1", at("2024-03-01 10:00:00")), sample("S2", at("2024-03-01 11:00:00"))});
+    m_db->hub()->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 12:00:00")), false);
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+    m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    // An empty queue stores nothing and refreshes nothing.
+    m_intake->dataUpdate(DATA_UPDATE_SAMPLES);
+    m_intake->dataUpdate(7);
+
+    QCOMPARE(made, calls);
+}
+
+void TestIntake::qcBatches()
+{
+    DialogAnswerer answerer;
+    for (int fileNo : {1, 2, 3})
+        addQcFile(fileNo);
+    const QDateTime t0 = at("2024-03-01 09:00:00");
+    const QDateTime t1 = at("2024-03-01 10:00:00");
+    const QDateTime t2 = at("2024-03-01 11:00:00");
+
+    // One run of file 2 is stored already.
+    QcLjResultInfo stored;
+    stored.LjId = m_db->scalar("select Id from E_QcLj where FileNo = 2").toInt();
+    PendingFileRemovals files;
+    QVERIFY(QcLjResultTable(m_db->db()).insert(stored, t0, files));
+
+    SingletonManager *hub = m_db->hub();
+    hub->enqueueQcResult(qcRun("LOT-1", 1, t1), false);
+    hub->enqueueQcResult(qcRun("QC-XB", 0, t1, 87.0), true);
+    hub->enqueueQcResult(qcRun("LOT-2", 2, t0), false); // stored already
+    hub->enqueueQcResult(qcRun("LOT-2", 2, t1), false);
+    hub->enqueueQcResult(qcRun("LOT-1", 1, t1), false); // duplicate within the batch
+    hub->enqueueQcResult(qcRun("LOT-9", 99, t2), false); // no such file
+    hub->enqueueQcResult(qcRun("LOT-3", 3, t2), false);
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select f.FileNo, count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId "
+                       "group by f.FileNo order by f.FileNo"));
+    QStringList perFile;
+    while (query.next())
+        perFile << QStringLiteral("%1:%2").arg(query.value(0).toInt()).arg(query.value(1).toInt());
+    QCOMPARE(perFile, QStringList({"1:1", "2:2", "3:1"}));
+    QCOMPARE(m_db->count("E_QcLjResult"), 4);
+    // The run without a file is not stored, and the operator is told once.
+    QCOMPARE(answerer.shownCount(), 1);
+    QVERIFY2(answerer.lastText().contains("99"), qPrintable(answerer.lastText()));
+    QCOMPARE(m_db->count("E_QcXbResult"), 0);
+
+    // The X-B runs: another lot is dropped, a duplicate time skipped, units
+    // of MCV, MCH and MCHC converted when all three are named.
+    QcResultData converted = qcRun("QC-XB", 0, t2, 90.0);
+    converted.Result.Para.Values[PARA_MCH] = 1.9;
+    converted.Result.Para.Values[PARA_MCHC] = 34.0;
+    converted.Result.Para.ValueUnit = "fL,fmol,g/dL";
+    QcResultData asReceived = qcRun("QC-XB", 0, at("2024-03-01 12:00:00"), 91.0);
+    asReceived.Result.Para.Values[PARA_MCHC] = 34.0;
+    asReceived.Result.Para.ValueUnit = "fL,g/dL";
+    hub->enqueueQcResult(qcRun("XB-OTHER", 0, at("2024-03-01 13:00:00")), true);
+    hub->enqueueQcResult(qcRun("QC-XB", 0, t1, 88.0), true); // same time as the first
+    hub->enqueueQcResult(converted, true);
+    hub->enqueueQcResult(asReceived, true);
+    hub->enqueueQcResult(qcRun("LOT-3", 3, at("2024-03-01 14:00:00")), false);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+
+    QVERIFY(query.exec("select MCV, MCH, MCHC from E_QcXbResult order by OperateDate"));
+    QList<QList<double>> xb;
+    while (query.next())
+        xb << QList<double> {query.value(0).toDouble(), query.value(1).toDouble(), query.value(2).toDouble()};
+    QCOMPARE(xb.size(), 3);
+    QCOMPARE(xb.at(0), (QList<double> {87.0, 30.0, 340.0}));
+    QCOMPARE(xb.at(1).at(0), 90.0);
+    QCOMPARE(xb.at(1).at(1), 1.9 / 0.0622);
+    QCOMPARE(xb.at(1).at(2), 340.0);
+    QCOMPARE(xb.at(2), (QList<double> {91.0, 30.0, 34.0}));
+
+    // The L-J run queued among the X-B runs waits for its own intake.
+    const QList<QcResultData> left = hub->takeQcQueue(false);
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().Info.FileNo, 3);
+    QVERIFY(hub->takeQcQueue().isEmpty());
+    QCOMPARE(answerer.shownCount(), 1);
+}
+
+void TestIntake::qcCapacityFull()
+{
+    DialogAnswerer answerer;
+    addQcFile(1);
+    ResultIntake::PageHooks hooks;
+    hooks.qcCapacityFull = [] {
+        return true;
+    };
+    m_intake->setPageHooks(hooks);
+
+    m_db->hub()->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
+    m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 10:00:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+
+    QCOMPARE(answerer.texts(), QStringList {"Qc result capacity is full"});
+    QCOMPARE(m_db->count("E_QcLjResult"), 0);
+    QVERIFY(m_db->hub()->takeQcQueue(false).isEmpty());
+    QCOMPARE(m_db->hub()->takeQcQueue(true).size(), 1);
+}
+
+void TestIntake::failingSampleBatch()
+{
+    DialogAnswerer answerer;
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo = 'BAD'"));
+
+    storeSamples({sample("S1", at("2024-03-01 10:00:00")), sample("BAD", at("2024-03-01 10:30:00")),
+        sample("S1", at("2024-03-01 11:00:00"))});
+
+    // The others are stored, each on its own, with the match rule intact.
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select SampleNo, Match from E_Sample order by Id"));
+    QStringList rows;
+    while (query.next())
+        rows << query.value(0).toString() + ":" + query.value(1).toString();
+    QCOMPARE(rows, QStringList({"S1:0", "S1:1"}));
+    QCOMPARE(m_db->count("E_SampleResult"), 2);
+    QCOMPARE(m_db->count("E_ResearchParaResult"), 2);
+    // The files of the rolled-back batch are gone; the stored rows keep theirs.
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QCOMPARE(answerer.shownCount(), 1);
+
+    // The refused sample waits at the front of the queue, unchanged, and is
+    // stored by the next intake once the database takes it.
+    m_db->hub()->enqueueSample(sample("S3", at("2024-03-01 12:00:00")));
+    QList<SampleData> queued = m_db->hub()->takeSampleQueue();
+    QCOMPARE(queued.size(), 2);
+    QCOMPARE(queued.at(0).Info.SampleNo, QString("BAD"));
+    QCOMPARE(queued.at(0).Info.Id, -1);
+    QCOMPARE(queued.at(0).Result.Para.Values.at(PARA_WBC), 7.5);
+    QCOMPARE(queued.at(1).Info.SampleNo, QString("S3"));
+    m_db->hub()->requeueSamples(queued);
+
+    QVERIFY(m_db->exec("drop trigger refuse_bad"));
+    m_intake->dataUpdate(DATA_UPDATE_SAMPLES);
+    QCOMPARE(m_db->count("E_Sample"), 4);
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QCOMPARE(m_db->dataFiles().size(), 4);
+    QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
+    QCOMPARE(answerer.shownCount(), 1);
+}
+
+void TestIntake::failingQcRunStaysQueuedAsItsKind()
+{
+    DialogAnswerer answerer;
+    addQcFile(1);
+    QVERIFY(m_db->failOn("refuse_run", "insert", "E_QcLjResult", "new.Wbc = 6.5"));
+    QcResultData refused = qcRun("LOT-1", 1, at("2024-03-01 11:00:00"));
+    refused.Result.Para.Values[PARA_WBC] = 6.5;
+
+    SingletonManager *hub = m_db->hub();
+    hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
+    hub->enqueueQcResult(refused, false);
+    hub->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 10:00:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_QcLjResult"));
+    QCOMPARE(answerer.shownCount(), 1);
+    const QList<QcResultData> lj = hub->takeQcQueue(false);
+    QCOMPARE(lj.size(), 1);
+    QCOMPARE(lj.first().Info.OperateDate, at("2024-03-01 11:00:00"));
+    QCOMPARE(hub->takeQcQueue(true).size(), 1);
+}
+
+void TestIntake::noticesDoNotStackAndIntakeGoesOn()
+{
+    DialogAnswerer answerer;
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo = 'BAD'"));
+    int openBoxes = 0;
+    answerer.answerWith([&](QWidget *) {
+        // While the first notice is open, more results arrive: they are
+        // stored at once, and a second failure opens no second box.
+        m_db->hub()->takeSampleQueue();
+        storeSamples({sample("S2", at("2024-03-01 11:00:00")), sample("BAD", at("2024-03-01 11:30:00"))});
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            openBoxes += qobject_cast<Messagebox *>(widget) && widget->isVisible();
+        return int(QDialog::Accepted);
+    });
+
+    storeSamples({sample("BAD", at("2024-03-01 10:00:00"))});
+
+    QCOMPARE(openBoxes, 1);
+    QCOMPARE(m_db->scalar("select SampleNo from E_Sample").toString(), QString("S2"));
+    // The second failure is told once the first notice was closed.
+    QCOMPARE(answerer.shownCount(), 2);
+    QCOMPARE(m_db->hub()->takeSampleQueue().size(), 1);
+}
+
+void TestIntake::reentrantCallRunsAfterTheCurrent()
+{
+    QStringList calls;
+    int depth = 0;
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [] {
+        return int(ResultIntake::PAGE_SAMPLE);
+    };
+    hooks.showSample = [&](const QDateTime &, const QString &sampleNo) {
+        ++depth;
+        calls << QStringLiteral("%1 at depth %2").arg(sampleNo).arg(depth);
+        // A page refresh that runs an event loop may deliver the next signal.
+        if (sampleNo == "S1")
+            storeSamples({sample("S2", at("2024-03-01 11:00:00"))});
+        --depth;
+    };
+    m_intake->setPageHooks(hooks);
+
+    storeSamples({sample("S1", at("2024-03-01 10:00:00"))});
+
+    QCOMPARE(calls, QStringList({"S1 at depth 1", "S2 at depth 1"}));
+    QCOMPARE(m_db->count("E_Sample"), 2);
+}
+
+QTEST_MAIN(TestIntake)
+#include "tst_intake.moc"
