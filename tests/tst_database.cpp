@@ -1,3 +1,4 @@
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
 #include "common/SqlScriptMap.h"
@@ -27,12 +28,7 @@ public:
 
     static void removeAll()
     {
-        for (const char *name : {"BaseDB", "LogDB"}) {
-            if (!QSqlDatabase::contains(name))
-                continue;
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
+        removeTestConnections();
     }
 };
 

@@ -1,3 +1,4 @@
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
@@ -22,17 +23,6 @@
 #include <memory>
 
 namespace {
-// The connections are process-wide by name; every test that opens them
-// removes them again once its handles are gone.
-void removeConnections()
-{
-    for (const char *name : {"BaseDB", "LogDB"}) {
-        if (!QSqlDatabase::contains(name))
-            continue;
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-}
 
 bool execAll(const QStringList &statements)
 {
@@ -110,14 +100,14 @@ private:
 
 void TestSettings::init()
 {
-    removeConnections();
+    removeTestConnections();
     SingletonManager::resetForTests();
 }
 
 void TestSettings::cleanup()
 {
     SingletonManager::resetForTests();
-    removeConnections();
+    removeTestConnections();
     m_dir.reset();
 }
 

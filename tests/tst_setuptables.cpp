@@ -1,3 +1,4 @@
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
 #include "common/SqlScriptMap.h"
@@ -199,10 +200,7 @@ void TestSetupTables::init()
 void TestSetupTables::cleanup()
 {
     m_manager.reset();
-    if (QSqlDatabase::contains(QStringLiteral("BaseDB"))) {
-        QSqlDatabase::database(QStringLiteral("BaseDB"), false).close();
-        QSqlDatabase::removeDatabase(QStringLiteral("BaseDB"));
-    }
+    removeTestConnections();
     m_dir.reset();
     qunsetenv(UserTable::AdminPasswordVariable);
 }

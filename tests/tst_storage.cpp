@@ -1,3 +1,4 @@
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
 #include "common/QcRecords.h"
@@ -30,10 +31,10 @@ class StorageFixture
 public:
     StorageFixture()
     {
-        removeConnections();
+        removeTestConnections();
         m_ok = m_dir.isValid() && m_manager.initBaseDatabase();
     }
-    ~StorageFixture() { removeConnections(); }
+    ~StorageFixture() { removeTestConnections(); }
     StorageFixture(const StorageFixture &) = delete;
     StorageFixture &operator=(const StorageFixture &) = delete;
 
@@ -44,15 +45,6 @@ public:
     bool dataFileExists(const QString &name) const { return !name.isEmpty() && QFile::exists(dataFile(name)); }
 
 private:
-    static void removeConnections()
-    {
-        for (const char *name : {"BaseDB", "LogDB"}) {
-            if (!QSqlDatabase::contains(name))
-                continue;
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
 
     TestProgramDir m_dir;
     Manager_DataBase m_manager;

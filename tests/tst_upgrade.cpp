@@ -1,3 +1,4 @@
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/SqlScriptMap.h"
 #include "database/LogTable.h"
@@ -60,22 +61,11 @@ QVector<NewColumn> newColumns()
     return columns;
 }
 
-// The connections are process-wide by name: every test removes them again.
-void removeConnections()
-{
-    for (const char *name : {"BaseDB", "LogDB", "Fixture"}) {
-        if (!QSqlDatabase::contains(name))
-            continue;
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
-}
-
 class ConnectionGuard
 {
 public:
-    ConnectionGuard() { removeConnections(); }
-    ~ConnectionGuard() { removeConnections(); }
+    ConnectionGuard() { removeTestConnections({QStringLiteral("Fixture")}); }
+    ~ConnectionGuard() { removeTestConnections({QStringLiteral("Fixture")}); }
     ConnectionGuard(const ConnectionGuard &) = delete;
     ConnectionGuard &operator=(const ConnectionGuard &) = delete;
 };
@@ -167,10 +157,10 @@ QStringList backups(const TestProgramDir &dir)
 // Starts the base database the way the program does; closes it again.
 bool startBase()
 {
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
     Manager_DataBase manager;
     const bool ok = manager.initBaseDatabase();
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
     return ok;
 }
 
@@ -185,7 +175,7 @@ bool changeFixture(const TestProgramDir &dir, const QStringList &statements)
             ok = ok && run(db, statement);
         db.close();
     }
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
     return ok;
 }
 
@@ -324,7 +314,7 @@ void TestUpgrade::upgradesOlderDatabase()
         QCOMPARE(rows(db, "select ID, FlagCategory, ParaID, IsUpper, Value from E_FlagWarning order by ID"), flags);
         db.close();
     }
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
 
     // The next start finds the current layout and changes nothing.
     const QStringList upgraded = dump(dir.filePath("/base.db"));
@@ -400,7 +390,7 @@ void TestUpgrade::failedCommitRollsBack()
         QVERIFY(!manager.upgradeBaseDatabase(db));
         db.close();
     }
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
     QCOMPARE(dump(dir.filePath("/base.db")), before);
 }
 
@@ -436,7 +426,7 @@ void TestUpgrade::addsOnlyMissingParts()
         QCOMPARE(rows(db, "select count(*) from E_FlagWarning"), QList<QVariantList>({{18}}));
         db.close();
     }
-    removeConnections();
+    removeTestConnections({QStringLiteral("Fixture")});
 
     QVERIFY(startBase());
     QCOMPARE(backups(dir).size(), 1);
