@@ -120,6 +120,7 @@ private slots:
     void qcCapacityFull();
     void failingSampleBatch();
     void failingQcRunStaysQueuedAsItsKind();
+    void unwritableScatterFileKeepsTheSampleQueued();
     void noticesDoNotStackAndIntakeGoesOn();
     void reentrantCallRunsAfterTheCurrent();
 
@@ -495,6 +496,22 @@ void TestIntake::failingQcRunStaysQueuedAsItsKind()
     QCOMPARE(lj.size(), 1);
     QCOMPARE(lj.first().Info.OperateDate, at("2024-03-01 11:00:00"));
     QCOMPARE(hub->takeQcQueue(true).size(), 1);
+}
+
+void TestIntake::unwritableScatterFileKeepsTheSampleQueued()
+{
+    DialogAnswerer answerer;
+    // A plain file where the data folder belongs: no scatter file can be written.
+    QFile blocker(m_db->programPath() + "/data");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    storeSamples({sample("S1", at("2024-03-01 10:00:00"))});
+
+    QCOMPARE(m_db->count("E_Sample"), 0);
+    QCOMPARE(m_db->count("E_SampleResult"), 0);
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(m_db->hub()->takeSampleQueue().size(), 1);
 }
 
 void TestIntake::noticesDoNotStackAndIntakeGoesOn()

@@ -18,8 +18,10 @@
 #include "widgets/Messagebox.h"
 
 #include <QDebug>
+#include <QFuture>
 #include <QMap>
 #include <QSqlError>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -207,22 +209,53 @@ ResultIntake::Outcome ResultIntake::storeSampleBatch(const QList<SampleData> &ba
     if (!beginTransaction(db))
         return outcome;
     PendingFileRemovals files;
-    SampleTable samples(db);
-    ResearchParaResultTable research(db);
-    SampleResultTable results(db);
-    for (const SampleData &received : batch) {
-        SampleData data(received);
-        if (!storeSample(data, samples, research, results, files)) {
-            files.rollback(db);
-            return outcome;
+
+    // The scatter-data files are named first and written by one job on the
+    // thread pool while the rows go into the database; the batch commits
+    // only once every file is on disk, and a rollback removes them.
+    QList<SampleData> work = batch;
+    QVector<SampleResultData> scatter;
+    scatter.reserve(work.size());
+    for (SampleData &data : work) {
+        if (data.Result.DiffDataFileName.isEmpty()) {
+            data.Result.DiffDataFileName = SingletonManager::newScatterFileName();
+            files.removeOnRollback(data.Result.DiffDataFileName);
+            scatter << data.Result;
         }
-        ++outcome.stored;
+    }
+    QFuture<bool> written = QtConcurrent::run([scatter] {
+        for (const SampleResultData &result : scatter) {
+            if (!SingletonManager::writeScatterData(result))
+                return false;
+        }
+        return true;
+    });
+
+    bool stored = true;
+    {
+        SampleTable samples(db);
+        ResearchParaResultTable research(db);
+        SampleResultTable results(db);
+        for (SampleData &data : work) {
+            if (!(stored = storeSample(data, samples, research, results, files)))
+                break;
+        }
+    }
+    // Settle nothing while the job may still write a file.
+    written.waitForFinished();
+    if (stored && !written.result()) {
+        qWarning() << "Result intake: a scatter-data file of the sample batch could not be written";
+        stored = false;
+    }
+    if (!stored) {
+        files.rollback(db);
+        return outcome;
     }
     outcome.committed = files.commit(db);
-    if (!outcome.committed) {
+    if (outcome.committed)
+        outcome.stored = work.size();
+    else
         qWarning() << "Result intake: the sample batch did not commit:" << db.lastError().text();
-        outcome.stored = 0;
-    }
     return outcome;
 }
 
@@ -298,8 +331,8 @@ void ResultIntake::storeLjRuns()
     if (!unknownFiles.isEmpty()) {
         QStringList numbers;
         for (auto it = unknownFiles.cbegin(); it != unknownFiles.cend(); ++it) {
-            qWarning() << "Result intake: no QC file number" << it.key() << "; its runs" << it.value()
-                       << "were not stored";
+            qWarning() << "Result intake: the L-J runs" << it.value() << "of QC file number" << it.key()
+                       << "were not stored: no such file";
             numbers << QString::number(it.key());
         }
         addNotice(QObject::tr("No QC file with the number %1: its QC results were not saved.")

@@ -14,7 +14,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 SingletonManager *hubInstance = nullptr;
@@ -25,14 +27,14 @@ QString scatterDataFolder()
     return programPath(QStringLiteral("/data/"));
 }
 
-// A coordinate as written into a scatter-data file: the double truncated
-// toward zero. Values no integer can hold are written as 0, which is also
-// what reading makes of a part that is no number.
-QString coordinateText(double value)
+// Writes a coordinate as it stands in a scatter-data file at out and returns
+// the end: the double truncated toward zero. Values no integer can hold are
+// written as 0, which is also what reading makes of a part that is no number.
+constexpr int kMaxCoordinateChars = 20; // "-" and 19 digits
+char *writeCoordinate(char *out, double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
-        return QStringLiteral("0");
-    return QString::number(static_cast<qint64>(value));
+    const qint64 whole = (!std::isfinite(value) || std::fabs(value) >= 9.0e18) ? 0 : static_cast<qint64>(value);
+    return std::to_chars(out, out + kMaxCoordinateChars, whole).ptr;
 }
 
 QStringList splitKeepingEmpty(const QString &text, QChar separator)
@@ -52,30 +54,33 @@ double partValue(const QString &part)
 
 // Three lines, each ended by "\n": the DIFF points as x,y,z triples, the BASO
 // points as x,y pairs, and the class of each DIFF point. A DIFF point needs
-// all four vectors, a BASO point both of its two.
-QString scatterDataText(const SampleResultData &result)
+// all four vectors, a BASO point both of its two. The text is built as bytes
+// (it is plain ASCII): a result carries thousands of points.
+QByteArray scatterDataText(const SampleResultData &result)
 {
     const int diffCount
         = std::min({result.DiffX.size(), result.DiffY.size(), result.DiffZ.size(), result.DiffType.size()});
     const int basoCount = std::min(result.BasoX.size(), result.BasoY.size());
 
-    QStringList diff;
-    QStringList types;
-    diff.reserve(diffCount * 3);
-    types.reserve(diffCount);
-    for (int i = 0; i < diffCount; ++i) {
-        diff << coordinateText(result.DiffX.at(i)) << coordinateText(result.DiffY.at(i))
-             << coordinateText(result.DiffZ.at(i));
-        types << coordinateText(result.DiffType.at(i));
-    }
-    QStringList baso;
-    baso.reserve(basoCount * 2);
-    for (int i = 0; i < basoCount; ++i)
-        baso << coordinateText(result.BasoX.at(i)) << coordinateText(result.BasoY.at(i));
-
-    const QString comma = QStringLiteral(",");
-    return diff.join(comma) + QLatin1Char('\n') + baso.join(comma) + QLatin1Char('\n') + types.join(comma)
-        + QLatin1Char('\n');
+    // Room for every coordinate with its separator, cut to size at the end.
+    QByteArray text((diffCount * 4 + basoCount * 2) * (kMaxCoordinateChars + 1) + 3, Qt::Uninitialized);
+    char *out = text.data();
+    auto writeList = [&out](int count, std::initializer_list<const QVector<double> *> vectors) {
+        for (int i = 0; i < count; ++i) {
+            for (const QVector<double> *vector : vectors) {
+                out = writeCoordinate(out, vector->at(i));
+                *out++ = ',';
+            }
+        }
+        if (count > 0)
+            --out; // no separator after the last
+        *out++ = '\n';
+    };
+    writeList(diffCount, {&result.DiffX, &result.DiffY, &result.DiffZ});
+    writeList(basoCount, {&result.BasoX, &result.BasoY});
+    writeList(diffCount, {&result.DiffType});
+    text.truncate(static_cast<int>(out - text.constData()));
+    return text;
 }
 
 // Appends the points of a scatter-data text to the result. Parts left over
@@ -114,6 +119,29 @@ void parseScatterData(const QString &text, SampleResultData &result)
             result.DiffType.append(partValue(part));
     }
 }
+// Appends bytes to a file in text mode, creating its folder (one level);
+// false, logged, when the folder or file cannot be made or written.
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
+        qWarning() << "Failed to mkdir dir." << folder;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        qWarning() << "Failed to open the file." << path;
+        return false;
+    }
+    // A short write or a failed flush would leave a result without its
+    // points while reporting it stored.
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written)
+        qWarning() << "Failed to write the file." << path << file.errorString();
+    return written;
+}
+
 } // namespace
 
 SingletonManager *SingletonManager::instance()
@@ -240,9 +268,20 @@ bool SingletonManager::saveScatterData(SampleResultData &result)
 {
     if (!result.DiffDataFileName.isEmpty())
         return true;
-    const QString text = scatterDataText(result);
-    result.DiffDataFileName = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return writeTextFile(scatterDataFolder() + result.DiffDataFileName, text);
+    result.DiffDataFileName = newScatterFileName();
+    return writeScatterData(result);
+}
+
+QString SingletonManager::newScatterFileName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool SingletonManager::writeScatterData(const SampleResultData &result)
+{
+    if (result.DiffDataFileName.isEmpty())
+        return false;
+    return writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result));
 }
 
 void SingletonManager::loadScatterData(const QString &fileName, SampleResultData &result)
@@ -268,22 +307,5 @@ bool SingletonManager::readTextFile(const QString &path, QString &text)
 
 bool SingletonManager::writeTextFile(const QString &path, const QString &text)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
-        qWarning() << "Failed to mkdir dir." << folder;
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning() << "Failed to open the file." << path;
-        return false;
-    }
-    // A short write or a failed flush would leave a result without its
-    // points while reporting it stored.
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
-        qWarning() << "Failed to write the file." << path << file.errorString();
-    return written;
+    return writeFileBytes(path, text.toUtf8());
 }

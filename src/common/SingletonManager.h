@@ -71,6 +71,13 @@ public:
     // Static: the files need no hub state, so table code can use them without
     // creating the hub (and its LIS threads).
     static bool saveScatterData(SampleResultData &result);
+    // The two halves of saveScatterData, for a caller that names the files
+    // of a batch first and writes them on another thread meanwhile: a fresh
+    // file name, and the file written under the name the result holds
+    // (false when it holds none or the file cannot be written). Safe to call
+    // from any thread for distinct files.
+    static QString newScatterFileName();
+    static bool writeScatterData(const SampleResultData &result);
     // Appends the points of a scatter-data file to the result's DIFF and BASO
     // vectors; a file that cannot be read leaves them as they are.
     static void loadScatterData(const QString &fileName, SampleResultData &result);

@@ -5,10 +5,7 @@
 
 #include <cstring>
 
-DbTable::DbTable(const QSqlDatabase &db)
-    : m_db(db)
-{
-}
+DbTable::DbTable(const QSqlDatabase &db) : m_db(db) { }
 
 DbTable::~DbTable() = default;
 
@@ -18,6 +15,20 @@ bool DbTable::exec(const QString &statement)
     if (!query.prepare(statement))
         return false;
     return query.exec();
+}
+
+QSqlQuery *DbTable::preparedQuery(const QString &statement)
+{
+    QSharedPointer<QSqlQuery> &query = m_prepared[statement];
+    if (!query) {
+        auto prepared = QSharedPointer<QSqlQuery>::create(m_db);
+        if (!prepared->prepare(statement)) {
+            m_prepared.remove(statement);
+            return nullptr;
+        }
+        query = prepared;
+    }
+    return query.data();
 }
 
 void vectorToByteArray(const QVector<double> &values, QByteArray &out)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSharedPointer>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVector>
 
@@ -17,7 +20,16 @@ public:
     bool exec(const QString &statement);
 
 protected:
+    // A query of the held connection prepared with the statement, kept for
+    // the life of this object: a table object used for a whole batch parses
+    // each of its repeated statements once. nullptr when the statement does
+    // not prepare. Values are bound anew before each exec.
+    QSqlQuery *preparedQuery(const QString &statement);
+
     QSqlDatabase m_db;
+
+private:
+    QHash<QString, QSharedPointer<QSqlQuery>> m_prepared;
 };
 
 // BLOB form of a vector column: the elements back to back, little-endian,

@@ -56,20 +56,21 @@ ResearchParaResultTable::ResearchParaResultTable(QSqlDatabase db) : DbTable(db) 
 
 bool ResearchParaResultTable::insert(ResearchParaResultInfo &info)
 {
-    QSqlQuery query(m_db);
-    bool ok = query.prepare(kInsert);
+    // Prepared once per table object: the intake inserts whole batches.
+    QSqlQuery *query = preparedQuery(kInsert);
+    bool ok = query != nullptr;
     if (ok) {
-        query.addBindValue(info.SampleId);
+        query->addBindValue(info.SampleId);
         for (const ResearchColumn &column : kColumns)
-            query.addBindValue(info.*column.field);
-        ok = query.exec();
+            query->addBindValue(info.*column.field);
+        ok = query->exec();
     }
     if (!ok) {
         qDebug() << kInsert;
-        qDebug() << query.lastError();
+        qDebug() << (query ? query->lastError() : m_db.lastError());
         return false;
     }
-    info.ID = query.lastInsertId().toInt();
+    info.ID = query->lastInsertId().toInt();
     return true;
 }
 

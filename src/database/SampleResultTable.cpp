@@ -64,18 +64,20 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     if (!hadFile)
         files.removeOnRollback(row.DiffDataFileName);
 
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral(
-            "insert into E_SampleResult(SampleId, Wbc, Lym, Mid, Mon, Eos, Bas, Gran, Lymper, Midper, Monper, Eosper, "
-            "Basper, Granper, Rbc, Hgb, Hct, Mcv, Mch, Mchc, Rdwcv, Rdwsd, Plt, Mpv, Pdw, Pct, Plcc, Plcr, RefRange, "
-            "WbcChart, WbcChartPix, WbcLd, WbcT1, WbcT2, WbcUd, RbcChart, RbcChartPix, RbcLd, RbcUd, PltChart, "
-            "PltChartPix, PltLd, PltUd, ValueFlag, ValueUnit,DiffChartPix,BasoChartPix,DiffDataFileName,BaseType,"
-            "DeviceType) values (:sampleid, :wbc, :lym, :mid, :mon, :eos, :bas, :gran, :lymper, :midper, :monper, "
-            ":eosper, :basper, :granper, :rbc, :hgb, :hct, :mcv, :mch, :mchc, :rdwcv, :rdwsd, :plt, :mpv, :pdw, "
-            ":pct, :plcc, :plcr, :refRange, :wbcchart, :wbcChartPix, :wbcld, :wbct1, :wbct2, :wbcud, :rbcchart, "
-            ":rbcChartPix, :rbcld, :rbcud, :pltchart, :pltChartPix, :pltld, :pltud, :valueflag, :valueunit, "
-            ":diffChartPix, :basoChartPix, :diffDataFileName, :baseType, :deviceType)")))
+    // Prepared once per table object: the intake inserts whole batches.
+    QSqlQuery *prepared = preparedQuery(QStringLiteral(
+        "insert into E_SampleResult(SampleId, Wbc, Lym, Mid, Mon, Eos, Bas, Gran, Lymper, Midper, Monper, Eosper, "
+        "Basper, Granper, Rbc, Hgb, Hct, Mcv, Mch, Mchc, Rdwcv, Rdwsd, Plt, Mpv, Pdw, Pct, Plcc, Plcr, RefRange, "
+        "WbcChart, WbcChartPix, WbcLd, WbcT1, WbcT2, WbcUd, RbcChart, RbcChartPix, RbcLd, RbcUd, PltChart, "
+        "PltChartPix, PltLd, PltUd, ValueFlag, ValueUnit,DiffChartPix,BasoChartPix,DiffDataFileName,BaseType,"
+        "DeviceType) values (:sampleid, :wbc, :lym, :mid, :mon, :eos, :bas, :gran, :lymper, :midper, :monper, "
+        ":eosper, :basper, :granper, :rbc, :hgb, :hct, :mcv, :mch, :mchc, :rdwcv, :rdwsd, :plt, :mpv, :pdw, "
+        ":pct, :plcc, :plcr, :refRange, :wbcchart, :wbcChartPix, :wbcld, :wbct1, :wbct2, :wbcud, :rbcchart, "
+        ":rbcChartPix, :rbcld, :rbcud, :pltchart, :pltChartPix, :pltld, :pltud, :valueflag, :valueunit, "
+        ":diffChartPix, :basoChartPix, :diffDataFileName, :baseType, :deviceType)"));
+    if (!prepared)
         return false;
+    QSqlQuery &query = *prepared;
     query.bindValue(QStringLiteral(":sampleid"), row.SampleId);
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
         query.bindValue(resultValuePlaceholder(i), resultValue(row.Para, i));

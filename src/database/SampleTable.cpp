@@ -194,21 +194,22 @@ QDateTime SampleTable::fromStoredTime(qint64 stored)
 
 bool SampleTable::insert(SampleInfo &info)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral(
-            "insert into E_Sample (SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, PatientType, "
-            "Department, BedNo, Ward, Clinician, DrawTime, DeliveryTime, ReportTime, OperateTime, Operator, Checker, "
-            "Mode, BloodPattern, RefGroup, Comment, State, Match, ClinicalDiagnosis) values (:sampleNo, :patientNo, "
-            ":name, :gender, :birthDay, :age, :ageType, :patientType, :department, :bedNo, :ward, :clinician, "
-            ":drawTime, :deliveryTime, :reportTime, :operateTime, :operator, :checker, :mode, :bloodPattern, "
-            ":refGroup, :comment, :state, :match, :clinicalDiagnosis)")))
+    // Prepared once per table object: the intake inserts whole batches.
+    QSqlQuery *query = preparedQuery(QStringLiteral(
+        "insert into E_Sample (SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, PatientType, "
+        "Department, BedNo, Ward, Clinician, DrawTime, DeliveryTime, ReportTime, OperateTime, Operator, Checker, "
+        "Mode, BloodPattern, RefGroup, Comment, State, Match, ClinicalDiagnosis) values (:sampleNo, :patientNo, "
+        ":name, :gender, :birthDay, :age, :ageType, :patientType, :department, :bedNo, :ward, :clinician, "
+        ":drawTime, :deliveryTime, :reportTime, :operateTime, :operator, :checker, :mode, :bloodPattern, "
+        ":refGroup, :comment, :state, :match, :clinicalDiagnosis)"));
+    if (!query)
         return false;
-    bindPatientColumns(query, info);
-    query.bindValue(QStringLiteral(":state"), info.State);
-    query.bindValue(QStringLiteral(":match"), info.Match);
-    if (!query.exec())
+    bindPatientColumns(*query, info);
+    query->bindValue(QStringLiteral(":state"), info.State);
+    query->bindValue(QStringLiteral(":match"), info.Match);
+    if (!query->exec())
         return false;
-    info.Id = query.lastInsertId().toInt();
+    info.Id = query->lastInsertId().toInt();
     return true;
 }
 
@@ -294,22 +295,31 @@ bool SampleTable::setStateWhere(int mask, int mode, const SampleCondition &condi
 
 bool SampleTable::setMatch(int id, int match)
 {
-    QSqlQuery query(m_db);
-    return run(query, QStringLiteral("update E_Sample set Match = ? where Id = ?"), {match, id});
+    QSqlQuery *query = preparedQuery(QStringLiteral("update E_Sample set Match = ? where Id = ?"));
+    if (!query)
+        return false;
+    query->addBindValue(match);
+    query->addBindValue(id);
+    return query->exec();
 }
 
 bool SampleTable::findMatched(const QString &sampleNo, quint32 from, quint32 to, int &id, int &state)
 {
-    QSqlQuery query(m_db);
-    if (!run(query,
-            QStringLiteral("select Id, State from E_Sample where SampleNo = ? and OperateTime >= ? and "
-                           "OperateTime <= ? and Match = 1"),
-            {sampleNo, static_cast<qint64>(from), static_cast<qint64>(to)}))
+    QSqlQuery *query = preparedQuery(QStringLiteral(
+        "select Id, State from E_Sample where SampleNo = ? and OperateTime >= ? and OperateTime <= ? and Match = 1"));
+    if (!query)
         return false;
-    if (query.next()) {
-        id = query.value(0).toInt();
-        state = query.value(1).toInt();
+    query->addBindValue(sampleNo);
+    query->addBindValue(static_cast<qint64>(from));
+    query->addBindValue(static_cast<qint64>(to));
+    if (!query->exec())
+        return false;
+    if (query->next()) {
+        id = query->value(0).toInt();
+        state = query->value(1).toInt();
     }
+    // The statement is kept for the next call; a finished one holds no lock.
+    query->finish();
     return true;
 }
 

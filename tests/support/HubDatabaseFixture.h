@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -25,13 +26,13 @@ public:
     HubDatabaseFixture()
     {
         SingletonManager::resetForTests();
-        removeConnections();
+        removeTestConnections();
         m_ok = m_dir.isValid() && SingletonManager::instance()->database()->initBaseDatabase();
     }
     ~HubDatabaseFixture()
     {
         SingletonManager::resetForTests();
-        removeConnections();
+        removeTestConnections();
     }
     HubDatabaseFixture(const HubDatabaseFixture &) = delete;
     HubDatabaseFixture &operator=(const HubDatabaseFixture &) = delete;
@@ -92,16 +93,6 @@ public:
     }
 
 private:
-    static void removeConnections()
-    {
-        for (const char *name : {"BaseDB", "LogDB"}) {
-            if (!QSqlDatabase::contains(name))
-                continue;
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-
     TestProgramDir m_dir;
     bool m_ok = false;
 };

@@ -1,0 +1,274 @@
+// Samples per second of the result intake: batches of received samples are
+// queued through the hub and stored by ResultIntake into a real base
+// database (match look-up, reference group, unit conversion, research and
+// result rows, scatter-data file, one transaction per batch). The same rows
+// are then inserted with plain prepared statements (prepared once, values
+// bound per row, one transaction per batch, no look-ups, no files) into a
+// copy of the empty database, in the same run. The ratio of the two is the
+// figure; nothing is asserted. Run a Release build for figures worth
+// comparing.
+//
+// Usage: bench_intake [batches [samples per batch]]   (default 200 × 10)
+
+#include "TestConnections.h"
+#include "TestProgramDir.h"
+#include "app/ResultIntake.h"
+#include "common/ParaIndex.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "common/ValueSets.h"
+#include "database/DbTable.h"
+#include "database/Manager_DataBase.h"
+#include "database/SampleTable.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+const QString kRawConnection = QStringLiteral("BenchRawDB");
+
+QVector<double> curve(int size, double scale)
+{
+    QVector<double> values(size);
+    for (int i = 0; i < size; ++i)
+        values[i] = std::round(scale * std::fabs(std::sin(i * 0.05)) * 1000.0) / 1000.0;
+    return values;
+}
+
+// A measured sample as the LIS side queues it: 29 values with units, three
+// histograms of 256 channels and a DIFF scattergram of 1000 points.
+SampleData syntheticSample(int number, const QDateTime &time)
+{
+    SampleData data;
+    data.Info.SampleNo = QStringLiteral("B%1").arg(number % 500, 4, 10, QLatin1Char('0'));
+    data.Info.PatientNo = QStringLiteral("P%1").arg(number);
+    data.Info.Name = QStringLiteral("Patient %1").arg(number);
+    data.Info.Gender = (number % 2) ? QStringLiteral("Male") : QStringLiteral("Female");
+    data.Info.Age = 20 + number % 60;
+    data.Info.OperateTime = time;
+    data.Info.Mode = BLOOD_MODE_WHOLE_BLOOD;
+    data.Info.BloodPattern = TEST_MODE_CBC_DIFF;
+    QStringList units;
+    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
+        data.Result.Para.Values[i] = 1.0 + i * 0.37 + (number % 7) * 0.01;
+        units << (i == PARA_HGB ? QStringLiteral("g/dL") : QString());
+    }
+    data.Result.Para.ValueUnit = units.join(QLatin1Char(','));
+    data.Result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+    data.Result.WbcChart = curve(256, 50.0);
+    data.Result.RbcChart = curve(256, 80.0);
+    data.Result.PltChart = curve(256, 20.0);
+    data.Result.DiffX = curve(1000, 255.0);
+    data.Result.DiffY = curve(1000, 200.0);
+    data.Result.DiffZ = curve(1000, 100.0);
+    data.Result.DiffType = curve(1000, 5.0);
+    data.Research.Aly = 0.1;
+    return data;
+}
+
+QList<QList<SampleData>> makeBatches(int batches, int perBatch)
+{
+    QList<QList<SampleData>> all;
+    const QDateTime start(QDate(2024, 3, 1), QTime(8, 0), Qt::LocalTime);
+    int number = 0;
+    for (int b = 0; b < batches; ++b) {
+        QList<SampleData> batch;
+        for (int s = 0; s < perBatch; ++s, ++number)
+            batch << syntheticSample(number, start.addSecs(number * 7));
+        all << batch;
+    }
+    return all;
+}
+
+bool prepare(QSqlQuery &query, const QString &sql)
+{
+    if (query.prepare(sql))
+        return true;
+    std::fprintf(stderr, "prepare failed: %s\n", qPrintable(query.lastError().text()));
+    return false;
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QVariant blob(const QVector<double> &values)
+{
+    QByteArray bytes;
+    vectorToByteArray(values, bytes);
+    return bytes;
+}
+
+// The same three rows per sample with statements prepared once.
+bool rawInsert(QSqlDatabase db, const QList<QList<SampleData>> &batches)
+{
+    QSqlQuery sample(db);
+    QSqlQuery research(db);
+    QSqlQuery result(db);
+    if (!prepare(sample,
+            QStringLiteral("insert into E_Sample (SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, "
+                           "PatientType, Department, BedNo, Ward, Clinician, DrawTime, DeliveryTime, ReportTime, "
+                           "OperateTime, Operator, Checker, Mode, BloodPattern, RefGroup, Comment, State, Match, "
+                           "ClinicalDiagnosis) values (")
+                + placeholders(25) + QStringLiteral(")"))
+        || !prepare(research,
+            QStringLiteral("insert into E_ResearchParaResult (SampleId, Aly, Lic, Blast, NRBC, PLTClump, Lip, AlyPer, "
+                           "LicPer, BlastPer, NRBCPer, PLTClumpPer, LipPer, NLR, PLR, NeuX, NeuY, NeuZ, LymX, LymY, "
+                           "LymZ, MonX, MonY, MonZ, MI, RDWI, GKI) values (")
+                + placeholders(27) + QStringLiteral(")"))
+        || !prepare(result,
+            QStringLiteral("insert into E_SampleResult (SampleId, Wbc, Lym, Mid, Mon, Eos, Bas, Gran, Lymper, Midper, "
+                           "Monper, Eosper, Basper, Granper, Rbc, Hgb, Hct, Mcv, Mch, Mchc, Rdwcv, Rdwsd, Plt, Mpv, "
+                           "Pdw, Pct, Plcc, Plcr, RefRange, WbcChart, RbcChart, PltChart, ValueFlag, ValueUnit, "
+                           "DiffDataFileName, BaseType, DeviceType) values (")
+                + placeholders(37) + QStringLiteral(")")))
+        return false;
+
+    for (const QList<SampleData> &batch : batches) {
+        if (!db.transaction())
+            return false;
+        for (const SampleData &data : batch) {
+            const SampleInfo &info = data.Info;
+            const QVariantList sampleValues = {info.SampleNo, info.PatientNo, info.Name, info.Gender, -1, info.Age,
+                info.AgeType, info.PatientType, info.Department, info.BedNo, info.Ward, info.Clinician,
+                qint64(SampleTable::NO_TIME), qint64(SampleTable::NO_TIME), qint64(SampleTable::NO_TIME),
+                qint64(SampleTable::toStoredTime(info.OperateTime)), info.Operator, info.Checker, info.Mode,
+                info.BloodPattern, 0, info.Comment, 0, 1, info.ClinicalDiagnosis};
+            for (const QVariant &value : sampleValues)
+                sample.addBindValue(value);
+            if (!sample.exec())
+                return false;
+            const QVariant id = sample.lastInsertId();
+
+            research.addBindValue(id);
+            for (int i = 0; i < 26; ++i)
+                research.addBindValue(i == 0 ? data.Research.Aly : -1.0);
+            if (!research.exec())
+                return false;
+
+            result.addBindValue(id);
+            for (int i = 0; i < 27; ++i)
+                result.addBindValue(data.Result.Para.Values.at(i));
+            result.addBindValue(data.Result.Para.RefRange);
+            result.addBindValue(blob(data.Result.WbcChart));
+            result.addBindValue(blob(data.Result.RbcChart));
+            result.addBindValue(blob(data.Result.PltChart));
+            result.addBindValue(data.Result.Para.ValueFlag);
+            result.addBindValue(data.Result.Para.ValueUnit);
+            result.addBindValue(QString());
+            result.addBindValue(0);
+            result.addBindValue(3);
+            if (!result.exec())
+                return false;
+        }
+        if (!db.commit())
+            return false;
+    }
+    return true;
+}
+
+int countRows(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select count(*) from ") + table) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int batches = args.size() > 1 ? args.at(1).toInt() : 200;
+    const int perBatch = args.size() > 2 ? args.at(2).toInt() : 10;
+    if (batches <= 0 || perBatch <= 0) {
+        std::fprintf(stderr, "usage: bench_intake [batches [samples per batch]]\n");
+        return 2;
+    }
+    const int total = batches * perBatch;
+
+    TestProgramDir dir;
+    SingletonManager *hub = SingletonManager::instance();
+    if (!dir.isValid() || !hub->database()->initBaseDatabase()) {
+        std::fprintf(stderr, "cannot create the base database\n");
+        return 1;
+    }
+    // The raw inserts go into a copy of the empty database.
+    const QString rawPath = dir.filePath(QStringLiteral("/raw.db"));
+    if (!QFile::copy(dir.filePath(QStringLiteral("/base.db")), rawPath)) {
+        std::fprintf(stderr, "cannot copy the empty database\n");
+        return 1;
+    }
+    QVector<ParaUnitInfo> units;
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        ParaUnitInfo unit;
+        unit.ParaID = index;
+        units << unit;
+    }
+    hub->settings()->setParaUnits(units);
+
+    const QList<QList<SampleData>> data = makeBatches(batches, perBatch);
+    std::printf("%d batches of %d samples (%d samples), 3 histograms x 256 channels, 1000 DIFF points each\n", batches,
+        perBatch, total);
+
+    ResultIntake intake;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QList<SampleData> &batch : data) {
+        for (const SampleData &sample : batch)
+            hub->enqueueSample(sample);
+        intake.dataUpdate(DATA_UPDATE_SAMPLES);
+    }
+    const double intakeSeconds = timer.nsecsElapsed() / 1e9;
+    QSqlDatabase base = Manager_DataBase::getDatabase(BASE_DATABASE);
+    if (countRows(base, QStringLiteral("E_SampleResult")) != total) {
+        std::fprintf(stderr, "the intake did not store every sample\n");
+        return 1;
+    }
+
+    bool rawOk = false;
+    double rawSeconds = 0;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kRawConnection);
+        raw.setDatabaseName(rawPath);
+        if (raw.open()) {
+            timer.restart();
+            rawOk = rawInsert(raw, data);
+            rawSeconds = timer.nsecsElapsed() / 1e9;
+            rawOk = rawOk && countRows(raw, QStringLiteral("E_SampleResult")) == total;
+            raw.close();
+        }
+    }
+    SingletonManager::resetForTests();
+    removeTestConnections({kRawConnection});
+    if (!rawOk) {
+        std::fprintf(stderr, "the raw inserts failed\n");
+        return 1;
+    }
+
+    const double intakeRate = total / intakeSeconds;
+    const double rawRate = total / rawSeconds;
+    std::printf("%-52s %10.0f samples/s  %8.1f us/sample\n", "intake (enqueue + ResultIntake, with data files)",
+        intakeRate, 1e6 / intakeRate);
+    std::printf(
+        "%-52s %10.0f samples/s  %8.1f us/sample\n", "raw prepared inserts of the same rows", rawRate, 1e6 / rawRate);
+    std::printf("ratio intake / raw: %.2f (target >= 0.50)\n", intakeRate / rawRate);
+    return 0;
+}
