@@ -217,6 +217,8 @@ private slots:
     void dateTimes_data();
     void dateTimes();
     void shortAndMissingFields();
+    void textAndByteFormsAgree_data();
+    void textAndByteFormsAgree();
     void headerAndAcknowledgement();
 
 private:
@@ -941,6 +943,49 @@ void TestHl7Messages::shortAndMissingFields()
     LisClient::parseQcObr(QStringLiteral("OBR|1||"), qc);
     QCOMPARE(qc.FileNo, 0);
     QCOMPARE(qc.LotNo, QStringLiteral(""));
+}
+
+void TestHl7Messages::textAndByteFormsAgree_data()
+{
+    QTest::addColumn<QByteArray>("segment");
+
+    const QByteArray longText = QByteArray(200, 'x') + "\xe5\xbc\xa0" + QByteArray(40, 'y');
+    QTest::newRow("ASCII") << QByteArray("OBX|1|NM|6690-2^WBC^LN||7.5|10^9/L|4-10|H|||F");
+    QTest::newRow("UTF-8 name") << QByteArray("OBX|1|ST|\xe5\xbc\xa0\xe4\xb8\x89||v\xc3\xa9|u");
+    QTest::newRow("invalid UTF-8") << QByteArray("OBX|1|ST|a\xff\xfe|b\xc3|\xe5\xbc||F");
+    QTest::newRow("NUL ends the text") << QByteArray("OBX|1|NM|718-7^HGB^LN||135\0|g/L|130-175", 40);
+    QTest::newRow("NUL in a long segment") << QByteArray("OBX|1|ED|x||" + longText + "|" + QByteArray("u\0|r", 4));
+    QTest::newRow("fields beyond the first bytes")
+        << QByteArray("OBX|1|ST|" + longText + "|" + longText + "|" + longText + "|u|r|f|||F");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestHl7Messages::textAndByteFormsAgree()
+{
+    // The byte form reads what the text form reads when the text is the
+    // segment converted from UTF-8 up to its first NUL.
+    QFETCH(QByteArray, segment);
+    const int nul = segment.indexOf('\0');
+    const QString line = QString::fromUtf8(segment.constData(), nul < 0 ? segment.size() : nul);
+    QVector<ResultItemInfo> fromBytes;
+    QVector<ResultItemInfo> fromText;
+    LisClient::parseObx(segment, fromBytes);
+    LisClient::parseObx(line, fromText);
+    QCOMPARE(fromBytes.size(), 1);
+    QCOMPARE(fromText.size(), 1);
+    const ResultItemInfo &a = fromBytes.first();
+    const ResultItemInfo &b = fromText.first();
+    QCOMPARE(QStringList({a.Name, a.Result, a.Unit, a.Range, a.Flag}),
+        QStringList({b.Name, b.Result, b.Unit, b.Range, b.Flag}));
+    QCOMPARE(QVector<bool>({a.Name.isNull(), a.Result.isNull(), a.Unit.isNull(), a.Range.isNull(), a.Flag.isNull()}),
+        QVector<bool>({b.Name.isNull(), b.Result.isNull(), b.Unit.isNull(), b.Range.isNull(), b.Flag.isNull()}));
+
+    SampleInfo byBytes;
+    SampleInfo byText;
+    LisClient::parsePid(segment, byBytes);
+    LisClient::parsePid(line, byText);
+    QCOMPARE(byBytes.PatientNo, byText.PatientNo);
+    QCOMPARE(byBytes.Name, byText.Name);
 }
 
 void TestHl7Messages::headerAndAcknowledgement()
