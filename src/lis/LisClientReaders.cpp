@@ -592,6 +592,22 @@ void decodeScattergrams(const Working &work, SampleResultData &result)
         result.BasoColor += colourValues;
 }
 
+// The 29 slots joined with ",".
+QString joinedSlots(const QString (&texts)[STANDARD_PARA_COUNT])
+{
+    int size = STANDARD_PARA_COUNT - 1;
+    for (const QString &text : texts)
+        size += text.size();
+    QString joined;
+    joined.reserve(size);
+    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
+        if (i > 0)
+            joined += QLatin1Char(',');
+        joined += texts[i];
+    }
+    return joined;
+}
+
 void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &rows, ApplyTarget &target)
 {
     Working work;
@@ -600,14 +616,8 @@ void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &r
         if (rule >= 0)
             applyRow(rules[rule], row, target, work);
     }
-    QStringList units;
-    QStringList ranges;
-    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
-        units.append(work.units[i]);
-        ranges.append(work.ranges[i]);
-    }
-    target.result.Para.ValueUnit = units.join(QLatin1Char(','));
-    target.result.Para.RefRange = ranges.join(QLatin1Char(','));
+    target.result.Para.ValueUnit = joinedSlots(work.units);
+    target.result.Para.RefRange = joinedSlots(work.ranges);
     decodeScattergrams(work, target.result);
 }
 

@@ -14,12 +14,13 @@ void readResultFrame(LisClient &client, const QByteArray &frame, SampleData &sam
     const char *end = static_cast<const char *>(std::memchr(start, kMllpEndBlock, size_t(data + frame.size() - start)));
     if (!end)
         end = data + frame.size();
+    QByteArray line; // refers to each segment's bytes in turn
     while (start < end) {
         const char *cr = static_cast<const char *>(std::memchr(start, kMllpCarriageReturn, size_t(end - start)));
         if (!cr)
             cr = end;
         // The parsers read the bytes up to the first NUL themselves.
-        const QByteArray line = QByteArray::fromRawData(start, int(cr - start));
+        line.setRawData(start, uint(cr - start));
         start = cr + 1;
 
         // A segment is chosen by its first three bytes.
