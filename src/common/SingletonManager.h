@@ -1,0 +1,102 @@
+#pragma once
+
+#include "common/QcRecords.h"
+#include "common/SampleRecords.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class Manager_DataBase;
+class SettingInterface;
+
+// The process-wide hub through which the parts of the program reach each
+// other. It owns the database manager and the settings object (the LIS monitor
+// and the print manager join them), carries received results from the LIS
+// threads to the GUI thread through two queues under one lock, refusing
+// results that do not fit the configured analyzer, holds the sample of the
+// last order query, and writes and reads the scatter-data files.
+//
+// Its members are created once and never replaced; the hub itself lives until
+// the process ends.
+class SingletonManager : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingletonManager)
+
+public:
+    // The hub, created on the first call. That call is made by main on the
+    // GUI thread before any other thread exists, so the pointer needs no guard.
+    static SingletonManager *instance();
+
+    // Destroys the hub so that the next instance() builds a fresh one. For
+    // tests only: call it on the GUI thread while no other thread uses the hub.
+    static void resetForTests();
+
+    Manager_DataBase *database() const { return m_database; }
+    SettingInterface *settings() const { return m_settings; }
+
+    // The sample read by the last order query; defaults before the first.
+    SampleInfo orderSampleInfo() const;
+    // Stores every field but Id and State (the SampleInfo assignment rule).
+    void setOrderSampleInfo(const SampleInfo &info);
+
+    // Called on the LIS client threads. A result of differential kind 3 needs
+    // device type 0 and one of kind 5 device type 1 (any other kind passes);
+    // a misfit emits sig_sendErrorMsg and is dropped, otherwise a copy is
+    // queued and sig_dataUpdate is emitted. Both signals go out while the
+    // queue lock is held.
+    void enqueueSample(const SampleData &data);
+    // As enqueueSample, for an X-B run when isXb is set, otherwise an L-J run.
+    void enqueueQcResult(const QcResultData &data, bool isXb);
+
+    // Called on the GUI thread: every queued record, oldest first; the queue
+    // is left empty.
+    QList<SampleData> takeSampleQueue();
+    QList<QcResultData> takeQcQueue();
+
+    // Writes the scatter-data file of a result that has none yet under a new
+    // UUID name, which is stored in DiffDataFileName before the file is
+    // written (so it stays also when writing fails). True when the result
+    // already had a file or the file was written.
+    bool saveScatterData(SampleResultData &result);
+    // Appends the points of a scatter-data file to the result's DIFF and BASO
+    // vectors; a file that cannot be read leaves them as they are.
+    void loadScatterData(const QString &fileName, SampleResultData &result);
+    // Reads a whole text file (one retry of the opening); false, logged, when
+    // it cannot be opened.
+    static bool readTextFile(const QString &path, QString &text);
+    // Appends text to a file in text mode, creating its folder (one level);
+    // false, logged, when the folder or file cannot be made or written.
+    static bool writeTextFile(const QString &path, const QString &text);
+
+signals:
+    // Every receiver of these signals lives on the GUI thread and must be
+    // connected with Qt::QueuedConnection (or AutoConnection across threads),
+    // never Qt::DirectConnection: sig_dataUpdate and sig_sendErrorMsg are
+    // emitted while the queue lock is held, and a slot that ran in the
+    // emitting thread and took a queue would deadlock on that lock.
+    void sig_timeOut(QString ip);
+    void sig_dataUpdate(int type); // DataUpdateType
+    void sig_ackCode(int code);
+    void sig_connectStateUpdate(int side, QString ip); // LinkSide, peer address or ""
+    void sig_setSocketDescriptor(qintptr handle);
+    void sig_sendErrorMsg();
+
+private:
+    explicit SingletonManager(QObject *parent = nullptr);
+    ~SingletonManager() override;
+
+    // Whether a result of differential kind deviceCode may be taken under the
+    // configured device type.
+    bool deviceFits(int deviceCode) const;
+
+    // Qt children of the hub, in the order the constructor creates them.
+    Manager_DataBase *m_database = nullptr;
+    SettingInterface *m_settings = nullptr;
+    SampleInfo m_orderSampleInfo;
+    QMutex m_queueLock; // guards both queues
+    QList<SampleData> m_sampleQueue;
+    QList<QcResultData> m_qcQueue;
+};

@@ -1,0 +1,539 @@
+#include "TestProgramDir.h"
+#include "common/ProgramDir.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "database/Manager_DataBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+SampleData sampleWith(const QString &sampleNo, int deviceCode)
+{
+    SampleData data;
+    data.Info.SampleNo = sampleNo;
+    data.Result.Para.DeviceType = deviceCode;
+    return data;
+}
+
+QcResultData qcRunWith(const QString &lotNo, int deviceCode)
+{
+    QcResultData run;
+    run.Info.LotNo = lotNo;
+    run.Result.Para.DeviceType = deviceCode;
+    return run;
+}
+
+void setDeviceType(int deviceType)
+{
+    AuxiSettingInfo aux = SingletonManager::instance()->settings()->auxiSetting();
+    aux.DeviceType = deviceType;
+    SingletonManager::instance()->settings()->setAuxiSetting(aux);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString dataFile(const QString &name)
+{
+    return programPath("/data/" + name);
+}
+} // namespace
+
+// The global hub: construction, the device-type gate, the two queues, the
+// order-query sample and the scatter-data files.
+class TestHub : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void constructionOrder();
+    void orderSampleKeepsIdAndState();
+    void deviceGate_data();
+    void deviceGate();
+    void queuesAreTakenWhole();
+    void queuedReceiverTakesTheQueue();
+    void concurrentEnqueueLosesNothing();
+
+    void scatterFileText_data();
+    void scatterFileText();
+    void scatterFileNotWrittenTwice();
+    void scatterFileReadBack_data();
+    void scatterFileReadBack();
+    void scatterFileRoundTrip();
+    void scatterFileFailures();
+    void textFileHelpers();
+
+private:
+    std::unique_ptr<TestProgramDir> m_dir;
+};
+
+void TestHub::init()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    SingletonManager::resetForTests();
+}
+
+void TestHub::cleanup()
+{
+    SingletonManager::resetForTests();
+    m_dir.reset();
+}
+
+void TestHub::constructionOrder()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    QVERIFY(hub);
+    QCOMPARE(SingletonManager::instance(), hub);
+    QVERIFY(!hub->parent());
+
+    // The owned objects are Qt children, created database manager first.
+    const QObjectList children = hub->children();
+    QCOMPARE(children.size(), 2);
+    QCOMPARE(children.at(0), static_cast<QObject *>(hub->database()));
+    QCOMPARE(children.at(1), static_cast<QObject *>(hub->settings()));
+    QVERIFY(qobject_cast<Manager_DataBase *>(children.at(0)));
+    QVERIFY(qobject_cast<SettingInterface *>(children.at(1)));
+
+    // The settings object is not loaded by the hub: it holds its defaults.
+    QCOMPARE(hub->settings()->deviceType(), 0);
+    QVERIFY(hub->settings()->users().isEmpty());
+    QCOMPARE(hub->orderSampleInfo().Id, -1);
+    QVERIFY(hub->takeSampleQueue().isEmpty());
+    QVERIFY(hub->takeQcQueue().isEmpty());
+
+    // A reset gives a fresh hub.
+    QPointer<SettingInterface> oldSettings = hub->settings();
+    SingletonManager::resetForTests();
+    QVERIFY(oldSettings.isNull());
+    QVERIFY(SingletonManager::instance()->settings());
+}
+
+void TestHub::orderSampleKeepsIdAndState()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    SampleInfo found;
+    found.Id = 12;
+    found.State = 5;
+    found.SampleNo = "A-17";
+    found.Name = "Li Wei";
+    found.Age = 42;
+    found.AgeType = AGE_UNIT_MONTH;
+    found.BirthDay = QDate(1982, 4, 1);
+    found.DrawTime = QDateTime(QDate(2024, 5, 6), QTime(7, 30));
+    found.Match = 1;
+    hub->setOrderSampleInfo(found);
+
+    const SampleInfo stored = hub->orderSampleInfo();
+    QCOMPARE(stored.Id, -1);
+    QCOMPARE(stored.State, 0);
+    QCOMPARE(stored.SampleNo, QString("A-17"));
+    QCOMPARE(stored.Name, QString("Li Wei"));
+    QCOMPARE(stored.Age, 42);
+    QCOMPARE(stored.AgeType, int(AGE_UNIT_MONTH));
+    QCOMPARE(stored.BirthDay, QDate(1982, 4, 1));
+    QCOMPARE(stored.DrawTime, QDateTime(QDate(2024, 5, 6), QTime(7, 30)));
+    QCOMPARE(stored.Match, 1);
+
+    // A query that found nothing hands over a default record.
+    hub->setOrderSampleInfo(SampleInfo());
+    QCOMPARE(hub->orderSampleInfo().SampleNo, QString(""));
+    QCOMPARE(hub->orderSampleInfo().Age, -1);
+}
+
+void TestHub::deviceGate_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<int>("deviceCode");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("code 3, RV-27") << 0 << 3 << true;
+    QTest::newRow("code 3, RV-64Z") << 1 << 3 << false;
+    QTest::newRow("code 5, RV-27") << 0 << 5 << false;
+    QTest::newRow("code 5, RV-64Z") << 1 << 5 << true;
+    QTest::newRow("code 4, RV-27") << 0 << 4 << true;
+    QTest::newRow("code 4, RV-64Z") << 1 << 4 << true;
+    QTest::newRow("code 0, RV-64Z") << 1 << 0 << true;
+    QTest::newRow("code 3, unknown type 2") << 2 << 3 << false;
+    QTest::newRow("code 4, unknown type 2") << 2 << 4 << true;
+}
+
+void TestHub::deviceGate()
+{
+    QFETCH(int, deviceType);
+    QFETCH(int, deviceCode);
+    QFETCH(bool, taken);
+
+    SingletonManager *hub = SingletonManager::instance();
+    setDeviceType(deviceType);
+    QSignalSpy updates(hub, &SingletonManager::sig_dataUpdate);
+    QSignalSpy errors(hub, &SingletonManager::sig_sendErrorMsg);
+
+    hub->enqueueSample(sampleWith("S1", deviceCode));
+    hub->enqueueQcResult(qcRunWith("LJ-1", deviceCode), false);
+    hub->enqueueQcResult(qcRunWith("QC-XB", deviceCode), true);
+
+    const QList<SampleData> samples = hub->takeSampleQueue();
+    const QList<QcResultData> runs = hub->takeQcQueue();
+    if (taken) {
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(updates.count(), 3);
+        QCOMPARE(updates.at(0).at(0).toInt(), int(DATA_UPDATE_SAMPLES));
+        QCOMPARE(updates.at(1).at(0).toInt(), int(DATA_UPDATE_QC_LJ));
+        QCOMPARE(updates.at(2).at(0).toInt(), int(DATA_UPDATE_QC_XB));
+        QCOMPARE(samples.size(), 1);
+        QCOMPARE(samples.at(0).Info.SampleNo, QString("S1"));
+        QCOMPARE(runs.size(), 2);
+    } else {
+        QCOMPARE(errors.count(), 3);
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(samples.isEmpty());
+        QVERIFY(runs.isEmpty());
+    }
+}
+
+void TestHub::queuesAreTakenWhole()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    setDeviceType(1);
+
+    SampleData first = sampleWith("S1", 5);
+    first.Result.DiffX = {1.0, 2.0};
+    hub->enqueueSample(first);
+    first.Info.SampleNo = "changed after queueing"; // the queue holds a copy
+    hub->enqueueSample(sampleWith("S2", 5));
+
+    hub->enqueueQcResult(qcRunWith("LJ-1", 5), false);
+    hub->enqueueQcResult(qcRunWith("QC-XB", 5), true);
+    hub->enqueueQcResult(qcRunWith("LJ-2", 5), false);
+
+    const QList<SampleData> samples = hub->takeSampleQueue();
+    QCOMPARE(samples.size(), 2);
+    QCOMPARE(samples.at(0).Info.SampleNo, QString("S1"));
+    QCOMPARE(samples.at(0).Result.DiffX, QVector<double>({1.0, 2.0}));
+    QCOMPARE(samples.at(1).Info.SampleNo, QString("S2"));
+    QVERIFY(hub->takeSampleQueue().isEmpty());
+
+    // L-J and X-B runs share one queue, in arrival order.
+    const QList<QcResultData> runs = hub->takeQcQueue();
+    QCOMPARE(runs.size(), 3);
+    QCOMPARE(runs.at(0).Info.LotNo, QString("LJ-1"));
+    QCOMPARE(runs.at(1).Info.LotNo, QString("QC-XB"));
+    QCOMPARE(runs.at(2).Info.LotNo, QString("LJ-2"));
+    QVERIFY(hub->takeQcQueue().isEmpty());
+
+    hub->enqueueSample(sampleWith("S3", 5));
+    QCOMPARE(hub->takeSampleQueue().size(), 1);
+}
+
+void TestHub::queuedReceiverTakesTheQueue()
+{
+    // The program's receivers take the queue from a queued slot on the GUI
+    // thread; the samples arrive there from another thread.
+    SingletonManager *hub = SingletonManager::instance();
+    QList<SampleData> received;
+    connect(
+        hub, &SingletonManager::sig_dataUpdate, this,
+        [&](int type) {
+            if (type == DATA_UPDATE_SAMPLES)
+                received += hub->takeSampleQueue();
+        },
+        Qt::QueuedConnection);
+
+    QThread *sender = QThread::create([hub]() {
+        hub->enqueueSample(sampleWith("S1", 3));
+        hub->enqueueSample(sampleWith("S2", 4));
+    });
+    sender->start();
+    sender->wait();
+    delete sender;
+    QCOMPARE(received.size(), 0); // nothing runs in the sending thread
+    QCoreApplication::processEvents();
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).Info.SampleNo, QString("S1"));
+    QCOMPARE(received.at(1).Info.SampleNo, QString("S2"));
+}
+
+void TestHub::concurrentEnqueueLosesNothing()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    setDeviceType(0);
+    constexpr int Threads = 4;
+    constexpr int PerThread = 400;
+
+    std::atomic<int> refused {0};
+    connect(
+        hub, &SingletonManager::sig_sendErrorMsg, this, [&refused]() { ++refused; }, Qt::DirectConnection);
+    QList<SampleData> received;
+    connect(
+        hub, &SingletonManager::sig_dataUpdate, this, [&](int) { received += hub->takeSampleQueue(); },
+        Qt::QueuedConnection);
+
+    std::vector<QThread *> senders;
+    for (int t = 0; t < Threads; ++t) {
+        senders.push_back(QThread::create([hub, t]() {
+            for (int i = 0; i < PerThread; ++i) {
+                // Every tenth result comes from the other analyzer and is refused.
+                const int code = i % 10 == 9 ? 5 : 3;
+                hub->enqueueSample(sampleWith(QString("%1-%2").arg(t).arg(i), code));
+            }
+        }));
+    }
+    for (QThread *sender : senders)
+        sender->start();
+
+    // The GUI thread takes the queue while the senders are still queueing.
+    bool running = true;
+    while (running) {
+        received += hub->takeSampleQueue();
+        QCoreApplication::processEvents();
+        running = false;
+        for (QThread *sender : senders)
+            running = running || !sender->isFinished();
+    }
+    for (QThread *sender : senders) {
+        sender->wait();
+        delete sender;
+    }
+    QCoreApplication::processEvents();
+    received += hub->takeSampleQueue();
+
+    constexpr int Refused = Threads * (PerThread / 10);
+    QCOMPARE(refused.load(), Refused);
+    QCOMPARE(received.size(), Threads * PerThread - Refused);
+    QSet<QString> seen;
+    QVector<int> lastOfThread(Threads, -1);
+    for (const SampleData &data : qAsConst(received)) {
+        QVERIFY2(!seen.contains(data.Info.SampleNo), qPrintable(data.Info.SampleNo));
+        seen.insert(data.Info.SampleNo);
+        QCOMPARE(data.Result.Para.DeviceType, 3);
+        // Each thread's samples stay in the order they were sent.
+        const QStringList parts = data.Info.SampleNo.split('-');
+        const int t = parts.at(0).toInt();
+        const int i = parts.at(1).toInt();
+        QVERIFY(i > lastOfThread[t]);
+        lastOfThread[t] = i;
+    }
+    QVERIFY(hub->takeSampleQueue().isEmpty());
+}
+
+void TestHub::scatterFileText_data()
+{
+    QTest::addColumn<QVector<double>>("diffX");
+    QTest::addColumn<QVector<double>>("diffY");
+    QTest::addColumn<QVector<double>>("diffZ");
+    QTest::addColumn<QVector<double>>("diffType");
+    QTest::addColumn<QVector<double>>("basoX");
+    QTest::addColumn<QVector<double>>("basoY");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("two points each") << QVector<double> {10, 20} << QVector<double> {11, 21} << QVector<double> {12, 22}
+                                     << QVector<double> {1, 2} << QVector<double> {30, 40} << QVector<double> {31, 41}
+                                     << QByteArray("10,11,12,20,21,22\n30,31,40,41\n1,2\n");
+    QTest::newRow("truncated toward zero")
+        << QVector<double> {1.9, -1.9} << QVector<double> {0.5, 255.99} << QVector<double> {-0.4, 7}
+        << QVector<double> {3.7, 0} << QVector<double> {19.999} << QVector<double> {-49.5}
+        << QByteArray("1,0,0,-1,255,7\n19,-49\n3,0\n");
+    QTest::newRow("shortest DIFF vector counts")
+        << QVector<double>(10, 1.0) << QVector<double>(10, 2.0) << QVector<double>(9, 3.0) << QVector<double>(10, 4.0)
+        << QVector<double> {5, 6, 7} << QVector<double> {8, 9}
+        << QByteArray("1,2,3,1,2,3,1,2,3,1,2,3,1,2,3,1,2,3,1,2,3,1,2,3,1,2,3\n5,8,6,9\n4,4,4,4,4,4,4,4,4\n");
+    QTest::newRow("no DIFF class empties lines 1 and 3")
+        << QVector<double> {1} << QVector<double> {2} << QVector<double> {3} << QVector<double>()
+        << QVector<double> {25} << QVector<double> {60} << QByteArray("\n25,60\n\n");
+    QTest::newRow("no BASO y empties line 2")
+        << QVector<double> {1} << QVector<double> {2} << QVector<double> {3} << QVector<double> {0}
+        << QVector<double> {25} << QVector<double>() << QByteArray("1,2,3\n\n0\n");
+    QTest::newRow("no points") << QVector<double>() << QVector<double>() << QVector<double>() << QVector<double>()
+                               << QVector<double>() << QVector<double>() << QByteArray("\n\n\n");
+}
+
+void TestHub::scatterFileText()
+{
+    QFETCH(QVector<double>, diffX);
+    QFETCH(QVector<double>, diffY);
+    QFETCH(QVector<double>, diffZ);
+    QFETCH(QVector<double>, diffType);
+    QFETCH(QVector<double>, basoX);
+    QFETCH(QVector<double>, basoY);
+    QFETCH(QByteArray, text);
+
+    SampleResultData result;
+    result.DiffX = diffX;
+    result.DiffY = diffY;
+    result.DiffZ = diffZ;
+    result.DiffType = diffType;
+    result.BasoX = basoX;
+    result.BasoY = basoY;
+    result.BasoColor = {1, 2, 3}; // never written
+    QVERIFY(!QDir(programPath("/data")).exists());
+
+    QVERIFY(SingletonManager::instance()->saveScatterData(result));
+
+    // A UUID without braces: 36 lowercase hexadecimal digits and dashes.
+    static const QRegularExpression uuidName("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    QVERIFY2(uuidName.match(result.DiffDataFileName).hasMatch(), qPrintable(result.DiffDataFileName));
+    QCOMPARE(fileBytes(dataFile(result.DiffDataFileName)), text);
+    QCOMPARE(QDir(programPath("/data")).entryList(QDir::Files), QStringList({result.DiffDataFileName}));
+}
+
+void TestHub::scatterFileNotWrittenTwice()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    SampleResultData result;
+    result.DiffX = result.DiffY = result.DiffZ = result.DiffType = {1};
+    QVERIFY(hub->saveScatterData(result));
+    const QString name = result.DiffDataFileName;
+
+    result.DiffX = {99};
+    QVERIFY(hub->saveScatterData(result));
+    QCOMPARE(result.DiffDataFileName, name);
+    QCOMPARE(fileBytes(dataFile(name)), QByteArray("1,1,1\n\n1\n"));
+    QCOMPARE(QDir(programPath("/data")).entryList(QDir::Files).size(), 1);
+
+    // Two results get two files.
+    SampleResultData other;
+    QVERIFY(hub->saveScatterData(other));
+    QVERIFY(other.DiffDataFileName != name);
+    QCOMPARE(QDir(programPath("/data")).entryList(QDir::Files).size(), 2);
+}
+
+void TestHub::scatterFileReadBack_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVector<double>>("diffX");
+    QTest::addColumn<QVector<double>>("diffY");
+    QTest::addColumn<QVector<double>>("diffZ");
+    QTest::addColumn<QVector<double>>("diffType");
+    QTest::addColumn<QVector<double>>("basoX");
+    QTest::addColumn<QVector<double>>("basoY");
+
+    using V = QVector<double>;
+    QTest::newRow("points") << QByteArray("1,2,3,4,5,6\n30,60\n7,8\n") << V {1, 4} << V {2, 5} << V {3, 6} << V {7, 8}
+                            << V {30} << V {60};
+    QTest::newRow("BASO corner dropped") << QByteArray("\n10,40,25,60,10,60,30,20\n\n") << V() << V() << V() << V {0}
+                                         << V {25, 10, 30} << V {60, 60, 20};
+    QTest::newRow("five numbers give one point")
+        << QByteArray("1,2,3,4,5\n\n1\n") << V {1} << V {2} << V {3} << V {1} << V() << V();
+    QTest::newRow("two numbers give none") << QByteArray("1,2\n25\n\n") << V() << V() << V() << V {0} << V() << V();
+    QTest::newRow("not a number reads 0")
+        << QByteArray("x,2,,4,5,6\n25,y\na,,3\n") << V {0, 4} << V {2, 5} << V {0, 6} << V {0, 0, 3} << V {25} << V {0};
+    QTest::newRow("lines after the third ignored")
+        << QByteArray("1,2,3\n\n4\n7,8,9\n") << V {1} << V {2} << V {3} << V {4} << V() << V();
+    QTest::newRow("CR LF as written on Windows")
+        << QByteArray("1,2,3\r\n30,60\r\n4\r\n") << V {1} << V {2} << V {3} << V {4} << V {30} << V {60};
+    QTest::newRow("only one line") << QByteArray("1,2,3") << V {1} << V {2} << V {3} << V() << V() << V();
+}
+
+void TestHub::scatterFileReadBack()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVector<double>, diffX);
+    QFETCH(QVector<double>, diffY);
+    QFETCH(QVector<double>, diffZ);
+    QFETCH(QVector<double>, diffType);
+    QFETCH(QVector<double>, basoX);
+    QFETCH(QVector<double>, basoY);
+
+    const QString name = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    QVERIFY(writeBytes(dataFile(name), text));
+    SampleResultData result;
+    SingletonManager::instance()->loadScatterData(name, result);
+    QCOMPARE(result.DiffX, diffX);
+    QCOMPARE(result.DiffY, diffY);
+    QCOMPARE(result.DiffZ, diffZ);
+    QCOMPARE(result.DiffType, diffType);
+    QCOMPARE(result.BasoX, basoX);
+    QCOMPARE(result.BasoY, basoY);
+}
+
+void TestHub::scatterFileRoundTrip()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    SampleResultData stored;
+    stored.DiffX = {12, 200, 3};
+    stored.DiffY = {40, 100, 9};
+    stored.DiffZ = {0, 255, 17};
+    stored.DiffType = {1, 4, 2};
+    stored.BasoX = {5, 150, 21};
+    stored.BasoY = {7, 90, 10};
+    QVERIFY(hub->saveScatterData(stored));
+
+    SampleResultData read;
+    hub->loadScatterData(stored.DiffDataFileName, read);
+    QCOMPARE(read.DiffX, stored.DiffX);
+    QCOMPARE(read.DiffY, stored.DiffY);
+    QCOMPARE(read.DiffZ, stored.DiffZ);
+    QCOMPARE(read.DiffType, stored.DiffType);
+    // (5, 7) lies in the dropped corner; (21, 10) has x 20 or more and stays.
+    QCOMPARE(read.BasoX, QVector<double>({150, 21}));
+    QCOMPARE(read.BasoY, QVector<double>({90, 10}));
+}
+
+void TestHub::scatterFileFailures()
+{
+    SingletonManager *hub = SingletonManager::instance();
+
+    // A missing file leaves the result's vectors as they were.
+    SampleResultData missing;
+    missing.DiffX = {5};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to open the file\\. .*/data/5bd2ab6c"));
+    hub->loadScatterData("5bd2ab6c-0000-4000-8000-000000000000", missing);
+    QCOMPARE(missing.DiffX, QVector<double>({5}));
+    QVERIFY(missing.DiffType.isEmpty());
+
+    // A file where the data folder should be: nothing can be written, the
+    // result keeps its new name, and the failure is reported.
+    QVERIFY(writeBytes(programPath("/data"), "not a folder"));
+    SampleResultData result;
+    result.DiffX = result.DiffY = result.DiffZ = result.DiffType = {1};
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to mkdir dir\\. .*/data\"$"));
+    QVERIFY(!hub->saveScatterData(result));
+    QCOMPARE(result.DiffDataFileName.size(), 36);
+}
+
+void TestHub::textFileHelpers()
+{
+    const QString path = programPath("/notes/a.txt");
+    QVERIFY(SingletonManager::writeTextFile(path, "one\n"));
+    QVERIFY(SingletonManager::writeTextFile(path, QString::fromUtf8("zwei \u00e4\n")));
+    QString text = "stale";
+    QVERIFY(SingletonManager::readTextFile(path, text));
+    QCOMPARE(text, QString::fromUtf8("one\nzwei \u00e4\n"));
+
+    // Only one folder level is created.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to mkdir dir\\. .*/deep/er\"$"));
+    QVERIFY(!SingletonManager::writeTextFile(programPath("/deep/er/b.txt"), "x"));
+    QVERIFY(!QDir(programPath("/deep")).exists());
+
+    text = "stale";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to open the file\\. .*/notes/missing.txt\"$"));
+    QVERIFY(!SingletonManager::readTextFile(programPath("/notes/missing.txt"), text));
+    QVERIFY(text.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestHub)
+#include "tst_hub.moc"
