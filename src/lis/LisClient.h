@@ -255,4 +255,48 @@ private:
     bool m_stopSending = false;
     bool m_ackAwaited = false; // a message is between hand-over and the end of its wait
     bool m_ackArrived = false;
+
+    // ==== Reading received result messages (LisClientReaders.cpp) ====
+    //
+    // The segment parsers take one segment as text and copy chosen fields
+    // into their target; the appliers then move the collected OBX rows into
+    // the fields of the record. Fields are split at "|" and components at "^"
+    // first, then each text an operator or a patient record supplies is
+    // unescaped. Nothing is reported: a field the line does not have, a text
+    // that is not a number, a date-time of another form and a value that is
+    // not Base64 leave their target as it was; an empty field empties a text.
+    // The static ones touch nothing of the client and may run on any thread.
+public:
+    // Replaces the last received MSH by a default header filled from line.
+    void parseMsh(const QString &line);
+    // Overwrites MSA-1, MSA-2 and MSA-6 of the last received MSA.
+    void parseMsa(const QString &line);
+    // PID-3 PatientNo, PID-5 Name, PID-7 BirthDay (date of a 14-digit
+    // date-time), PID-8 Gender.
+    static void parsePid(const QString &line, SampleInfo &info);
+    // PV1-2 PatientType; PV1-3 Department^Ward^BedNo.
+    static void parsePv1(const QString &line, SampleInfo &info);
+    // OBR-3 SampleNo, -6 DrawTime, -7 OperateTime, -10 Clinician, -13
+    // ClinicalDiagnosis, -14 DeliveryTime, -32 Operator.
+    static void parseObr(const QString &line, SampleInfo &info);
+    // ORC-3 SampleNo.
+    static void parseOrc(const QString &line, SampleInfo &info);
+    // PID-3 LotNo, PID-7 ExpDate ("yyyyMMdd").
+    static void parseQcPid(const QString &line, QcLjInfo &info);
+    // OBR-3 FileNo, OBR-7 OperateDate, OBR-10 Level.
+    static void parseQcObr(const QString &line, QcLjInfo &info);
+    // Appends one row: Name OBX-3, Result OBX-5, Unit OBX-6, Range OBX-7,
+    // Flag OBX-8.
+    static void parseObx(const QString &line, QVector<ResultItemInfo> &items);
+    // Move the collected rows into the values, states, units, ranges,
+    // histograms, discriminators, pictures, scattergram data and the
+    // sample's patient-side observations.
+    static void applySampleObservations(SampleData &sample);
+    static void applyQcObservations(QcResultData &qc);
+    // Replaces values by the little-endian doubles in the Base64 text (a
+    // remainder of fewer than 8 bytes is dropped) and returns true; a text
+    // that is not Base64 returns false and leaves values as they are.
+    static bool base64ToDoubleVector(const QString &text, QVector<double> &values);
+
+    // ==== Result messages to the LIS (LisClientResults.cpp) ====
 };
