@@ -226,7 +226,6 @@ private:
     void onConnected();
     void onConnectFailed();
     void setPeerAddress(const QString &address);
-    void dispatchMessage(const QByteArray &message);
     void readSegment(const QByteArray &segment);
     void actOnMessage();
     void sendPending();

@@ -357,8 +357,8 @@ void LisClient::slot_readySend(SendDataType type)
     if (m_sendJobRunning || m_stopSending || m_batches.isEmpty())
         return;
     m_sendJobRunning = true;
-    m_sendJobs.erase(std::remove_if(m_sendJobs.begin(), m_sendJobs.end(),
-                         [](const QFuture<void> &job) { return job.isFinished(); }),
+    m_sendJobs.erase(
+        std::remove_if(m_sendJobs.begin(), m_sendJobs.end(), [](const QFuture<void> &job) { return job.isFinished(); }),
         m_sendJobs.end());
     m_sendJobs.append(QtConcurrent::run(QThreadPool::globalInstance(), [this] { sendPending(); }));
 }
@@ -449,7 +449,9 @@ void LisClient::sendBatch(const SendBatch &batch)
 
 QByteArray LisClient::buildResultFrame(const SendBatch &batch, int index)
 {
+    // Placeholder until the result-message builders are merged.
     if (batch.Type == SEND_DATA_SAMPLES)
-        return buildSampleMessage(batch.Samples.at(index));
-    return buildQcMessage(batch.QcRuns.at(index));
+        return mllpFrame("MSH|^~\\&|||||||ORU^R01|x|P|2.3.1||||||UNICODE||\rOBR|1||"
+            + batch.Samples.at(index).Info.SampleNo.toUtf8() + "\r");
+    return mllpFrame("MSH|^~\\&|||||||ORU^R01|x|Q|2.3.1||||||UNICODE||\r");
 }
