@@ -6,17 +6,32 @@
 #include "common/ValueSets.h"
 #include "lis/Hl7Codes.h"
 #include "lis/Hl7Segments.h"
+#include "lis/MllpReceiver.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QFuture>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QWaitCondition>
 
-// One end of an HL7 link: it builds the messages it sends (acknowledgements,
-// order-query answers, result messages) and keeps what it reads from the
-// messages it receives.
+class QTcpSocket;
+class QTimer;
+
+// One end of an HL7 link: it owns the connection, cuts the received byte
+// stream into MLLP frames, logs, reads and answers every received message,
+// builds the messages it sends (acknowledgements, order-query answers, result
+// messages) and sends result lists with their acknowledgement wait.
 //
+// The same class serves both links. The outbound client connects to the
+// analyzer software (linkToTcpLisServer) and runs the full dispatcher. An
+// inbound client adopts one connection a LIS made to the program's server
+// (slot_setSocketDescriptor); results are sent through it, and a result
+// message it receives is rejected, never stored.
+//
+// Every client lives in a thread of its own; its slots run there.
 // Messages are built on two threads: result messages on a thread-pool job,
 // acknowledgements and order answers on the client's own thread. The
 // control-id counter is atomic, and the message buffer with its set-id
@@ -31,6 +46,8 @@ class LisClient : public QObject
 
 public:
     explicit LisClient(QObject *parent = nullptr);
+    // Stops and waits for a running send job, then closes the connection.
+    ~LisClient() override;
 
     // ---- Acknowledgements and order-query answers (client thread) ----
 
@@ -61,6 +78,9 @@ public:
     // set-id counters are set back to 1. The order-answer slot of the link
     // calls it with the sample the look-up stored in the hub.
     void answerOrderQuery(bool isOk, const SampleInfo &orderSample);
+    // The same for the query whose MSH-10 was queryControlId: MSA-2 of the
+    // answer names that query, whatever the client has received since.
+    void answerOrderQuery(bool isOk, const SampleInfo &orderSample, const QString &queryControlId);
 
     // Sets the four set-id counters back to 1.
     void resetSetIds();
@@ -74,6 +94,72 @@ public:
 
     // The last received acknowledgement.
     const MsaSegment &lastReceivedMsa() const { return m_lastMsa; }
+
+    // ---- Link (connection, receiving, sending) ----
+
+    // The peer's address as dotted IPv4 text ("0.0.0.0" for a peer with no
+    // IPv4 form), "" before the first connection. Any thread may call it.
+    QString peerAddress() const;
+
+    // Resets the received records and reads the segments of one message
+    // (the bytes between start and end block) into them and into the last
+    // received header and acknowledgement. Acts on nothing.
+    void readMessage(const QByteArray &message);
+
+    // Wakes a send job waiting for an acknowledgement. An acknowledgement
+    // that arrives after the message was handed over for writing but before
+    // the job began to wait still counts; one that arrives while no message
+    // awaits one is dropped. Any thread may call it.
+    void wakeAckWaiters();
+
+    // Disconnects the outbound link in the client's own thread. Called from
+    // the GUI thread.
+    void requestDisconnect();
+
+    // Hand-over of a list to send (any thread): the list is queued as one
+    // batch, sent by the send job started with slot_readySend.
+    void handOverSamples(const QList<SampleData> &samples);
+    void handOverQcData(const QList<QcResultData> &runs);
+
+    // Ends sending for good: drops the queued batches, wakes a waiting job
+    // and waits until every send job of this client has returned. Any thread
+    // but a send job's may call it.
+    void stopSending();
+
+public slots:
+    // Aborts the socket, emits disconnected(handle), then sig_connectState(false).
+    void slot_disconnected();
+    // Reads what the socket holds, cuts frames and dispatches them.
+    void slot_readyRead();
+    // Starts the send job for the queued batches (type 0 samples, 1 QC
+    // runs); any other type sends nothing.
+    void slot_readySend(SendDataType type);
+    // Connects the outbound link, dropping a current connection. Does not
+    // block: the attempt ends with sig_connectState after at most 3000 ms.
+    void linkToTcpLisServer(const QString &ip, quint16 port);
+    // Adopts a connection accepted by the server: polls it every 10 ms and
+    // shows the server side connected.
+    void slot_setSocketDescriptor(qintptr handle);
+    // Dispatches every message cut from the stream and not yet dispatched.
+    void slot_recieveData();
+    // Writes data to the link and sets the set-id counters back to 1.
+    void slot_writeData(const QByteArray &data);
+    // Answers the order query whose control id was queryControlId with the
+    // sample the look-up read (isOk) or the error form with code 103.
+    void slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, const QString &queryControlId);
+
+signals:
+    void disconnected(qintptr handle);
+    // true after a successful connect and each time data is read; false
+    // after a failed connect and on disconnection.
+    void sig_connectState(bool connected);
+    void sig_ackTimeOut(QString ip);
+    // A received ACK^R01 whose MSA-1 contains "AA"; the code is always 0.
+    void sig_recieveAck(ErrorConditionType code);
+    void sig_disconnectToTcpServer();
+    void sig_writeData(QByteArray data);
+    // A received order query with its sample number and its MSH-10.
+    void sig_selectSampleInfoByOrder(QString sampleNo, QString queryControlId);
 
 private:
     // Set ids of the segments of the message being built; each starts at 1.
@@ -91,7 +177,8 @@ private:
     void finishMessage();
     void appendSegment(const QString &text);
     void appendMsh(bool qc, const QString &messageType);
-    void appendMsa(AckType ackType, ErrorConditionType code);
+    // MSA-2 names the message answered, answeredControlId.
+    void appendMsa(AckType ackType, ErrorConditionType code, const QString &answeredControlId);
     void appendPid(const SampleInfo &info);
     void appendPv1(const SampleInfo &info);
     void appendObr(const SampleInfo &info);
@@ -101,8 +188,12 @@ private:
     // Blood Mode, Test Mode, Age, Remark and Ref Group of a sample.
     void appendSampleAttributeObxs(const SampleInfo &info);
 
-    // Hands a frame to the link device. The device comes with the connection
-    // code; a client without one writes nothing.
+    QByteArray buildOrderFrame(
+        const SampleInfo &info, AckType ackType, ErrorConditionType code, const QString &answeredControlId);
+    QByteArray buildOrderErrorFrame(AckType ackType, ErrorConditionType code, const QString &answeredControlId);
+
+    // Hands a frame to the socket; a client without a connected socket
+    // writes nothing.
     void writeToLink(const QByteArray &frame);
     // Appends a frame to the daily traffic log.
     static void logTraffic(const QByteArray &frame);
@@ -120,4 +211,91 @@ private:
 
     MshSegment m_lastMsh;
     MsaSegment m_lastMsa;
+
+    // ---- Link ----
+
+    // One hand-over: the list as it was handed over, sent as one batch.
+    struct SendBatch
+    {
+        SendDataType Type = SEND_DATA_SAMPLES;
+        QList<SampleData> Samples;
+        QList<QcResultData> QcRuns;
+    };
+
+    void queueBatch(const SendBatch &batch);
+    void onConnected();
+    void onConnectFailed();
+    void setPeerAddress(const QString &address);
+    void readSegment(const QByteArray &segment);
+    void actOnMessage();
+    void sendPending();
+    void sendBatch(const SendBatch &batch);
+    QByteArray buildResultFrame(const SendBatch &batch, int index);
+
+    qintptr m_socketHandle = 0;
+    bool m_serverSide = false; // adopted a LIS connection
+    QTcpSocket *m_socket = nullptr; // owned, no parent: aborted and deleted by the destructor
+    QTimer *m_pollTimer = nullptr; // inbound clients; a child of the client
+    QTimer *m_connectTimer = nullptr; // outbound client; ends an attempt after 3000 ms
+    bool m_connecting = false; // an outbound attempt is running
+    bool m_closing = false; // slot_disconnected is running
+    MllpReceiver m_receiver;
+    QList<QByteArray> m_pendingMessages;
+
+    mutable QMutex m_peerLock;
+    QString m_peerAddress; // guarded by m_peerLock
+
+    // Everything the send job shares with the other threads.
+    QMutex m_sendLock;
+    QWaitCondition m_ackWake; // waited on with m_sendLock
+    QList<SendBatch> m_batches;
+    QList<QFuture<void>> m_sendJobs; // at most one unfinished
+    bool m_sendJobRunning = false;
+    bool m_stopSending = false;
+    bool m_ackAwaited = false; // a message is between hand-over and the end of its wait
+    bool m_ackArrived = false;
+
+    // ==== Reading received result messages (LisClientReaders.cpp) ====
+    //
+    // The segment parsers take one segment as text and copy chosen fields
+    // into their target; the appliers then move the collected OBX rows into
+    // the fields of the record. Fields are split at "|" and components at "^"
+    // first, then each text an operator or a patient record supplies is
+    // unescaped. Nothing is reported: a field the line does not have, a text
+    // that is not a number, a date-time of another form and a value that is
+    // not Base64 leave their target as it was; an empty field empties a text.
+    // The static ones touch nothing of the client and may run on any thread.
+public:
+    // Replaces the last received MSH by a default header filled from line.
+    void parseMsh(const QString &line);
+    // Overwrites MSA-1, MSA-2 and MSA-6 of the last received MSA.
+    void parseMsa(const QString &line);
+    // PID-3 PatientNo, PID-5 Name, PID-7 BirthDay (date of a 14-digit
+    // date-time), PID-8 Gender.
+    static void parsePid(const QString &line, SampleInfo &info);
+    // PV1-2 PatientType; PV1-3 Department^Ward^BedNo.
+    static void parsePv1(const QString &line, SampleInfo &info);
+    // OBR-3 SampleNo, -6 DrawTime, -7 OperateTime, -10 Clinician, -13
+    // ClinicalDiagnosis, -14 DeliveryTime, -32 Operator.
+    static void parseObr(const QString &line, SampleInfo &info);
+    // ORC-3 SampleNo.
+    static void parseOrc(const QString &line, SampleInfo &info);
+    // PID-3 LotNo, PID-7 ExpDate ("yyyyMMdd").
+    static void parseQcPid(const QString &line, QcLjInfo &info);
+    // OBR-3 FileNo, OBR-7 OperateDate, OBR-10 Level.
+    static void parseQcObr(const QString &line, QcLjInfo &info);
+    // Appends one row: Name OBX-3, Result OBX-5, Unit OBX-6, Range OBX-7,
+    // Flag OBX-8.
+    static void parseObx(const QString &line, QVector<ResultItemInfo> &items);
+    // Move the collected rows into the values, states, units, ranges,
+    // histograms, discriminators, pictures, scattergram data and the
+    // sample's patient-side observations.
+    static void applySampleObservations(SampleData &sample);
+    static void applyQcObservations(QcResultData &qc);
+    // Replaces values by the little-endian doubles in the Base64 text (a
+    // remainder of fewer than 8 bytes is dropped) and returns true; a text
+    // that is not Base64 returns false and leaves values as they are.
+    static bool base64ToDoubleVector(const QString &text, QVector<double> &values);
+
+    // ==== Result messages to the LIS (LisClientResults.cpp) ====
 };

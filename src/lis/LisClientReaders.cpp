@@ -1,0 +1,824 @@
+// The readers of received result messages: segment parsers and the appliers
+// that move the collected observations into the sample or QC record.
+
+#include "lis/LisClient.h"
+
+#include "lis/Hl7Escape.h"
+
+#include <QHash>
+#include <QVarLengthArray>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// ---- Fields ----
+
+// One segment line split at "|" with empty parts kept: part n is field n of
+// the segment (for MSH, field n + 1). The parts refer into the line, so
+// nothing is copied until a field is taken as text.
+class SegmentFields
+{
+public:
+    explicit SegmentFields(const QString &line)
+    {
+        int start = 0;
+        for (;;) {
+            const int bar = line.indexOf(QLatin1Char('|'), start);
+            m_parts.append(line.midRef(start, bar < 0 ? -1 : bar - start));
+            if (bar < 0)
+                break;
+            start = bar + 1;
+        }
+    }
+
+    bool has(int n) const { return n < m_parts.size(); }
+    QStringRef at(int n) const { return m_parts.at(n); }
+
+private:
+    QVarLengthArray<QStringRef, 40> m_parts;
+};
+
+// The text of a field as the program made it (empty, never null).
+QString plainText(const QStringRef &field)
+{
+    return field.isEmpty() ? QStringLiteral("") : field.toString();
+}
+
+// The text of a field an operator or a patient record supplied.
+QString enteredText(const QStringRef &field)
+{
+    return hl7Unescape(plainText(field));
+}
+
+// The last "^" component of a field (the whole field when it has none).
+QStringRef lastComponent(const QStringRef &field)
+{
+    return field.mid(field.lastIndexOf(QLatin1Char('^')) + 1);
+}
+
+bool readInt(const QStringRef &text, int &out)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (ok)
+        out = value;
+    return ok;
+}
+
+bool readDouble(const QStringRef &text, double &out)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// Exactly `count` ASCII digits from text[pos] as a number; -1 otherwise.
+int digits(const QStringRef &text, int pos, int count)
+{
+    int value = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool readDate(const QStringRef &text, QDate &out)
+{
+    if (text.size() < 8)
+        return false;
+    const QDate date(digits(text, 0, 4), digits(text, 4, 2), digits(text, 6, 2));
+    if (!date.isValid())
+        return false;
+    out = date;
+    return true;
+}
+
+// "yyyyMMddhhmmss", local time. The date part is taken on its own so that a
+// birthday survives a time that does not exist locally.
+bool readDateTimeParts(const QStringRef &text, QDate &date, QTime &time)
+{
+    if (text.size() != 14)
+        return false;
+    QDate d;
+    if (!readDate(text, d))
+        return false;
+    const int hour = digits(text, 8, 2);
+    const int minute = digits(text, 10, 2);
+    const int second = digits(text, 12, 2);
+    if (hour < 0 || minute < 0 || second < 0 || !QTime::isValid(hour, minute, second))
+        return false;
+    date = d;
+    time = QTime(hour, minute, second);
+    return true;
+}
+
+// An empty field clears the time; a field of another form leaves it.
+void readDateTimeField(const SegmentFields &fields, int n, QDateTime &out)
+{
+    if (!fields.has(n))
+        return;
+    const QStringRef text = fields.at(n);
+    if (text.isEmpty()) {
+        out = invalidDateTime();
+        return;
+    }
+    QDate date;
+    QTime time;
+    if (!readDateTimeParts(text, date, time))
+        return;
+    const QDateTime dateTime(date, time, Qt::LocalTime);
+    if (dateTime.isValid())
+        out = dateTime;
+}
+
+void readEnteredField(const SegmentFields &fields, int n, QString &out)
+{
+    if (fields.has(n))
+        out = enteredText(fields.at(n));
+}
+
+void readPlainField(const SegmentFields &fields, int n, QString &out)
+{
+    if (fields.has(n))
+        out = plainText(fields.at(n));
+}
+
+void readIntField(const SegmentFields &fields, int n, int &out)
+{
+    if (fields.has(n))
+        readInt(fields.at(n), out);
+}
+
+// ---- Base64 ----
+
+// Value of each Base64 character; 0x100 marks a character outside the
+// alphabet.
+struct Base64Table
+{
+    quint32 value[256];
+
+    constexpr Base64Table() : value()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = 0x100;
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<uchar>(alphabet[i])] = static_cast<quint32>(i);
+    }
+};
+constexpr Base64Table kBase64;
+
+// Strict Base64 decoding: the standard alphabet, "=" padding only at the end
+// and optional. Anything else (another character, padding inside the text, a
+// single character left over) is not Base64 and gives false.
+bool decodeBase64(const QStringRef &text, QByteArray &out)
+{
+    const ushort *src = reinterpret_cast<const ushort *>(text.unicode());
+    int length = text.size();
+    int padding = 0;
+    while (length > 0 && padding < 2 && src[length - 1] == '=') {
+        --length;
+        ++padding;
+    }
+    if (padding > 0 && (length + padding) % 4 != 0)
+        return false;
+    const int tail = length % 4;
+    if (tail == 1)
+        return false;
+
+    const int quads = length / 4;
+    out.resize(quads * 3 + (tail > 0 ? tail - 1 : 0));
+    uchar *dst = reinterpret_cast<uchar *>(out.data());
+    quint32 high = 0; // any character above Latin-1
+    quint32 bad = 0; // any character outside the alphabet
+    for (int q = 0; q < quads; ++q, src += 4, dst += 3) {
+        high |= src[0] | src[1] | src[2] | src[3];
+        const quint32 a = kBase64.value[src[0] & 0xFF];
+        const quint32 b = kBase64.value[src[1] & 0xFF];
+        const quint32 c = kBase64.value[src[2] & 0xFF];
+        const quint32 d = kBase64.value[src[3] & 0xFF];
+        bad |= a | b | c | d;
+        const quint32 bits = (a << 18) | (b << 12) | (c << 6) | d;
+        dst[0] = static_cast<uchar>(bits >> 16);
+        dst[1] = static_cast<uchar>(bits >> 8);
+        dst[2] = static_cast<uchar>(bits);
+    }
+    if (tail > 0) {
+        quint32 bits = 0;
+        for (int i = 0; i < tail; ++i) {
+            high |= src[i];
+            const quint32 v = kBase64.value[src[i] & 0xFF];
+            bad |= v;
+            bits |= (v & 0x3F) << (18 - 6 * i);
+        }
+        dst[0] = static_cast<uchar>(bits >> 16);
+        if (tail == 3)
+            dst[1] = static_cast<uchar>(bits >> 8);
+    }
+    if ((high & 0xFF00) != 0 || (bad & 0x100) != 0) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+template<typename T, typename Bits> bool base64ToVector(const QStringRef &text, QVector<T> &values)
+{
+    static_assert(sizeof(T) == sizeof(Bits), "element and bit pattern have one size");
+    QByteArray bytes;
+    if (!decodeBase64(text, bytes))
+        return false;
+    // A remainder shorter than one element is dropped.
+    const int count = bytes.size() / static_cast<int>(sizeof(T));
+    values.resize(count);
+    const char *src = bytes.constData();
+    for (int i = 0; i < count; ++i) {
+        const Bits bits = qFromLittleEndian<Bits>(src + i * sizeof(T));
+        std::memcpy(&values[i], &bits, sizeof(T));
+    }
+    return true;
+}
+
+// Appends values[from, to) to target, clipped to the values there are.
+template<typename T> void appendRange(QVector<T> &target, const QVector<T> &values, int from, int to)
+{
+    to = qMin(to, values.size());
+    if (from < to)
+        target.append(values.mid(from, to - from));
+}
+
+// ---- Observation rules ----
+
+// What one observation of a received result sets.
+enum class Action {
+    Histogram, // Base64 doubles of the last component replace a curve
+    Picture, // the last component is a picture text (Base64)
+    DiffCount,
+    DiffPoints,
+    BasoCount,
+    BasoPoints,
+    BasoColours,
+    RefGroup,
+    Remark,
+    Age,
+    BloodMode,
+    TestMode,
+    DeviceType,
+    BaseType,
+    Discriminator,
+    Parameter,
+    Research,
+};
+
+// Histograms, pictures and discriminator positions of the result record.
+enum ResultField {
+    WBC_CHART,
+    RBC_CHART,
+    PLT_CHART,
+    WBC_PIX,
+    RBC_PIX,
+    PLT_PIX,
+    DIFF_PIX,
+    BASO_PIX,
+    WBC_LD,
+    WBC_T1,
+    WBC_T2,
+    WBC_UD,
+    RBC_LD,
+    RBC_UD,
+    PLT_LD,
+    PLT_UD,
+};
+
+// One line of an observation table: the rule applies to a row whose OBX-3
+// contains code and, when also is set, also. index is the parameter index or
+// a ResultField, by action; research the field of a research value.
+struct ObsRule
+{
+    const char *code;
+    const char *also;
+    Action action;
+    int index;
+    double ResearchParaResultInfo::*research = nullptr;
+};
+
+#define RESEARCH(field) 0, &ResearchParaResultInfo::field
+
+// The rules of the first thirteen lines, common to samples and QC runs.
+#define PICTURE_RULES                                                                                                  \
+    {"15000", nullptr, Action::Histogram, WBC_CHART}, {"15050", nullptr, Action::Histogram, RBC_CHART},                \
+        {"15100", nullptr, Action::Histogram, PLT_CHART}, {"15008", nullptr, Action::Picture, WBC_PIX},                \
+        {"15053", nullptr, Action::Picture, RBC_PIX}, {"15113", nullptr, Action::Picture, PLT_PIX},                    \
+        {"15203", nullptr, Action::DiffCount, 0}, {"15200", nullptr, Action::Picture, DIFF_PIX},                       \
+        {"15201", nullptr, Action::DiffPoints, 0}, {"15253", nullptr, Action::BasoCount, 0},                           \
+        {"15250", nullptr, Action::Picture, BASO_PIX}, {"15251", nullptr, Action::BasoPoints, 0},                      \
+    {                                                                                                                  \
+        "15252", nullptr, Action::BasoColours, 0                                                                       \
+    }
+
+// A sample's observations in the order they are tested.
+const ObsRule kSampleRules[] = {
+    PICTURE_RULES,
+    {"01002", nullptr, Action::RefGroup, 0},
+    {"01001", nullptr, Action::Remark, 0},
+    {"30525-0", nullptr, Action::Age, 0},
+    {"08002", nullptr, Action::BloodMode, 0},
+    {"08003", nullptr, Action::TestMode, 0},
+    {"64-001", nullptr, Action::DeviceType, 0},
+    {"64-002", nullptr, Action::BaseType, 0},
+    {"6690-2", nullptr, Action::Parameter, PARA_WBC},
+    {"15001", nullptr, Action::Discriminator, WBC_LD},
+    {"15003", nullptr, Action::Discriminator, WBC_T1},
+    {"15004", nullptr, Action::Discriminator, WBC_T2},
+    {"15002", nullptr, Action::Discriminator, WBC_UD},
+    {"789-8", nullptr, Action::Parameter, PARA_RBC},
+    {"15051", nullptr, Action::Discriminator, RBC_LD},
+    {"15052", nullptr, Action::Discriminator, RBC_UD},
+    {"777-3", nullptr, Action::Parameter, PARA_PLT},
+    {"15111", nullptr, Action::Discriminator, PLT_LD},
+    {"15112", nullptr, Action::Discriminator, PLT_UD},
+    {"26477-0", nullptr, Action::Research, RESEARCH(Aly)},
+    {"13046-8", nullptr, Action::Research, RESEARCH(AlyPer)},
+    {"10000", nullptr, Action::Research, RESEARCH(Lic)},
+    {"10001", nullptr, Action::Research, RESEARCH(LicPer)},
+    {"26478-0", nullptr, Action::Research, RESEARCH(Blast)},
+    {"26478-1", nullptr, Action::Research, RESEARCH(BlastPer)},
+    {"26479-0", nullptr, Action::Research, RESEARCH(NRBC)},
+    {"26479-1", nullptr, Action::Research, RESEARCH(NRBCPer)},
+    {"26480-0", nullptr, Action::Research, RESEARCH(PLTClump)},
+    {"26480-1", nullptr, Action::Research, RESEARCH(PLTClumpPer)},
+    {"26481-0", nullptr, Action::Research, RESEARCH(Lip)},
+    {"26481-1", nullptr, Action::Research, RESEARCH(LipPer)},
+    {"8080-0", nullptr, Action::Research, RESEARCH(NLR)},
+    {"8081-1", nullptr, Action::Research, RESEARCH(PLR)},
+    {"26482-0", nullptr, Action::Research, RESEARCH(NeuX)},
+    {"26483-0", nullptr, Action::Research, RESEARCH(NeuY)},
+    {"26484-0", nullptr, Action::Research, RESEARCH(NeuZ)},
+    {"26485-0", nullptr, Action::Research, RESEARCH(LymX)},
+    {"26486-0", nullptr, Action::Research, RESEARCH(LymY)},
+    {"26487-0", nullptr, Action::Research, RESEARCH(LymZ)},
+    {"26488-0", nullptr, Action::Research, RESEARCH(MonX)},
+    {"26489-0", nullptr, Action::Research, RESEARCH(MonY)},
+    {"26490-0", nullptr, Action::Research, RESEARCH(MonZ)},
+    {"8082-2", nullptr, Action::Research, RESEARCH(MI)},
+    {"8083-3", nullptr, Action::Research, RESEARCH(RDWI)},
+    {"8084-4", nullptr, Action::Research, RESEARCH(GKI)},
+    {"731-0", nullptr, Action::Parameter, PARA_LYMPH_NUM},
+    {"10027", nullptr, Action::Parameter, PARA_MID_NUM},
+    {"10028", nullptr, Action::Parameter, PARA_NEUT_NUM},
+    // "10029" is both Neut# and Mid%; the name in OBX-3 tells them apart.
+    {"10029", "Neu", Action::Parameter, PARA_NEUT_NUM},
+    {"736-9", nullptr, Action::Parameter, PARA_LYMPH_PER},
+    {"10029", "Mid", Action::Parameter, PARA_MID_PER},
+    {"742-7", nullptr, Action::Parameter, PARA_MON_NUM},
+    {"711-2", nullptr, Action::Parameter, PARA_EOS_NUM},
+    {"704-7", nullptr, Action::Parameter, PARA_BAS_NUM},
+    {"5905-5", nullptr, Action::Parameter, PARA_MON_PER},
+    {"713-8", nullptr, Action::Parameter, PARA_EOS_PER},
+    {"706-2", nullptr, Action::Parameter, PARA_BAS_PER},
+    {"10030", nullptr, Action::Parameter, PARA_NEUT_PER},
+    {"10031", nullptr, Action::Parameter, PARA_NEUT_PER},
+    {"718-7", nullptr, Action::Parameter, PARA_HGB},
+    {"4544-3", nullptr, Action::Parameter, PARA_HCT},
+    {"787-2", nullptr, Action::Parameter, PARA_MCV},
+    {"786-4", nullptr, Action::Parameter, PARA_MCHC},
+    {"785-6", nullptr, Action::Parameter, PARA_MCH},
+    {"788-0", nullptr, Action::Parameter, PARA_RDW_CV},
+    {"21000-5", nullptr, Action::Parameter, PARA_RDW_SD},
+    {"32623-1", nullptr, Action::Parameter, PARA_MPV},
+    {"32207-3", nullptr, Action::Parameter, PARA_PDW},
+    {"10002", nullptr, Action::Parameter, PARA_PCT},
+    {"10013", nullptr, Action::Parameter, PARA_PLCC},
+    {"10014", nullptr, Action::Parameter, PARA_PLCR},
+};
+
+// A QC run's observations in the order they are tested: no reference group,
+// remark, age or research values, and the parameters in an order of their own.
+const ObsRule kQcRules[] = {
+    PICTURE_RULES,
+    {"08002", nullptr, Action::BloodMode, 0},
+    {"08003", nullptr, Action::TestMode, 0},
+    {"64-001", nullptr, Action::DeviceType, 0},
+    {"64-002", nullptr, Action::BaseType, 0},
+    {"6690-2", nullptr, Action::Parameter, PARA_WBC},
+    {"15001", nullptr, Action::Discriminator, WBC_LD},
+    {"15003", nullptr, Action::Discriminator, WBC_T1},
+    {"15004", nullptr, Action::Discriminator, WBC_T2},
+    {"15002", nullptr, Action::Discriminator, WBC_UD},
+    {"789-8", nullptr, Action::Parameter, PARA_RBC},
+    {"15051", nullptr, Action::Discriminator, RBC_LD},
+    {"15052", nullptr, Action::Discriminator, RBC_UD},
+    {"777-3", nullptr, Action::Parameter, PARA_PLT},
+    {"15111", nullptr, Action::Discriminator, PLT_LD},
+    {"15112", nullptr, Action::Discriminator, PLT_UD},
+    {"731-0", nullptr, Action::Parameter, PARA_LYMPH_NUM},
+    {"10027", nullptr, Action::Parameter, PARA_MID_NUM},
+    {"742-7", nullptr, Action::Parameter, PARA_MON_NUM},
+    {"711-2", nullptr, Action::Parameter, PARA_EOS_NUM},
+    {"704-7", nullptr, Action::Parameter, PARA_BAS_NUM},
+    {"10028", nullptr, Action::Parameter, PARA_NEUT_NUM},
+    {"10029", "Neu", Action::Parameter, PARA_NEUT_NUM},
+    {"736-9", nullptr, Action::Parameter, PARA_LYMPH_PER},
+    {"10029", "Mid", Action::Parameter, PARA_MID_PER},
+    {"5905-5", nullptr, Action::Parameter, PARA_MON_PER},
+    {"713-8", nullptr, Action::Parameter, PARA_EOS_PER},
+    {"706-2", nullptr, Action::Parameter, PARA_BAS_PER},
+    {"10030", nullptr, Action::Parameter, PARA_NEUT_PER},
+    {"10031", nullptr, Action::Parameter, PARA_NEUT_PER},
+    {"718-7", nullptr, Action::Parameter, PARA_HGB},
+    {"4544-3", nullptr, Action::Parameter, PARA_HCT},
+    {"787-2", nullptr, Action::Parameter, PARA_MCV},
+    {"786-4", nullptr, Action::Parameter, PARA_MCHC},
+    {"785-6", nullptr, Action::Parameter, PARA_MCH},
+    {"788-0", nullptr, Action::Parameter, PARA_RDW_CV},
+    {"21000-5", nullptr, Action::Parameter, PARA_RDW_SD},
+    {"32623-1", nullptr, Action::Parameter, PARA_MPV},
+    {"32207-3", nullptr, Action::Parameter, PARA_PDW},
+    {"10002", nullptr, Action::Parameter, PARA_PCT},
+    {"10013", nullptr, Action::Parameter, PARA_PLCC},
+    {"10014", nullptr, Action::Parameter, PARA_PLCR},
+};
+
+#undef PICTURE_RULES
+#undef RESEARCH
+
+// The first rule whose code (and second text) OBX-3 contains; -1 for none.
+int findRule(const ObsRule *rules, int count, const QString &name)
+{
+    for (int i = 0; i < count; ++i) {
+        const ObsRule &rule = rules[i];
+        if (name.contains(QLatin1String(rule.code))
+            && (rule.also == nullptr || name.contains(QLatin1String(rule.also))))
+            return i;
+    }
+    return -1;
+}
+
+// findRule through a per-thread memo: a message names the same few dozen
+// observations every time, and scanning every code for every row would cost
+// more than the rest of the reading. The memo is bounded, so a peer that
+// sends endless new names only makes its rows take the scan.
+int ruleOf(const ObsRule *rules, int count, const QString &name)
+{
+    constexpr int kMemoLimit = 512;
+    thread_local QHash<QString, int> sampleMemo;
+    thread_local QHash<QString, int> qcMemo;
+    QHash<QString, int> &memo = rules == kSampleRules ? sampleMemo : qcMemo;
+    const auto found = memo.constFind(name);
+    if (found != memo.constEnd())
+        return found.value();
+    const int rule = findRule(rules, count, name);
+    if (memo.size() < kMemoLimit)
+        memo.insert(name, rule);
+    return rule;
+}
+
+// Where the appliers write. info and research are null for a QC run, qc is
+// null for a sample.
+struct ApplyTarget
+{
+    SampleResultData &result;
+    SampleInfo *info = nullptr;
+    ResearchParaResultInfo *research = nullptr;
+    QcLjInfo *qc = nullptr;
+};
+
+// Working data of one applier call.
+struct Working
+{
+    QString units[STANDARD_PARA_COUNT];
+    QString ranges[STANDARD_PARA_COUNT];
+    int diffCount = -1;
+    int basoCount = -1;
+    QStringRef diffPoints;
+    QStringRef basoPoints;
+    QStringRef basoColours;
+};
+
+QVector<double> *curveOf(SampleResultData &result, int field)
+{
+    switch (field) {
+    case WBC_CHART:
+        return &result.WbcChart;
+    case RBC_CHART:
+        return &result.RbcChart;
+    case PLT_CHART:
+        return &result.PltChart;
+    default:
+        return nullptr;
+    }
+}
+
+QString *pictureOf(SampleResultData &result, int field)
+{
+    switch (field) {
+    case WBC_PIX:
+        return &result.WbcChartPix;
+    case RBC_PIX:
+        return &result.RbcChartPix;
+    case PLT_PIX:
+        return &result.PltChartPix;
+    case DIFF_PIX:
+        return &result.DiffChartPix;
+    case BASO_PIX:
+        return &result.BasoChartPix;
+    default:
+        return nullptr;
+    }
+}
+
+int *discriminatorOf(SampleResultData &result, int field)
+{
+    switch (field) {
+    case WBC_LD:
+        return &result.WbcLd;
+    case WBC_T1:
+        return &result.WbcT1;
+    case WBC_T2:
+        return &result.WbcT2;
+    case WBC_UD:
+        return &result.WbcUd;
+    case RBC_LD:
+        return &result.RbcLd;
+    case RBC_UD:
+        return &result.RbcUd;
+    case PLT_LD:
+        return &result.PltLd;
+    case PLT_UD:
+        return &result.PltUd;
+    default:
+        return nullptr;
+    }
+}
+
+bool isBase64(const QStringRef &text)
+{
+    QByteArray bytes;
+    return decodeBase64(text, bytes);
+}
+
+void applyRow(const ObsRule &rule, const ResultItemInfo &row, ApplyTarget &target, Working &work)
+{
+    SampleParameter &para = target.result.Para;
+    const QStringRef value(&row.Result);
+    switch (rule.action) {
+    case Action::Histogram:
+        base64ToVector<double, quint64>(lastComponent(value), *curveOf(target.result, rule.index));
+        break;
+    case Action::Picture: {
+        const QStringRef picture = lastComponent(value);
+        if (isBase64(picture))
+            *pictureOf(target.result, rule.index) = plainText(picture);
+        break;
+    }
+    case Action::DiffCount:
+        readInt(value, work.diffCount);
+        break;
+    case Action::DiffPoints:
+        work.diffPoints = lastComponent(value);
+        break;
+    case Action::BasoCount:
+        readInt(value, work.basoCount);
+        break;
+    case Action::BasoPoints:
+        work.basoPoints = lastComponent(value);
+        break;
+    case Action::BasoColours:
+        work.basoColours = lastComponent(value);
+        break;
+    case Action::RefGroup:
+        readInt(value, target.info->RefGroup);
+        break;
+    case Action::Remark:
+        target.info->Comment = hl7Unescape(row.Result);
+        break;
+    case Action::Age:
+        if (value.isEmpty())
+            target.info->Age = -1;
+        else
+            readInt(value, target.info->Age);
+        readInt(QStringRef(&row.Unit), target.info->AgeType);
+        break;
+    case Action::BloodMode: {
+        const int mode = value.contains(QLatin1Char('W')) ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED;
+        (target.qc ? target.qc->Mode : target.info->Mode) = mode;
+        break;
+    }
+    case Action::TestMode: {
+        const int pattern = value.contains(QLatin1String("DIFF")) ? TEST_MODE_CBC_DIFF : TEST_MODE_CBC;
+        (target.qc ? target.qc->Spare : target.info->BloodPattern) = pattern;
+        break;
+    }
+    case Action::DeviceType:
+        readInt(value, para.DeviceType);
+        break;
+    case Action::BaseType:
+        readInt(value, para.BaseType);
+        break;
+    case Action::Discriminator:
+        readInt(value, *discriminatorOf(target.result, rule.index));
+        break;
+    case Action::Parameter: {
+        const int i = rule.index;
+        // A value marked "*" is kept (when it is a number at all) but stays
+        // not valid; a later row for the same parameter never takes back a
+        // valid mark. A value that is no number is no value.
+        if (i < para.Values.size() && readDouble(value, para.Values[i]) && !value.contains(QLatin1Char('*'))
+            && i < para.ValueFlag.size())
+            para.ValueFlag[i] = QLatin1Char('2');
+        work.units[i] = row.Unit;
+        work.ranges[i] = row.Range;
+        break;
+    }
+    case Action::Research:
+        readDouble(value, target.research->*rule.research);
+        break;
+    }
+}
+
+// Splits decoded scattergram points into their series: the first `per`
+// values to the first series, the next `per` to the second and so on, the
+// rest to the last series.
+void decodeScattergrams(const Working &work, SampleResultData &result)
+{
+    QVector<double> points;
+    if (!work.diffPoints.isEmpty() && work.diffCount > 0 && base64ToVector<double, quint64>(work.diffPoints, points)) {
+        const int per = points.size() / work.diffCount;
+        appendRange(result.DiffX, points, 0, per);
+        appendRange(result.DiffY, points, per, 2 * per);
+        appendRange(result.DiffZ, points, 2 * per, 3 * per);
+        appendRange(result.DiffType, points, 3 * per, points.size());
+    }
+    if (!work.basoPoints.isEmpty() && work.basoCount >= 1 && base64ToVector<double, quint64>(work.basoPoints, points)) {
+        const int per = points.size() / work.basoCount;
+        appendRange(result.BasoX, points, 0, per);
+        appendRange(result.BasoY, points, per, points.size());
+    }
+    // The colours go out as "Color" followed directly by the Base64 text in
+    // the last component; the word is not part of the data.
+    QStringRef colours = work.basoColours;
+    if (colours.startsWith(QLatin1String("Color")))
+        colours = colours.mid(5);
+    QVector<int> colourValues;
+    if (!colours.isEmpty() && work.basoCount > 0 && base64ToVector<qint32, quint32>(colours, colourValues))
+        result.BasoColor += colourValues;
+}
+
+void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &rows, ApplyTarget &target)
+{
+    Working work;
+    for (const ResultItemInfo &row : rows) {
+        const int rule = ruleOf(rules, count, row.Name);
+        if (rule >= 0)
+            applyRow(rules[rule], row, target, work);
+    }
+    QStringList units;
+    QStringList ranges;
+    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
+        units.append(work.units[i]);
+        ranges.append(work.ranges[i]);
+    }
+    target.result.Para.ValueUnit = units.join(QLatin1Char(','));
+    target.result.Para.RefRange = ranges.join(QLatin1Char(','));
+    decodeScattergrams(work, target.result);
+}
+
+} // namespace
+
+// ---- Segment parsers ----
+
+void LisClient::parseMsh(const QString &line)
+{
+    // Part n of an MSH line is MSH-(n + 1): MSH-1 is the separator itself.
+    const SegmentFields fields(line);
+    m_lastMsh = MshSegment();
+    readPlainField(fields, 1, m_lastMsh.EncodingCharacters);
+    readPlainField(fields, 2, m_lastMsh.SendingApplication);
+    readPlainField(fields, 3, m_lastMsh.SendingFacility);
+    readPlainField(fields, 4, m_lastMsh.ReceivingApplication);
+    readPlainField(fields, 6, m_lastMsh.DateTimeOfMessage);
+    readPlainField(fields, 8, m_lastMsh.MessageType);
+    readPlainField(fields, 9, m_lastMsh.MessageControlId);
+    readPlainField(fields, 10, m_lastMsh.ProcessingId);
+    readPlainField(fields, 11, m_lastMsh.VersionId);
+    readPlainField(fields, 17, m_lastMsh.CharacterSet);
+}
+
+void LisClient::parseMsa(const QString &line)
+{
+    const SegmentFields fields(line);
+    readPlainField(fields, 1, m_lastMsa.AcknowledgmentCode);
+    readPlainField(fields, 2, m_lastMsa.MessageControlId);
+    readPlainField(fields, 6, m_lastMsa.ErrorCondition);
+}
+
+void LisClient::parsePid(const QString &line, SampleInfo &info)
+{
+    const SegmentFields fields(line);
+    readEnteredField(fields, 3, info.PatientNo);
+    readEnteredField(fields, 5, info.Name);
+    if (fields.has(7)) {
+        const QStringRef birth = fields.at(7);
+        QDate date;
+        QTime time;
+        if (birth.isEmpty())
+            info.BirthDay = QDate();
+        else if (readDateTimeParts(birth, date, time))
+            info.BirthDay = date;
+    }
+    readEnteredField(fields, 8, info.Gender);
+}
+
+void LisClient::parsePv1(const QString &line, SampleInfo &info)
+{
+    const SegmentFields fields(line);
+    readEnteredField(fields, 2, info.PatientType);
+    if (!fields.has(3))
+        return;
+    const QVector<QStringRef> location = fields.at(3).split(QLatin1Char('^'));
+    QString *targets[] = {&info.Department, &info.Ward, &info.BedNo};
+    for (int i = 0; i < 3; ++i)
+        *targets[i] = i < location.size() ? enteredText(location.at(i)) : QStringLiteral("");
+}
+
+void LisClient::parseObr(const QString &line, SampleInfo &info)
+{
+    const SegmentFields fields(line);
+    readEnteredField(fields, 3, info.SampleNo);
+    readDateTimeField(fields, 6, info.DrawTime);
+    readDateTimeField(fields, 7, info.OperateTime);
+    readEnteredField(fields, 10, info.Clinician);
+    readEnteredField(fields, 13, info.ClinicalDiagnosis);
+    readDateTimeField(fields, 14, info.DeliveryTime);
+    readEnteredField(fields, 32, info.Operator);
+}
+
+void LisClient::parseOrc(const QString &line, SampleInfo &info)
+{
+    const SegmentFields fields(line);
+    readEnteredField(fields, 3, info.SampleNo);
+}
+
+void LisClient::parseQcPid(const QString &line, QcLjInfo &info)
+{
+    const SegmentFields fields(line);
+    readEnteredField(fields, 3, info.LotNo);
+    if (fields.has(7)) {
+        const QStringRef expiry = fields.at(7);
+        if (expiry.isEmpty())
+            info.ExpDate = QDate();
+        else if (expiry.size() == 8)
+            readDate(expiry, info.ExpDate);
+    }
+}
+
+void LisClient::parseQcObr(const QString &line, QcLjInfo &info)
+{
+    const SegmentFields fields(line);
+    readIntField(fields, 3, info.FileNo);
+    readDateTimeField(fields, 7, info.OperateDate);
+    readIntField(fields, 10, info.Level);
+}
+
+void LisClient::parseObx(const QString &line, QVector<ResultItemInfo> &items)
+{
+    const SegmentFields fields(line);
+    ResultItemInfo row;
+    row.Kind = 0;
+    // A name that is not a table observation was sent escaped.
+    readEnteredField(fields, 3, row.Name);
+    readPlainField(fields, 5, row.Result);
+    readPlainField(fields, 6, row.Unit);
+    readPlainField(fields, 7, row.Range);
+    readPlainField(fields, 8, row.Flag);
+    items.append(row);
+}
+
+// ---- Appliers ----
+
+void LisClient::applySampleObservations(SampleData &sample)
+{
+    ApplyTarget target {sample.Result, &sample.Info, &sample.Research, nullptr};
+    applyRows(kSampleRules, int(std::size(kSampleRules)), sample.Items, target);
+}
+
+void LisClient::applyQcObservations(QcResultData &qc)
+{
+    ApplyTarget target {qc.Result, nullptr, nullptr, &qc.Info};
+    applyRows(kQcRules, int(std::size(kQcRules)), qc.Items, target);
+}
+
+bool LisClient::base64ToDoubleVector(const QString &text, QVector<double> &values)
+{
+    return base64ToVector<double, quint64>(QStringRef(&text), values);
+}
