@@ -226,6 +226,7 @@ private slots:
     void orderAnswersKeepTheirOwnQuery();
     void reconnectsAfterPeerCloses();
     void addressChangeReconnectsAtOnce();
+    void failedAttemptShowsNotConnected();
 
     // The server for the LIS
     void handOverWithoutLisFails();
@@ -681,6 +682,28 @@ void TestLisLink::addressChangeReconnectsAtOnce()
     QTRY_COMPARE(closed.size(), 1);
     QTRY_COMPARE(outboundStates.last(), QStringLiteral("127.0.0.1"));
     QVERIFY(outboundStates.contains(QString()));
+}
+
+void TestLisLink::failedAttemptShowsNotConnected()
+{
+    QTcpServer probe; // a port nobody listens on
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QList<QString> outboundStates;
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, this, [&outboundStates](int side, const QString &ip) {
+        if (side == LINK_SIDE_OUTBOUND)
+            outboundStates << ip;
+    });
+    monitor()->reconnectToServer(QStringLiteral("127.0.0.1"), port);
+    QTRY_VERIFY(!outboundStates.isEmpty());
+    QCOMPARE(outboundStates.last(), QString());
+    QVERIFY(!monitor()->isConnected());
+
+    // The next attempt, to a peer that listens, succeeds.
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
 }
 
 // ---- The server for the LIS ----

@@ -228,6 +228,7 @@ private:
     void setPeerAddress(const QString &address);
     void readSegment(const QByteArray &segment);
     void actOnMessage();
+    bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
     QByteArray buildResultFrame(const SendBatch &batch, int index);

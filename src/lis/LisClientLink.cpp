@@ -81,7 +81,12 @@ void LisClient::linkToTcpLisServer(const QString &ip, quint16 port)
         connect(m_socket, &QTcpSocket::readyRead, this, &LisClient::slot_readyRead);
         connect(this, &LisClient::sig_disconnectToTcpServer, this, &LisClient::slot_disconnected);
         connect(m_socket, &QTcpSocket::connected, this, &LisClient::onConnected);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
         connect(m_socket, &QAbstractSocket::errorOccurred, this, &LisClient::onConnectFailed);
+#else
+        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QAbstractSocket::error), this,
+            &LisClient::onConnectFailed);
+#endif
         m_connectTimer = new QTimer(this);
         m_connectTimer->setSingleShot(true);
         m_connectTimer->setInterval(kConnectTimeoutMs);
@@ -385,6 +390,12 @@ void LisClient::wakeAckWaiters()
     m_ackWake.wakeAll();
 }
 
+bool LisClient::stopRequested()
+{
+    QMutexLocker locker(&m_sendLock);
+    return m_stopSending;
+}
+
 void LisClient::sendPending()
 {
     for (;;) {
@@ -434,8 +445,12 @@ void LisClient::sendBatch(const SendBatch &batch)
                 acknowledged = m_ackArrived;
             }
             m_ackAwaited = false;
-            if (m_stopSending)
-                return;
+        }
+        if (stopRequested()) {
+            // The link went away during the wait; the message had been
+            // handed to it.
+            logTraffic(frame);
+            return;
         }
         if (!acknowledged) {
             timedOut = true;
