@@ -12,28 +12,25 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDialog)
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::LoginDialog)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(tr("Corvane Application"));
     // Named before the first show, so the dialog-base rules of the
     // application style sheet apply to them.
-    ui->title->setObjectName(QStringLiteral("baseDialogWgt"));
-    ui->frame->setObjectName(QStringLiteral("baseDialogContentWgt"));
-    ui->title->installEventFilter(this);
-    ui->lineEdit_name->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9]+$")), ui->lineEdit_name));
+    m_ui->title->setObjectName(QStringLiteral("baseDialogWgt"));
+    m_ui->frame->setObjectName(QStringLiteral("baseDialogContentWgt"));
+    m_ui->title->installEventFilter(this);
+    m_ui->lineEdit_name->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9]+$")), m_ui->lineEdit_name));
 }
 
-LoginDialog::~LoginDialog()
-{
-    delete ui;
-}
+LoginDialog::~LoginDialog() = default;
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->title && m_drag.handle(this, event))
+    if (watched == m_ui->title && m_drag.handle(this, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -41,8 +38,8 @@ bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 void LoginDialog::on_btn_login_clicked()
 {
     // The texts as typed: blanks are part of a password.
-    const QString loginName = ui->lineEdit_name->text();
-    const QString password = ui->lineEdit_pwd->text();
+    const QString loginName = m_ui->lineEdit_name->text();
+    const QString password = m_ui->lineEdit_pwd->text();
 
     UserInfo user;
     UserTable table(Manager_DataBase::getDatabase(BASE_DATABASE));

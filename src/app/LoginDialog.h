@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class LoginDialog;
 }
@@ -31,6 +33,6 @@ private slots:
     void on_btn_exit_clicked();
 
 private:
-    Ui::LoginDialog *ui = nullptr;
+    std::unique_ptr<Ui::LoginDialog> m_ui;
     TitleBarDrag m_drag;
 };

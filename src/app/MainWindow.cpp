@@ -33,19 +33,16 @@ SettingInterface *settings()
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWindow)
 {
-    ui->setupUi(this);
+    m_ui->setupUi(this);
     setWindowTitle(tr("Corvane Application"));
-    ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
+    m_ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
     initUi();
     initConnect();
 }
 
-MainWindow::~MainWindow()
-{
-    delete ui;
-}
+MainWindow::~MainWindow() = default;
 
 QString MainWindow::deviceLabel(int deviceType)
 {
@@ -63,45 +60,45 @@ void MainWindow::initUi()
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::MaximizeUsingFullscreenGeometryHint);
 
-    ui->navigateWgt->setMode(0);
+    m_ui->navigateWgt->setMode(0);
     NavigateGeometryInfo geometry;
-    fillNavigateGeometry(ui->navigateWgt, geometry);
-    ui->navigateWgt->setGeometryInfo(geometry);
+    fillNavigateGeometry(m_ui->navigateWgt, geometry);
+    m_ui->navigateWgt->setGeometryInfo(geometry);
 
-    for (QToolButton *button : {ui->sampleBtn, ui->reviewBtn, ui->qcBtn, ui->setBtn})
+    for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     initIcon();
 
-    const QList<QPair<QLabel *, QString>> stateLabels = {
-        {ui->netState, tr("Network state")}, {ui->lisState, tr("Lis State")}, {ui->printerState, tr("Printer State")}};
+    const QList<QPair<QLabel *, QString>> stateLabels = {{m_ui->netState, tr("Network state")},
+        {m_ui->lisState, tr("Lis State")}, {m_ui->printerState, tr("Printer State")}};
     for (const auto &label : stateLabels) {
         label.first->setProperty("state", QStringLiteral("0"));
         label.first->setToolTip(label.second);
         label.first->hide();
     }
 
-    ui->sampleBtn->setChecked(true);
+    m_ui->sampleBtn->setChecked(true);
     switchPage(SamplePage);
 
-    ui->label_userName->setText(settings()->currentUser().UserID);
-    ui->label_DeviceType->setText(deviceLabel(settings()->deviceType()));
-    ui->label_serverIP->clear();
-    ui->label_clientIP->clear();
+    m_ui->label_userName->setText(settings()->currentUser().UserID);
+    m_ui->label_DeviceType->setText(deviceLabel(settings()->deviceType()));
+    m_ui->label_serverIP->clear();
+    m_ui->label_clientIP->clear();
 }
 
 void MainWindow::initIcon()
 {
     const QSize navigationIcon(40, 40);
     const QList<QPair<QToolButton *, QString>> navigation
-        = {{ui->sampleBtn, ":/resource/img/sample_index.png"}, {ui->reviewBtn, ":/resource/img/result_index.png"},
-            {ui->qcBtn, ":/resource/img/qc_index.png"}, {ui->setBtn, ":/resource/img/setting_index.png"}};
+        = {{m_ui->sampleBtn, ":/resource/img/sample_index.png"}, {m_ui->reviewBtn, ":/resource/img/result_index.png"},
+            {m_ui->qcBtn, ":/resource/img/qc_index.png"}, {m_ui->setBtn, ":/resource/img/setting_index.png"}};
     for (const auto &button : navigation) {
         button.first->setIcon(QIcon(button.second));
         button.first->setIconSize(navigationIcon);
     }
-    ui->minBtn->setIcon(QIcon(QStringLiteral(":/resource/img/minimize.png")));
-    ui->cancellationBtn->setIcon(QIcon(QStringLiteral(":/resource/img/cancellation.png")));
-    ui->quitBtn->setIcon(QIcon(QStringLiteral(":/resource/img/shutdown.png")));
+    m_ui->minBtn->setIcon(QIcon(QStringLiteral(":/resource/img/minimize.png")));
+    m_ui->cancellationBtn->setIcon(QIcon(QStringLiteral(":/resource/img/cancellation.png")));
+    m_ui->quitBtn->setIcon(QIcon(QStringLiteral(":/resource/img/shutdown.png")));
 }
 
 void MainWindow::initConnect()
@@ -116,40 +113,40 @@ void MainWindow::initConnect()
     connect(hub->settings(), &SettingInterface::currentDeviceTypeChanged, this, &MainWindow::slot_updateDevice);
     connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg);
 
-    for (QToolButton *button : {ui->sampleBtn, ui->reviewBtn, ui->qcBtn, ui->setBtn})
+    for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
         connect(button, &QToolButton::clicked, this, &MainWindow::toolBtnClickedSlot);
-    for (QPushButton *button : {ui->minBtn, ui->cancellationBtn, ui->quitBtn})
+    for (QPushButton *button : {m_ui->minBtn, m_ui->cancellationBtn, m_ui->quitBtn})
         connect(button, &QPushButton::clicked, this, &MainWindow::btnClickedSlot);
 }
 
 void MainWindow::switchPage(int index)
 {
-    ui->navigateWgt->setCurrentIndex(index);
+    m_ui->navigateWgt->setCurrentIndex(index);
     m_currentIndex = index;
-    ui->stackedWidget->switchPage(index);
+    m_ui->stackedWidget->switchPage(index);
 }
 
 void MainWindow::toolBtnClickedSlot()
 {
     const QObject *button = sender();
-    if (button == ui->sampleBtn)
+    if (button == m_ui->sampleBtn)
         switchPage(SamplePage);
-    else if (button == ui->reviewBtn)
+    else if (button == m_ui->reviewBtn)
         switchPage(ReviewPage);
-    else if (button == ui->qcBtn)
+    else if (button == m_ui->qcBtn)
         switchPage(QcPage);
-    else if (button == ui->setBtn)
+    else if (button == m_ui->setBtn)
         switchPage(SettingPage);
 }
 
 void MainWindow::btnClickedSlot()
 {
     const QObject *button = sender();
-    if (button == ui->minBtn)
+    if (button == m_ui->minBtn)
         showMinimized();
-    else if (button == ui->cancellationBtn)
+    else if (button == m_ui->cancellationBtn)
         changeUser();
-    else if (button == ui->quitBtn)
+    else if (button == m_ui->quitBtn)
         QCoreApplication::quit();
 }
 
@@ -157,7 +154,7 @@ void MainWindow::changeUser()
 {
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
-        ui->label_userName->setText(settings()->currentUser().UserID);
+        m_ui->label_userName->setText(settings()->currentUser().UserID);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -191,14 +188,14 @@ void MainWindow::slot_ackCode(int code)
 void MainWindow::slot_updateConnectState(int type, QString ip)
 {
     if (type == LINK_SIDE_OUTBOUND)
-        ui->label_serverIP->setText(ip);
+        m_ui->label_serverIP->setText(ip);
     else if (type == LINK_SIDE_SERVER)
-        ui->label_clientIP->setText(ip);
+        m_ui->label_clientIP->setText(ip);
 }
 
 void MainWindow::slot_updateDevice(int type)
 {
-    ui->label_DeviceType->setText(deviceLabel(type));
+    m_ui->label_DeviceType->setText(deviceLabel(type));
 
     QVector<ParaUnitInfo> units = settings()->paraUnits();
     if (type != DEVICE_MODEL_RV27 && type != DEVICE_MODEL_RV64Z)

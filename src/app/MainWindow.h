@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace Ui {
 class MainWindow;
 }
@@ -53,6 +55,6 @@ private:
     void initConnect();
     void changeUser();
 
-    Ui::MainWindow *ui = nullptr;
+    std::unique_ptr<Ui::MainWindow> m_ui;
     int m_currentIndex = -1;
 };
