@@ -32,6 +32,7 @@ class QTimer;
 // message it receives is rejected, never stored.
 //
 // Every client lives in a thread of its own; its slots run there.
+//
 // Messages are built on two threads: result messages on a thread-pool job,
 // acknowledgements and order answers on the client's own thread. The
 // control-id counter is atomic, and the message buffer with its set-id
@@ -75,8 +76,8 @@ public:
     // (the look-up ran, whether or not it found the sample) sends the ORR^O02
     // of orderSample with "AA" and code 0, otherwise the error form with "AE"
     // and code 103. One frame is written and logged either way, and the
-    // set-id counters are set back to 1. The order-answer slot of the link
-    // calls it with the sample the look-up stored in the hub.
+    // set-id counters are set back to 1. MSA-2 names the last received
+    // message.
     void answerOrderQuery(bool isOk, const SampleInfo &orderSample);
     // The same for the query whose MSH-10 was queryControlId: MSA-2 of the
     // answer names that query, whatever the client has received since.
