@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/LoginDialog.h"
+#include "app/ResultIntake.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SampleRecords.h"
@@ -103,6 +104,15 @@ void MainWindow::initIcon()
 
 void MainWindow::initConnect()
 {
+    m_intake = new ResultIntake(this);
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [this] { return m_currentIndex; };
+    // The pages join as they are built: SampleView::updateWgt (showSample),
+    // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
+    // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
+    // and QcView::onXbResultsStored.
+    m_intake->setPageHooks(hooks);
+
     // Default connections: the hub emits on the LIS threads, so these arrive
     // queued on the GUI thread (and never run under the hub's queue lock).
     SingletonManager *hub = SingletonManager::instance();
@@ -173,11 +183,7 @@ void MainWindow::slot_timeOut(QString ip)
 
 void MainWindow::slot_dataUpdate(int type)
 {
-    // RESULT INTAKE NOT BUILT YET: storing the queued samples and QC runs of
-    // this DataUpdateType in the base database (and refreshing the page that
-    // shows them) comes with the result intake. Until then the queue is left
-    // as it is.
-    Q_UNUSED(type)
+    m_intake->dataUpdate(type);
 }
 
 void MainWindow::slot_ackCode(int code)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class ResultIntake;
+
 namespace Ui {
 class MainWindow;
 }
@@ -57,4 +59,5 @@ private:
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     int m_currentIndex = -1;
+    ResultIntake *m_intake = nullptr; // stores what the hub queued; a child of this window
 };
