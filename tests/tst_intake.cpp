@@ -1,15 +1,24 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "app/MainWindow.h"
 #include "app/ResultIntake.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
 #include "database/PendingFileRemovals.h"
 #include "database/QcLjResultTable.h"
 #include "database/QcLjTable.h"
+#include "database/SampleTable.h"
+#include "lis/LisMonitor.h"
+#include "lis/MllpFrame.h"
+#include "lis/MllpReceiver.h"
 #include "widgets/Messagebox.h"
 
 #include <QApplication>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -88,6 +97,85 @@ struct Step
     bool audit = false;
 };
 
+// ---- The analyzer software's side of the link ----
+
+QByteArray frameOf(const QStringList &segments)
+{
+    QByteArray message;
+    for (const QString &segment : segments)
+        message += segment.toUtf8() + '\r';
+    return mllpFrame(message);
+}
+
+QString header(const QString &controlId, const QString &processingId)
+{
+    return QStringLiteral("MSH|^~\\&|RV-27|LAB|||20240301093010||ORU^R01|%1|%2|2.3.1||||||UNICODE||")
+        .arg(controlId, processingId);
+}
+
+// A sample result: age in years, WBC in 10^2/uL, HGB in g/dL and a DIFF
+// scattergram of two points (x, y, z and class, little-endian doubles).
+QByteArray analyzerSample(
+    const QString &controlId, const QString &sampleNo, int age, const QString &time, int deviceCode)
+{
+    const QString points = doubleVectorToBase64({11, 12, 21, 22, 31, 32, 1, 2});
+    return frameOf({header(controlId, "P"), "PID|1||P-" + sampleNo + "||Zhang||19800517000000|Male",
+        "PV1|1|Inpatient|Hematology^W3^12",
+        QStringLiteral("OBR|1||%1|00001^Automated Count^99KTV||%2|%2").arg(sampleNo, time),
+        QStringLiteral("OBX|1|NM|30525-0^Age^LN||%1|0|||||F").arg(age), "OBX|2|NM|6690-2^WBC^LN||55|10^2/uL|40-100|||F",
+        "OBX|3|NM|718-7^HGB^LN||14.5|g/dL|11.0-16.0|||F",
+        "OBX|4|NM|15203^WBC DIFF Scattergram. Meta len^99KTV||4||||||F",
+        "OBX|5|ED|15201^WBC DIFF Scattergram. BIN^99KTV||^Application^Octet-stream^Base64^" + points + "||||||F",
+        QStringLiteral("OBX|6|IS|64-001^Device Type^99KTV||%1||||||F").arg(deviceCode)});
+}
+
+QByteArray analyzerQcRun(const QString &controlId, int fileNo, const QString &time, int deviceCode)
+{
+    return frameOf({header(controlId, "Q"), "PID|1||LOT-1||||20251231",
+        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV||||%2|||1").arg(fileNo).arg(time),
+        "OBX|1|NM|6690-2^WBC^LN||6.25|10^9/L||||F",
+        QStringLiteral("OBX|2|IS|64-001^Device Type^99KTV||%1||||||F").arg(deviceCode)});
+}
+
+// MSH-10 and MSA-1 of every message received on the socket.
+class AnalyzerPeer
+{
+public:
+    explicit AnalyzerPeer(QTcpSocket *socket) : m_socket(socket)
+    {
+        QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] {
+            m_receiver.feed(m_socket->readAll());
+            for (const QByteArray &message : m_receiver.takeMessages())
+                m_replies << summary(message);
+        });
+    }
+    void send(const QByteArray &frame)
+    {
+        m_socket->write(frame);
+        m_socket->flush();
+    }
+    QStringList replies() const { return m_replies; }
+
+private:
+    static QString summary(const QByteArray &message)
+    {
+        QString type;
+        QString code;
+        for (const QString &segment : QString::fromUtf8(message).split('\r')) {
+            const QStringList fields = segment.split('|');
+            if (fields.first() == "MSH")
+                type = fields.value(8);
+            else if (fields.first() == "MSA")
+                code = fields.value(1) + " " + fields.value(2);
+        }
+        return type + " " + code;
+    }
+
+    std::unique_ptr<QTcpSocket> m_socket;
+    MllpReceiver m_receiver;
+    QStringList m_replies;
+};
+
 Step parseStep(QString text)
 {
     Step step;
@@ -123,6 +211,7 @@ private slots:
     void unwritableScatterFileKeepsTheSampleQueued();
     void noticesDoNotStackAndIntakeGoesOn();
     void reentrantCallRunsAfterTheCurrent();
+    void endToEndFromTheAnalyzer();
 
 private:
     void storeSamples(const QList<SampleData> &samples);
@@ -560,6 +649,58 @@ void TestIntake::reentrantCallRunsAfterTheCurrent()
 
     QCOMPARE(calls, QStringList({"S1 at depth 1", "S2 at depth 1"}));
     QCOMPARE(m_db->count("E_Sample"), 2);
+}
+
+void TestIntake::endToEndFromTheAnalyzer()
+{
+    DialogAnswerer answerer;
+    // The analyzer software listens on a port of the system's choosing,
+    // which goes into the settings file before the program starts.
+    QTcpServer analyzer;
+    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
+    m_intake.reset();
+    m_db.reset();
+    m_db = std::make_unique<HubDatabaseFixture>(QMap<QString, QString> {
+        {"LISSetting/ServerIP", "127.0.0.1"}, {"LISSetting/ServerPort", QString::number(analyzer.serverPort())}});
+    QVERIFY(m_db->isValid());
+    SingletonManager *hub = m_db->hub();
+    hub->settings()->loadSettings(); // the built-in groups: "General" (0) and the default "Adult" (1)
+    addQcFile(1);
+
+    MainWindow window;
+    hub->lisMonitor()->startReconnectTimer(50);
+    QTRY_VERIFY_WITH_TIMEOUT(analyzer.hasPendingConnections(), 10000);
+    AnalyzerPeer peer(analyzer.nextPendingConnection());
+
+    // Results of the configured analyzer: differential kind 3 or 5.
+    const int code = hub->settings()->deviceType() == DEVICE_MODEL_RV64Z ? 5 : 3;
+    peer.send(analyzerSample("101", "A-1", 40, "20240301093005", code));
+    peer.send(analyzerSample("102", "A-2", 5, "20240301093105", code));
+    peer.send(analyzerQcRun("103", 1, "20240301093205", code));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        peer.replies(), QStringList({"ACK^R01 AA 101", "ACK^R01 AA 102", "ACK^R01 AA 103"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_db->count("E_SampleResult") + m_db->count("E_QcLjResult") + answerer.shownCount(), 3, 10000);
+    QCOMPARE(answerer.texts().join(" / "), QString());
+
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select s.SampleNo, s.Age, s.RefGroup, s.Match, s.OperateTime, r.Wbc, r.Hgb, "
+                       "r.DiffDataFileName from E_Sample s join E_SampleResult r on r.SampleId = s.Id order by s.Id"));
+    const QList<QPair<QString, int>> expected = {{"A-1", 1}, {"A-2", 0}};
+    for (const auto &sampleAndGroup : expected) {
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), sampleAndGroup.first);
+        QCOMPARE(query.value(2).toInt(), sampleAndGroup.second);
+        QCOMPARE(query.value(3).toInt(), 1);
+        QCOMPARE(SampleTable::fromStoredTime(query.value(4).toLongLong()).date(), QDate(2024, 3, 1));
+        QCOMPARE(query.value(5).toDouble(), 5.5); // 55 x 10^2/uL
+        QCOMPARE(query.value(6).toDouble(), 145.0); // 14.5 g/dL
+        QFile points(m_db->programPath() + "/data/" + query.value(7).toString());
+        QVERIFY(points.open(QIODevice::ReadOnly));
+        QCOMPARE(points.readAll(), QByteArray("11,21,31,12,22,32\n\n1,2\n"));
+    }
+    QCOMPARE(m_db->scalar("select f.FileNo from E_QcLjResult r join E_QcLj f on f.Id = r.LjId").toInt(), 1);
+    QCOMPARE(m_db->scalar("select Wbc from E_QcLjResult").toDouble(), 6.25);
 }
 
 QTEST_MAIN(TestIntake)

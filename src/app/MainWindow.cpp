@@ -106,7 +106,9 @@ void MainWindow::initConnect()
 {
     m_intake = new ResultIntake(this);
     ResultIntake::PageHooks hooks;
-    hooks.currentPage = [this] { return m_currentIndex; };
+    hooks.currentPage = [this] {
+        return m_currentIndex;
+    };
     // The pages join as they are built: SampleView::updateWgt (showSample),
     // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
     // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored

@@ -2,6 +2,7 @@
 
 #include "TestConnections.h"
 #include "TestProgramDir.h"
+#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -10,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,14 +22,23 @@
 // database, for tests of the code that reaches the database through the hub.
 // The connections are process-wide by name, so each fixture opens its own and
 // drops them again; the hub is reset on both ends.
+//
+// The hub's LIS server listens on a port of the system's choosing; further
+// settings (key -> value) are written into the settings file before the hub
+// is created, since the LIS monitor reads its addresses there.
 class HubDatabaseFixture
 {
 public:
-    HubDatabaseFixture()
+    explicit HubDatabaseFixture(QMap<QString, QString> settings = {})
     {
         SingletonManager::resetForTests();
         removeTestConnections();
-        m_ok = m_dir.isValid() && SingletonManager::instance()->database()->initBaseDatabase();
+        if (!settings.contains(QStringLiteral("LISSetting/HostPort")))
+            settings.insert(QStringLiteral("LISSetting/HostPort"), QStringLiteral("0"));
+        m_ok = m_dir.isValid();
+        for (auto it = settings.cbegin(); m_ok && it != settings.cend(); ++it)
+            m_ok = SettingFile::writeValue(QString::fromLatin1(SettingFile::FileName), it.key(), it.value());
+        m_ok = m_ok && SingletonManager::instance()->database()->initBaseDatabase();
     }
     ~HubDatabaseFixture()
     {
