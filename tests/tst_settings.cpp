@@ -1,13 +1,77 @@
 #include "TestProgramDir.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "setting/CusParaModel.h"
+#include "setting/DictionaryModel.h"
+#include "setting/FlagWarningModel.h"
+#include "setting/PatientInfoSetupModel.h"
+#include "setting/RefGroupModel.h"
+#include "setting/UserModel.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
+
+namespace {
+// The connections are process-wide by name; every test that opens them
+// removes them again once its handles are gone.
+void removeConnections()
+{
+    for (const char *name : {"BaseDB", "LogDB"}) {
+        if (!QSqlDatabase::contains(name))
+            continue;
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool execAll(const QStringList &statements)
+{
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            qWarning() << statement << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The base database as its scripts create it, plus rows in every setting
+// table that the scripts leave empty and a few that the load must sort out.
+bool seedSettingTables()
+{
+    return execAll({
+        // Field 1 before field 0.
+        "update E_PatientInfoSetting set Sequence = 0 where ID = 1",
+        "update E_PatientInfoSetting set Sequence = 1, IsShow = 0 where ID = 0",
+        "update E_ParaUnit set CurrentIndex = 2 where ParaID = 14",
+        "insert into E_User(ID, UserID, UserName, Password, IsSuper, GroupID) values(3, 'admin', 'Ada', 'x1', 1, 1)",
+        "insert into E_User(ID, UserID, UserName, Password, IsSuper, GroupID) values(5, 'clerk', 'Bo', 'x2', 0, 0)",
+        "insert into E_Dictionary(Type, Key, Value1, Value2) values(1, 'Dr. Hu', 'HU', '7')",
+        "insert into E_Dictionary(Type, Key, Value1, Value2) values(2, 'Stray', 'ST', '9')",
+        "insert into E_Dictionary(Type, Key, Value1, Value2) values(1, 'Dr. Chen', 'CH', '8')",
+        // A deleted group, and one whose range row does not exist.
+        "insert into E_RefGroup(GroupID, GroupName, IsDeleted, RefRangeID) values(2, 'Old', 1, 2)",
+        "insert into E_RefGroup(GroupID, GroupName, IsDeleted, RefRangeID) values(3, 'Orphan', 0, 77)",
+        "insert into E_CustomPara(ID, ParaName, ParaUnit) values(1, 'CRP', 'mg/L')",
+        "insert into E_CustomPara(ID, ParaName, ParaUnit) values(2, 'SAA', 'mg/L')",
+        "insert into E_CusParaRange(CusParaId, RefGroupId, Lower, Upper) values(2, 0, '0', '10')",
+        "insert into E_CusParaRange(CusParaId, RefGroupId, Lower, Upper) values(1, 0, '0', '8')",
+        "insert into E_CusParaRange(CusParaId, RefGroupId, Lower, Upper) values(99, 0, '1', '2')",
+        "insert into E_CusParaRange(CusParaId, RefGroupId, Lower, Upper) values(1, 1, '0.5', '6')",
+    });
+}
+} // namespace
 
 // The settings object: names and formats, scalar settings and their file,
 // its two signals, the cached tables and the dictionary look-ups.
@@ -29,9 +93,42 @@ private slots:
     void deviceTypeSignalComesBeforeTheStore();
     void currentUser();
     void dictionaryLookups();
+    void init();
+    void cleanup();
     void loadReadsTheSettingsFile();
+    void loadCachesTheSettingTables();
+    void loadKeepsTablesThatCannotBeRead();
+    void modelLoaders();
     void sharedSettingsStayConsistentWhileSaved();
+
+private:
+    // A fresh program folder and hub with the base database open.
+    SettingInterface *openHub();
+
+    std::unique_ptr<TestProgramDir> m_dir;
 };
+
+void TestSettings::init()
+{
+    removeConnections();
+    SingletonManager::resetForTests();
+}
+
+void TestSettings::cleanup()
+{
+    SingletonManager::resetForTests();
+    removeConnections();
+    m_dir.reset();
+}
+
+SettingInterface *TestSettings::openHub()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    SingletonManager *hub = SingletonManager::instance();
+    if (!hub->database()->initBaseDatabase())
+        return nullptr;
+    return hub->settings();
+}
 
 void TestSettings::constructionDefaults()
 {
@@ -351,7 +448,9 @@ void TestSettings::dictionaryLookups()
 
 void TestSettings::loadReadsTheSettingsFile()
 {
-    TestProgramDir dir;
+    SettingInterface *settingsObject = openHub();
+    QVERIFY(settingsObject);
+    SettingInterface &settings = *settingsObject;
     LisSettingInfo lis = SettingFile::readLisSetting();
     lis.HostPort = 9300;
     lis.AckTimeout = 30;
@@ -367,7 +466,6 @@ void TestSettings::loadReadsTheSettingsFile()
     QVERIFY(SettingFile::writePriorityMatchCustom(false));
     QVERIFY(SettingFile::writeDateFormat(2));
 
-    SettingInterface settings;
     QSignalSpy deviceSpy(&settings, &SettingInterface::currentDeviceTypeChanged);
     settings.loadSettings();
 
@@ -389,6 +487,167 @@ void TestSettings::loadReadsTheSettingsFile()
     QCOMPARE(settings.flagSymbolMap(), symbols);
     QCOMPARE(settings.flagSymbolMap().value(2).at(1), QString(QChar(0x2191)));
     QCOMPARE(settings.flagSymbolMap().value(1).at(1), QString(QChar(0x2193)));
+}
+
+void TestSettings::loadCachesTheSettingTables()
+{
+    SettingInterface *settings = openHub();
+    QVERIFY(settings);
+    QVERIFY(seedSettingTables());
+    QSignalSpy userSpy(settings, &SettingInterface::currentUserChanged);
+    settings->loadSettings();
+
+    // Patient fields in Sequence order.
+    const QVector<PatientInfoSettingInfo> fields = settings->patientInfoSettings();
+    QCOMPARE(fields.size(), 19);
+    QCOMPARE(fields.at(0).ID, 1);
+    QCOMPARE(fields.at(1).ID, 0);
+    QCOMPARE(fields.at(1).IsShow, false);
+    QCOMPARE(fields.at(18).ID, 18);
+
+    // Parameter units: one row per parameter index, in index order.
+    const QVector<ParaUnitInfo> units = settings->paraUnits();
+    QCOMPARE(units.size(), 55);
+    for (int i = 0; i < units.size(); ++i)
+        QCOMPARE(units.at(i).ParaID, i);
+    QCOMPARE(units.at(14).CurrentIndex, 2);
+    QCOMPARE(units.at(2).IsShow, false);
+
+    // Reference groups, the deleted one included, each with its limits.
+    const QVector<RefGroupInfo> groups = settings->refGroups();
+    QCOMPARE(groups.size(), 4);
+    QCOMPARE(groups.at(0).GroupName, QString("General"));
+    QCOMPARE(groups.at(0).Ranges.size(), 55);
+    QCOMPARE(groups.at(0).Ranges.at(13).Lower, QString("3.5"));
+    QCOMPARE(groups.at(1).IsDefault, true);
+    QCOMPARE(groups.at(1).Ranges.size(), 55);
+    QCOMPARE(groups.at(2).GroupName, QString("Old"));
+    QCOMPARE(groups.at(2).IsDeleted, true);
+    QCOMPARE(groups.at(2).Ranges.size(), 55); // shares range row 2
+    QCOMPARE(groups.at(3).GroupName, QString("Orphan"));
+    QVERIFY(groups.at(3).Ranges.isEmpty());
+
+    // Users, and a login against them.
+    const QVector<UserInfo> users = settings->users();
+    QCOMPARE(users.size(), 2);
+    QCOMPARE(users.at(0).UserID, QString("admin"));
+    QCOMPARE(users.at(1).UserName, QString("Bo"));
+    QCOMPARE(userSpy.count(), 0);
+    settings->setCurrentUser(5);
+    QCOMPARE(userSpy.count(), 1);
+    QCOMPARE(settings->currentUser().UserID, QString("clerk"));
+
+    // Dictionary: both types, table order, other types dropped.
+    const QMap<int, QVector<DictionaryInfo>> dictionary = settings->dictionary();
+    QCOMPARE(dictionary.keys(), QList<int>({0, 1}));
+    QCOMPARE(settings->departments(), QStringList({"Internal", "Surgery", "Pediatrics", "Emergency"}));
+    QCOMPARE(settings->clinicians(), QStringList({"Dr. Hu", "Dr. Chen"}));
+    QCOMPARE(settings->departmentsByShortcut("S"), QStringList({"Surgery"}));
+    QCOMPARE(settings->cliniciansByShortcut("8"), QStringList({"Dr. Chen"}));
+    QCOMPARE(dictionary.value(0).at(0).IsDefault, true);
+
+    // Custom parameters with their ranges in table order; a range of an
+    // unknown parameter is dropped.
+    const QVector<CustomParaInfo> paras = settings->customParas();
+    QCOMPARE(paras.size(), 2);
+    QCOMPARE(paras.at(0).ParaName, QString("CRP"));
+    QCOMPARE(paras.at(0).Ranges.size(), 2);
+    QCOMPARE(paras.at(0).Ranges.at(0).Upper, QString("8"));
+    QCOMPARE(paras.at(0).Ranges.at(1).RefGroupId, 1);
+    QCOMPARE(paras.at(0).Ranges.at(1).Lower, QString("0.5"));
+    QCOMPARE(paras.at(1).Ranges.size(), 1);
+    QCOMPARE(paras.at(1).Ranges.at(0).Upper, QString("10"));
+
+    // Flag-warning rules, symbols and thresholds.
+    const QVector<FlagWarningInfo> rules = settings->flagWarnings();
+    QCOMPARE(rules.size(), 18);
+    QCOMPARE(rules.at(10).ParaID, -1);
+    QCOMPARE(rules.at(16).Value, 60.0);
+    QCOMPARE(settings->flagSymbolMap().value(2), QStringList({"H", QString::fromUtf8("↑")}));
+    QCOMPARE(settings->flagWarningEdit().Wbc, QString("4"));
+    QCOMPARE(settings->flagWarningEdit().Rbc, QString("3.5"));
+    QCOMPARE(settings->flagWarningEdit().Plt, QString("100"));
+
+    // The shipped settings file holds no keys: every default of the file.
+    QCOMPARE(settings->deviceType(), 1);
+    QCOMPARE(settings->lisSetting().ServerPort, quint16(5100));
+    QVERIFY(settings->priorityMatchCustom());
+    QCOMPARE(settings->dateFormat(), QString("yyyy-MM-dd"));
+}
+
+void TestSettings::loadKeepsTablesThatCannotBeRead()
+{
+    SettingInterface *settings = openHub();
+    QVERIFY(settings);
+    QVERIFY(seedSettingTables());
+    QVERIFY(execAll({"drop table E_User", "drop table E_CusParaRange", "drop table E_RefRange",
+        "delete from E_Dictionary where Type = 0"}));
+
+    UserInfo kept;
+    kept.ID = 42;
+    kept.UserID = "earlier";
+    settings->setUsers({kept});
+    settings->loadSettings();
+
+    QCOMPARE(settings->users().size(), 1);
+    QCOMPARE(settings->users().at(0).UserID, QString("earlier"));
+    // Parameters without their ranges are not handed over, nor groups
+    // without their limits.
+    QVERIFY(settings->customParas().isEmpty());
+    QVERIFY(settings->refGroups().isEmpty());
+    // The rest loads.
+    QCOMPARE(settings->patientInfoSettings().size(), 19);
+    QCOMPARE(settings->paraUnits().size(), 55);
+    QCOMPARE(settings->flagWarnings().size(), 18);
+    // Only clinicians left: the Department key is still there, empty.
+    QVERIFY(settings->dictionary().contains(DICTIONARY_DEPARTMENT));
+    QVERIFY(settings->dictionary().value(DICTIONARY_DEPARTMENT).isEmpty());
+    QCOMPARE(settings->clinicians().size(), 2);
+}
+
+namespace {
+// Runs one loader; its result and how often it announced a layout change.
+template<typename Model> QPair<bool, int> runLoader()
+{
+    Model model;
+    int announced = 0;
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&announced]() { ++announced; });
+    const bool loaded = model.load();
+    return {loaded, announced};
+}
+} // namespace
+
+void TestSettings::modelLoaders()
+{
+    SettingInterface *settings = openHub();
+    QVERIFY(settings);
+    QVERIFY(seedSettingTables());
+
+    // Only the patient-field and custom-parameter models announce the load.
+    QCOMPARE(runLoader<PatientInfoSetupModel>(), qMakePair(true, 1));
+    QCOMPARE(runLoader<RefGroupModel>(), qMakePair(true, 0));
+    QCOMPARE(runLoader<UserModel>(), qMakePair(true, 0));
+    QCOMPARE(runLoader<DictionaryModel>(), qMakePair(true, 0));
+    QCOMPARE(runLoader<CusParaModel>(), qMakePair(true, 1));
+    QCOMPARE(runLoader<FlagWarningModel>(), qMakePair(true, 0));
+    QCOMPARE(settings->users().size(), 2);
+    QCOMPARE(settings->customParas().size(), 2);
+
+    // A read that fails is reported, announces nothing and hands nothing over.
+    QVERIFY(execAll({"drop table E_PatientInfoSetting", "drop table E_User", "drop table E_Dictionary",
+        "drop table E_CustomPara", "drop table E_FlagWarning", "drop table E_RefGroup"}));
+    settings->setUsers({});
+    settings->setCustomParas({});
+    QCOMPARE(runLoader<PatientInfoSetupModel>(), qMakePair(false, 0));
+    QCOMPARE(runLoader<RefGroupModel>(), qMakePair(false, 0));
+    QCOMPARE(runLoader<UserModel>(), qMakePair(false, 0));
+    QCOMPARE(runLoader<DictionaryModel>(), qMakePair(false, 0));
+    QCOMPARE(runLoader<CusParaModel>(), qMakePair(false, 0));
+    QCOMPARE(runLoader<FlagWarningModel>(), qMakePair(false, 0));
+    QVERIFY(settings->users().isEmpty());
+    QVERIFY(settings->customParas().isEmpty());
+    QCOMPARE(settings->patientInfoSettings().size(), 19);
+    QCOMPARE(settings->flagWarnings().size(), 18);
 }
 
 void TestSettings::sharedSettingsStayConsistentWhileSaved()

@@ -2,6 +2,15 @@
 
 #include "common/ParaIndex.h"
 #include "common/SettingFile.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "database/ParaUnitTable.h"
+#include "setting/CusParaModel.h"
+#include "setting/DictionaryModel.h"
+#include "setting/FlagWarningModel.h"
+#include "setting/PatientInfoSetupModel.h"
+#include "setting/RefGroupModel.h"
+#include "setting/UserModel.h"
 
 #include <QCoreApplication>
 #include <QReadLocker>
@@ -323,8 +332,20 @@ void SettingInterface::loadSettings()
         m_auxiSetting = SettingFile::readAuxiSetting();
     }
 
+    // Each setting table is read by the model of its setup screen, which hands
+    // it to the hub's settings object; a table that cannot be read stays as it
+    // was. Only the parameter units are read here directly.
+    PatientInfoSetupModel().load();
+    ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).selectAll(m_paraUnits);
+    RefGroupModel().load();
+    UserModel().load();
+    DictionaryModel().load();
+    CusParaModel().load();
+
     m_flagSymbols.insert(2, QStringList {QStringLiteral("H"), QStringLiteral("\u2191")});
     m_flagSymbols.insert(1, QStringList {QStringLiteral("L"), QStringLiteral("\u2193")});
+
+    FlagWarningModel().load();
 
     m_flagWarningEdit = SettingFile::readFlagWarningEdit();
     m_priorityMatchCustom = SettingFile::readPriorityMatchCustom();

@@ -41,8 +41,11 @@ public:
     // ---- Start-up load ----
 
     // Reads the settings file and caches the setting tables of the base
-    // database; called once by main on the GUI thread after both databases
-    // are open. A table that cannot be read stays as it was.
+    // database; called once by main on the GUI thread, on the hub's settings
+    // object, after both databases are open. The tables other than the
+    // parameter units are read by the models of their setup screens, which
+    // hand them to the hub's settings object. A table that cannot be read
+    // stays as it was.
     void loadSettings();
 
     // ---- Names and formats ----

@@ -1,0 +1,191 @@
+#include "database/UserTable.h"
+
+#include "database/BoundStatements.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+// Protected form: "pbkdf2-sha256$<iterations>$<salt, Base64>$<hash, Base64>".
+const QString SchemeName = QStringLiteral("pbkdf2-sha256");
+constexpr int SaltBytes = 16;
+constexpr int HashBytes = 32;
+
+struct ProtectedForm
+{
+    quint64 iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+QByteArray derive(const QString &password, const QByteArray &salt, quint64 iterations, int length)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, quint64(length));
+}
+
+// Strict Base64: only text that the encoder itself would write.
+bool decodeBase64(const QString &text, QByteArray &out)
+{
+    const QByteArray encoded = text.toLatin1();
+    out = QByteArray::fromBase64(encoded);
+    return !out.isEmpty() && out.toBase64() == encoded;
+}
+
+bool parseProtected(const QString &stored, ProtectedForm &form)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != SchemeName)
+        return false;
+    bool ok = false;
+    form.iterations = parts.at(1).toULongLong(&ok);
+    if (!ok || form.iterations == 0)
+        return false;
+    return decodeBase64(parts.at(2), form.salt) && decodeBase64(parts.at(3), form.hash);
+}
+
+// Compares without stopping at the first difference, so the time taken does
+// not tell how much of a guess was right.
+bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+UserInfo readByName(const QSqlQuery &query)
+{
+    UserInfo user;
+    user.ID = query.value(QStringLiteral("ID")).toInt();
+    user.UserID = query.value(QStringLiteral("UserID")).toString();
+    user.UserName = query.value(QStringLiteral("UserName")).toString();
+    user.Password = query.value(QStringLiteral("Password")).toString();
+    user.GroupID = query.value(QStringLiteral("GroupID")).toInt();
+    user.IsSuper = query.value(QStringLiteral("IsSuper")).toInt() != 0;
+    return user;
+}
+} // namespace
+
+UserTable::UserTable(QSqlDatabase db) : DbTable(db) { }
+
+bool UserTable::selectAll(QVector<UserInfo> &out)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("select * from E_User")))
+        return false;
+    out.clear();
+    while (query.next())
+        out.append(readByName(query));
+    return true;
+}
+
+bool UserTable::insert(UserInfo &user)
+{
+    const QString protectedForm = protectPassword(user.Password);
+    QSqlQuery query(m_db);
+    if (!execBound(query, QStringLiteral("insert into E_User(UserID, UserName, Password, GroupID) values(?,?,?,?);"),
+            {user.UserID, user.UserName, protectedForm, user.GroupID}))
+        return false;
+    user.ID = query.lastInsertId().toInt();
+    user.Password = protectedForm;
+    return true;
+}
+
+bool UserTable::setPassword(int id, const QString &newPassword)
+{
+    return storeProtected(id, protectPassword(newPassword));
+}
+
+bool UserTable::storeProtected(int id, const QString &protectedForm)
+{
+    QSqlQuery query(m_db);
+    return execBound(query, QStringLiteral("update E_User set Password = ? where ID = ?;"), {protectedForm, id});
+}
+
+bool UserTable::deleteById(int id)
+{
+    QSqlQuery query(m_db);
+    return execBound(query, QStringLiteral("delete from E_User where ID = ?;"), {id});
+}
+
+bool UserTable::checkLogin(const QString &loginName, const QString &password, UserInfo &out)
+{
+    QSqlQuery query(m_db);
+    if (!execBound(query, QStringLiteral("select * from E_User where UserID = ?;"), {loginName}))
+        return false;
+    while (query.next()) {
+        const QString stored = query.value(3).toString();
+        if (!passwordMatches(password, stored))
+            continue;
+        // Filled by position in the table's column order; GroupID keeps the
+        // caller's value.
+        out.ID = query.value(0).toInt();
+        out.UserID = query.value(1).toString();
+        out.UserName = query.value(2).toString();
+        out.Password = stored;
+        out.IsSuper = query.value(4).toInt() != 0;
+        query.finish();
+        // A plain password from an older installation is replaced at its first
+        // use. Should the rewrite fail the user is still admitted, and the next
+        // login tries again.
+        if (!isProtected(stored)) {
+            const QString protectedForm = protectPassword(password);
+            if (storeProtected(out.ID, protectedForm))
+                out.Password = protectedForm;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool UserTable::ensureInitialAdmin()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("select count(*) from E_User;")) || !query.next())
+        return false;
+    if (query.value(0).toInt() > 0)
+        return true;
+    query.finish();
+
+    UserInfo admin;
+    admin.UserID = QString::fromLatin1(InitialAdminLogin);
+    admin.UserName = QString::fromLatin1(InitialAdminLogin);
+    admin.GroupID = USER_GROUP_ADMIN;
+    admin.Password = qEnvironmentVariableIsEmpty(AdminPasswordVariable) ? QString::fromLatin1(InitialAdminPassword)
+                                                                        : qEnvironmentVariable(AdminPasswordVariable);
+    return insert(admin);
+}
+
+QString UserTable::protectPassword(const QString &password)
+{
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
+    const QByteArray hash = derive(password, salt, PasswordIterations, HashBytes);
+    return SchemeName + QLatin1Char('$') + QString::number(PasswordIterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+}
+
+bool UserTable::passwordMatches(const QString &password, const QString &stored)
+{
+    ProtectedForm form;
+    if (parseProtected(stored, form))
+        return constantTimeEquals(derive(password, form.salt, form.iterations, form.hash.size()), form.hash);
+    // A plain value written by an older installation. A row without any
+    // password admits nobody, not even an empty typed password.
+    if (stored.isEmpty())
+        return false;
+    return constantTimeEquals(password.toUtf8(), stored.toUtf8());
+}
+
+bool UserTable::isProtected(const QString &stored)
+{
+    ProtectedForm form;
+    return parseProtected(stored, form);
+}
