@@ -259,36 +259,50 @@ private:
 
     // ==== Reading received result messages (LisClientReaders.cpp) ====
     //
-    // The segment parsers take one segment as text and copy chosen fields
-    // into their target; the appliers then move the collected OBX rows into
-    // the fields of the record. Fields are split at "|" and components at "^"
-    // first, then each text an operator or a patient record supplies is
-    // unescaped. Nothing is reported: a field the line does not have, a text
-    // that is not a number, a date-time of another form and a value that is
-    // not Base64 leave their target as it was; an empty field empties a text.
-    // The static ones touch nothing of the client and may run on any thread.
+    // The segment parsers take one segment and copy chosen fields into their
+    // target; the appliers then move the collected OBX rows into the fields
+    // of the record. Fields are split at "|" and components at "^" first,
+    // then each text an operator or a patient record supplies is unescaped.
+    // Nothing is reported: a field the line does not have, a text that is not
+    // a number, a date-time of another form and a value that is not Base64
+    // leave their target as it was; an empty field empties a text.
+    //
+    // Each parser takes the segment as text or as its UTF-8 bytes (read up to
+    // the first NUL byte, as the text form is converted). The byte form is
+    // the fast one: it converts only the fields it reads, and a long Base64
+    // value by a fast path for ASCII. The static ones touch nothing of the
+    // client and may run on any thread.
 public:
-    // Replaces the last received MSH by a default header filled from line.
+    // Replaces the last received MSH by a default header filled from the line.
     void parseMsh(const QString &line);
+    void parseMsh(const QByteArray &segment);
     // Overwrites MSA-1, MSA-2 and MSA-6 of the last received MSA.
     void parseMsa(const QString &line);
+    void parseMsa(const QByteArray &segment);
     // PID-3 PatientNo, PID-5 Name, PID-7 BirthDay (date of a 14-digit
     // date-time), PID-8 Gender.
     static void parsePid(const QString &line, SampleInfo &info);
+    static void parsePid(const QByteArray &segment, SampleInfo &info);
     // PV1-2 PatientType; PV1-3 Department^Ward^BedNo.
     static void parsePv1(const QString &line, SampleInfo &info);
+    static void parsePv1(const QByteArray &segment, SampleInfo &info);
     // OBR-3 SampleNo, -6 DrawTime, -7 OperateTime, -10 Clinician, -13
     // ClinicalDiagnosis, -14 DeliveryTime, -32 Operator.
     static void parseObr(const QString &line, SampleInfo &info);
+    static void parseObr(const QByteArray &segment, SampleInfo &info);
     // ORC-3 SampleNo.
     static void parseOrc(const QString &line, SampleInfo &info);
+    static void parseOrc(const QByteArray &segment, SampleInfo &info);
     // PID-3 LotNo, PID-7 ExpDate ("yyyyMMdd").
     static void parseQcPid(const QString &line, QcLjInfo &info);
+    static void parseQcPid(const QByteArray &segment, QcLjInfo &info);
     // OBR-3 FileNo, OBR-7 OperateDate, OBR-10 Level.
     static void parseQcObr(const QString &line, QcLjInfo &info);
+    static void parseQcObr(const QByteArray &segment, QcLjInfo &info);
     // Appends one row: Name OBX-3, Result OBX-5, Unit OBX-6, Range OBX-7,
     // Flag OBX-8.
     static void parseObx(const QString &line, QVector<ResultItemInfo> &items);
+    static void parseObx(const QByteArray &segment, QVector<ResultItemInfo> &items);
     // Move the collected rows into the values, states, units, ranges,
     // histograms, discriminators, pictures, scattergram data and the
     // sample's patient-side observations.
@@ -300,4 +314,30 @@ public:
     static bool base64ToDoubleVector(const QString &text, QVector<double> &values);
 
     // ==== Result messages to the LIS (LisClientResults.cpp) ====
+    //
+    // One ORU^R01 per sample or QC run, built whole in the message buffer
+    // under the message lock, its set ids starting at 1. Texts a patient
+    // record or operator supplies are escaped; program-made texts (types,
+    // coded identifiers, unit names, Base64 values) go as they are.
+public:
+    // The sample form: MSH, PID, PV1, OBR, one OBX per result row, the
+    // histogram OBXs (LISSetting/HistogramTransMethod of the settings object),
+    // the scattergram OBXs (LISSetting/ScattergramTransMethod of the settings
+    // file), one OBX per flag-warning name and the sample attributes. Returns
+    // a copy of the frame.
+    QByteArray buildSampleMessage(const SampleData &sample);
+    // The X-B form when the lot number contains "XB", otherwise the L-J form
+    // with the result rows, histograms and scattergrams of the run.
+    QByteArray buildQcMessage(const QcResultData &qc);
+
+private:
+    void appendQcPid(const QcLjInfo &info);
+    void appendQcObr(const QcLjInfo &info);
+    static QString xbPidText();
+    static QString xbObrText(const QString &time);
+    static QByteArray xbObxBytes(const QVector<ResultItemInfo> &items);
+    void appendParameterObxs(const QVector<ResultItemInfo> &items);
+    void appendHistogramObxs(const SampleResultData &result, int method);
+    void appendScattergramObxs(const SampleResultData &result, int method);
+    void appendFlagWarningObxs(const QVector<QString> &names);
 };

@@ -3,10 +3,11 @@
 
 #include "lis/LisClient.h"
 
+#include "lis/Hl7Base64.h"
 #include "lis/Hl7Escape.h"
+#include "lis/Hl7Fields.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <cmath>
@@ -15,49 +16,19 @@
 
 namespace {
 
-// ---- Fields ----
+// ---- Field values ----
 
-// One segment line split at "|" with empty parts kept: part n is field n of
-// the segment (for MSH, field n + 1). The parts refer into the line, so
-// nothing is copied until a field is taken as text.
-class SegmentFields
+// The text of a field an operator or a patient record supplied: it was sent
+// escaped.
+QString enteredText(const QString &text)
 {
-public:
-    explicit SegmentFields(const QString &line)
-    {
-        int start = 0;
-        for (;;) {
-            const int bar = line.indexOf(QLatin1Char('|'), start);
-            m_parts.append(line.midRef(start, bar < 0 ? -1 : bar - start));
-            if (bar < 0)
-                break;
-            start = bar + 1;
-        }
-    }
-
-    bool has(int n) const { return n < m_parts.size(); }
-    QStringRef at(int n) const { return m_parts.at(n); }
-
-private:
-    QVarLengthArray<QStringRef, 40> m_parts;
-};
-
-// The text of a field as the program made it (empty, never null).
-QString plainText(const QStringRef &field)
-{
-    return field.isEmpty() ? QStringLiteral("") : field.toString();
+    return hl7Unescape(text);
 }
 
-// The text of a field an operator or a patient record supplied.
-QString enteredText(const QStringRef &field)
+// The last "^" component of a value (the whole value when it has none).
+QStringRef lastComponent(const QString &value)
 {
-    return hl7Unescape(plainText(field));
-}
-
-// The last "^" component of a field (the whole field when it has none).
-QStringRef lastComponent(const QStringRef &field)
-{
-    return field.mid(field.lastIndexOf(QLatin1Char('^')) + 1);
+    return value.midRef(hl7LastComponentStart(value.constData(), value.size()));
 }
 
 bool readInt(const QStringRef &text, int &out)
@@ -80,7 +51,7 @@ bool readDouble(const QStringRef &text, double &out)
 }
 
 // Exactly `count` ASCII digits from text[pos] as a number; -1 otherwise.
-int digits(const QStringRef &text, int pos, int count)
+int digits(const QString &text, int pos, int count)
 {
     int value = 0;
     for (int i = pos; i < pos + count; ++i) {
@@ -92,20 +63,23 @@ int digits(const QStringRef &text, int pos, int count)
     return value;
 }
 
-bool readDate(const QStringRef &text, QDate &out)
+// "yyyyMMdd" at the start of text.
+bool readDate(const QString &text, QDate &out)
 {
     if (text.size() < 8)
         return false;
-    const QDate date(digits(text, 0, 4), digits(text, 4, 2), digits(text, 6, 2));
-    if (!date.isValid())
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 4, 2);
+    const int day = digits(text, 6, 2);
+    if (year < 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
         return false;
-    out = date;
+    out = QDate(year, month, day);
     return true;
 }
 
 // "yyyyMMddhhmmss", local time. The date part is taken on its own so that a
 // birthday survives a time that does not exist locally.
-bool readDateTimeParts(const QStringRef &text, QDate &date, QTime &time)
+bool readDateTimeParts(const QString &text, QDate &date, QTime &time)
 {
     if (text.size() != 14)
         return false;
@@ -123,129 +97,65 @@ bool readDateTimeParts(const QStringRef &text, QDate &date, QTime &time)
 }
 
 // An empty field clears the time; a field of another form leaves it.
-void readDateTimeField(const SegmentFields &fields, int n, QDateTime &out)
+void readDateTimeField(const Hl7Fields &fields, int n, QDateTime &out)
 {
     if (!fields.has(n))
         return;
-    const QStringRef text = fields.at(n);
-    if (text.isEmpty()) {
+    if (fields.isEmpty(n)) {
         out = invalidDateTime();
         return;
     }
     QDate date;
     QTime time;
-    if (!readDateTimeParts(text, date, time))
+    if (!readDateTimeParts(fields.text(n), date, time))
         return;
     const QDateTime dateTime(date, time, Qt::LocalTime);
     if (dateTime.isValid())
         out = dateTime;
 }
 
-void readEnteredField(const SegmentFields &fields, int n, QString &out)
+void readEnteredField(const Hl7Fields &fields, int n, QString &out)
 {
     if (fields.has(n))
-        out = enteredText(fields.at(n));
+        out = enteredText(fields.text(n));
 }
 
-void readPlainField(const SegmentFields &fields, int n, QString &out)
+void readPlainField(const Hl7Fields &fields, int n, QString &out)
 {
     if (fields.has(n))
-        out = plainText(fields.at(n));
+        out = fields.text(n);
 }
 
-void readIntField(const SegmentFields &fields, int n, int &out)
+void readIntField(const Hl7Fields &fields, int n, int &out)
 {
-    if (fields.has(n))
-        readInt(fields.at(n), out);
+    if (fields.has(n)) {
+        const QString text = fields.text(n);
+        readInt(QStringRef(&text), out);
+    }
 }
 
 // ---- Base64 ----
 
-// Value of each Base64 character; 0x100 marks a character outside the
-// alphabet.
-struct Base64Table
+// Replaces values by the little-endian elements in the Base64 text; a
+// remainder shorter than one element is dropped. False, with values
+// untouched, for a text that is not Base64.
+template<typename T> bool base64ToVector(const QStringRef &text, QVector<T> &values)
 {
-    quint32 value[256];
-
-    constexpr Base64Table() : value()
-    {
-        for (int i = 0; i < 256; ++i)
-            value[i] = 0x100;
-        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i)
-            value[static_cast<uchar>(alphabet[i])] = static_cast<quint32>(i);
-    }
-};
-constexpr Base64Table kBase64;
-
-// Strict Base64 decoding: the standard alphabet, "=" padding only at the end
-// and optional. Anything else (another character, padding inside the text, a
-// single character left over) is not Base64 and gives false.
-bool decodeBase64(const QStringRef &text, QByteArray &out)
-{
-    const ushort *src = reinterpret_cast<const ushort *>(text.unicode());
-    int length = text.size();
-    int padding = 0;
-    while (length > 0 && padding < 2 && src[length - 1] == '=') {
-        --length;
-        ++padding;
-    }
-    if (padding > 0 && (length + padding) % 4 != 0)
+    const int bytes = hl7Base64DecodedSize(text.unicode(), text.size());
+    if (bytes < 0)
         return false;
-    const int tail = length % 4;
-    if (tail == 1)
+    const int count = bytes / static_cast<int>(sizeof(T));
+    // Decoded straight into the elements' memory, with room for the slack.
+    QVector<T> decoded(count + (bytes % int(sizeof(T)) + kHl7Base64Slack) / int(sizeof(T)) + 1);
+    uchar *raw = reinterpret_cast<uchar *>(decoded.data());
+    if (!hl7DecodeBase64(text.unicode(), text.size(), raw))
         return false;
-
-    const int quads = length / 4;
-    out.resize(quads * 3 + (tail > 0 ? tail - 1 : 0));
-    uchar *dst = reinterpret_cast<uchar *>(out.data());
-    quint32 high = 0; // any character above Latin-1
-    quint32 bad = 0; // any character outside the alphabet
-    for (int q = 0; q < quads; ++q, src += 4, dst += 3) {
-        high |= src[0] | src[1] | src[2] | src[3];
-        const quint32 a = kBase64.value[src[0] & 0xFF];
-        const quint32 b = kBase64.value[src[1] & 0xFF];
-        const quint32 c = kBase64.value[src[2] & 0xFF];
-        const quint32 d = kBase64.value[src[3] & 0xFF];
-        bad |= a | b | c | d;
-        const quint32 bits = (a << 18) | (b << 12) | (c << 6) | d;
-        dst[0] = static_cast<uchar>(bits >> 16);
-        dst[1] = static_cast<uchar>(bits >> 8);
-        dst[2] = static_cast<uchar>(bits);
-    }
-    if (tail > 0) {
-        quint32 bits = 0;
-        for (int i = 0; i < tail; ++i) {
-            high |= src[i];
-            const quint32 v = kBase64.value[src[i] & 0xFF];
-            bad |= v;
-            bits |= (v & 0x3F) << (18 - 6 * i);
-        }
-        dst[0] = static_cast<uchar>(bits >> 16);
-        if (tail == 3)
-            dst[1] = static_cast<uchar>(bits >> 8);
-    }
-    if ((high & 0xFF00) != 0 || (bad & 0x100) != 0) {
-        out.clear();
-        return false;
-    }
-    return true;
-}
-
-template<typename T, typename Bits> bool base64ToVector(const QStringRef &text, QVector<T> &values)
-{
-    static_assert(sizeof(T) == sizeof(Bits), "element and bit pattern have one size");
-    QByteArray bytes;
-    if (!decodeBase64(text, bytes))
-        return false;
-    // A remainder shorter than one element is dropped.
-    const int count = bytes.size() / static_cast<int>(sizeof(T));
-    values.resize(count);
-    const char *src = bytes.constData();
-    for (int i = 0; i < count; ++i) {
-        const Bits bits = qFromLittleEndian<Bits>(src + i * sizeof(T));
-        std::memcpy(&values[i], &bits, sizeof(T));
-    }
+    decoded.resize(count);
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+    for (T &value : decoded)
+        value = qFromLittleEndian(value);
+#endif
+    values.swap(decoded);
     return true;
 }
 
@@ -312,23 +222,21 @@ struct ObsRule
     double ResearchParaResultInfo::*research = nullptr;
 };
 
-#define RESEARCH(field) 0, &ResearchParaResultInfo::field
-
-// The rules of the first thirteen lines, common to samples and QC runs.
-#define PICTURE_RULES                                                                                                  \
-    {"15000", nullptr, Action::Histogram, WBC_CHART}, {"15050", nullptr, Action::Histogram, RBC_CHART},                \
-        {"15100", nullptr, Action::Histogram, PLT_CHART}, {"15008", nullptr, Action::Picture, WBC_PIX},                \
-        {"15053", nullptr, Action::Picture, RBC_PIX}, {"15113", nullptr, Action::Picture, PLT_PIX},                    \
-        {"15203", nullptr, Action::DiffCount, 0}, {"15200", nullptr, Action::Picture, DIFF_PIX},                       \
-        {"15201", nullptr, Action::DiffPoints, 0}, {"15253", nullptr, Action::BasoCount, 0},                           \
-        {"15250", nullptr, Action::Picture, BASO_PIX}, {"15251", nullptr, Action::BasoPoints, 0},                      \
-    {                                                                                                                  \
-        "15252", nullptr, Action::BasoColours, 0                                                                       \
-    }
-
 // A sample's observations in the order they are tested.
 const ObsRule kSampleRules[] = {
-    PICTURE_RULES,
+    {"15000", nullptr, Action::Histogram, WBC_CHART},
+    {"15050", nullptr, Action::Histogram, RBC_CHART},
+    {"15100", nullptr, Action::Histogram, PLT_CHART},
+    {"15008", nullptr, Action::Picture, WBC_PIX},
+    {"15053", nullptr, Action::Picture, RBC_PIX},
+    {"15113", nullptr, Action::Picture, PLT_PIX},
+    {"15203", nullptr, Action::DiffCount, 0},
+    {"15200", nullptr, Action::Picture, DIFF_PIX},
+    {"15201", nullptr, Action::DiffPoints, 0},
+    {"15253", nullptr, Action::BasoCount, 0},
+    {"15250", nullptr, Action::Picture, BASO_PIX},
+    {"15251", nullptr, Action::BasoPoints, 0},
+    {"15252", nullptr, Action::BasoColours, 0},
     {"01002", nullptr, Action::RefGroup, 0},
     {"01001", nullptr, Action::Remark, 0},
     {"30525-0", nullptr, Action::Age, 0},
@@ -347,32 +255,32 @@ const ObsRule kSampleRules[] = {
     {"777-3", nullptr, Action::Parameter, PARA_PLT},
     {"15111", nullptr, Action::Discriminator, PLT_LD},
     {"15112", nullptr, Action::Discriminator, PLT_UD},
-    {"26477-0", nullptr, Action::Research, RESEARCH(Aly)},
-    {"13046-8", nullptr, Action::Research, RESEARCH(AlyPer)},
-    {"10000", nullptr, Action::Research, RESEARCH(Lic)},
-    {"10001", nullptr, Action::Research, RESEARCH(LicPer)},
-    {"26478-0", nullptr, Action::Research, RESEARCH(Blast)},
-    {"26478-1", nullptr, Action::Research, RESEARCH(BlastPer)},
-    {"26479-0", nullptr, Action::Research, RESEARCH(NRBC)},
-    {"26479-1", nullptr, Action::Research, RESEARCH(NRBCPer)},
-    {"26480-0", nullptr, Action::Research, RESEARCH(PLTClump)},
-    {"26480-1", nullptr, Action::Research, RESEARCH(PLTClumpPer)},
-    {"26481-0", nullptr, Action::Research, RESEARCH(Lip)},
-    {"26481-1", nullptr, Action::Research, RESEARCH(LipPer)},
-    {"8080-0", nullptr, Action::Research, RESEARCH(NLR)},
-    {"8081-1", nullptr, Action::Research, RESEARCH(PLR)},
-    {"26482-0", nullptr, Action::Research, RESEARCH(NeuX)},
-    {"26483-0", nullptr, Action::Research, RESEARCH(NeuY)},
-    {"26484-0", nullptr, Action::Research, RESEARCH(NeuZ)},
-    {"26485-0", nullptr, Action::Research, RESEARCH(LymX)},
-    {"26486-0", nullptr, Action::Research, RESEARCH(LymY)},
-    {"26487-0", nullptr, Action::Research, RESEARCH(LymZ)},
-    {"26488-0", nullptr, Action::Research, RESEARCH(MonX)},
-    {"26489-0", nullptr, Action::Research, RESEARCH(MonY)},
-    {"26490-0", nullptr, Action::Research, RESEARCH(MonZ)},
-    {"8082-2", nullptr, Action::Research, RESEARCH(MI)},
-    {"8083-3", nullptr, Action::Research, RESEARCH(RDWI)},
-    {"8084-4", nullptr, Action::Research, RESEARCH(GKI)},
+    {"26477-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::Aly},
+    {"13046-8", nullptr, Action::Research, 0, &ResearchParaResultInfo::AlyPer},
+    {"10000", nullptr, Action::Research, 0, &ResearchParaResultInfo::Lic},
+    {"10001", nullptr, Action::Research, 0, &ResearchParaResultInfo::LicPer},
+    {"26478-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::Blast},
+    {"26478-1", nullptr, Action::Research, 0, &ResearchParaResultInfo::BlastPer},
+    {"26479-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::NRBC},
+    {"26479-1", nullptr, Action::Research, 0, &ResearchParaResultInfo::NRBCPer},
+    {"26480-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::PLTClump},
+    {"26480-1", nullptr, Action::Research, 0, &ResearchParaResultInfo::PLTClumpPer},
+    {"26481-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::Lip},
+    {"26481-1", nullptr, Action::Research, 0, &ResearchParaResultInfo::LipPer},
+    {"8080-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::NLR},
+    {"8081-1", nullptr, Action::Research, 0, &ResearchParaResultInfo::PLR},
+    {"26482-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::NeuX},
+    {"26483-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::NeuY},
+    {"26484-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::NeuZ},
+    {"26485-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::LymX},
+    {"26486-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::LymY},
+    {"26487-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::LymZ},
+    {"26488-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::MonX},
+    {"26489-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::MonY},
+    {"26490-0", nullptr, Action::Research, 0, &ResearchParaResultInfo::MonZ},
+    {"8082-2", nullptr, Action::Research, 0, &ResearchParaResultInfo::MI},
+    {"8083-3", nullptr, Action::Research, 0, &ResearchParaResultInfo::RDWI},
+    {"8084-4", nullptr, Action::Research, 0, &ResearchParaResultInfo::GKI},
     {"731-0", nullptr, Action::Parameter, PARA_LYMPH_NUM},
     {"10027", nullptr, Action::Parameter, PARA_MID_NUM},
     {"10028", nullptr, Action::Parameter, PARA_NEUT_NUM},
@@ -405,7 +313,19 @@ const ObsRule kSampleRules[] = {
 // A QC run's observations in the order they are tested: no reference group,
 // remark, age or research values, and the parameters in an order of their own.
 const ObsRule kQcRules[] = {
-    PICTURE_RULES,
+    {"15000", nullptr, Action::Histogram, WBC_CHART},
+    {"15050", nullptr, Action::Histogram, RBC_CHART},
+    {"15100", nullptr, Action::Histogram, PLT_CHART},
+    {"15008", nullptr, Action::Picture, WBC_PIX},
+    {"15053", nullptr, Action::Picture, RBC_PIX},
+    {"15113", nullptr, Action::Picture, PLT_PIX},
+    {"15203", nullptr, Action::DiffCount, 0},
+    {"15200", nullptr, Action::Picture, DIFF_PIX},
+    {"15201", nullptr, Action::DiffPoints, 0},
+    {"15253", nullptr, Action::BasoCount, 0},
+    {"15250", nullptr, Action::Picture, BASO_PIX},
+    {"15251", nullptr, Action::BasoPoints, 0},
+    {"15252", nullptr, Action::BasoColours, 0},
     {"08002", nullptr, Action::BloodMode, 0},
     {"08003", nullptr, Action::TestMode, 0},
     {"64-001", nullptr, Action::DeviceType, 0},
@@ -449,9 +369,6 @@ const ObsRule kQcRules[] = {
     {"10014", nullptr, Action::Parameter, PARA_PLCR},
 };
 
-#undef PICTURE_RULES
-#undef RESEARCH
-
 // The first rule whose code (and second text) OBX-3 contains; -1 for none.
 int findRule(const ObsRule *rules, int count, const QString &name)
 {
@@ -466,11 +383,12 @@ int findRule(const ObsRule *rules, int count, const QString &name)
 
 // findRule through a per-thread memo: a message names the same few dozen
 // observations every time, and scanning every code for every row would cost
-// more than the rest of the reading. The memo is bounded, so a peer that
+// several times the rest of the reading. The memo is bounded, so a peer that
 // sends endless new names only makes its rows take the scan.
 int ruleOf(const ObsRule *rules, int count, const QString &name)
 {
     constexpr int kMemoLimit = 512;
+    constexpr int kMemoNameLimit = 128;
     thread_local QHash<QString, int> sampleMemo;
     thread_local QHash<QString, int> qcMemo;
     QHash<QString, int> &memo = rules == kSampleRules ? sampleMemo : qcMemo;
@@ -478,7 +396,7 @@ int ruleOf(const ObsRule *rules, int count, const QString &name)
     if (found != memo.constEnd())
         return found.value();
     const int rule = findRule(rules, count, name);
-    if (memo.size() < kMemoLimit)
+    if (memo.size() < kMemoLimit && name.size() <= kMemoNameLimit)
         memo.insert(name, rule);
     return rule;
 }
@@ -564,7 +482,7 @@ int *discriminatorOf(SampleResultData &result, int field)
 bool isBase64(const QStringRef &text)
 {
     QByteArray bytes;
-    return decodeBase64(text, bytes);
+    return hl7DecodeBase64(text.unicode(), text.size(), bytes);
 }
 
 void applyRow(const ObsRule &rule, const ResultItemInfo &row, ApplyTarget &target, Working &work)
@@ -573,28 +491,28 @@ void applyRow(const ObsRule &rule, const ResultItemInfo &row, ApplyTarget &targe
     const QStringRef value(&row.Result);
     switch (rule.action) {
     case Action::Histogram:
-        base64ToVector<double, quint64>(lastComponent(value), *curveOf(target.result, rule.index));
+        base64ToVector<double>(lastComponent(row.Result), *curveOf(target.result, rule.index));
         break;
     case Action::Picture: {
-        const QStringRef picture = lastComponent(value);
+        const QStringRef picture = lastComponent(row.Result);
         if (isBase64(picture))
-            *pictureOf(target.result, rule.index) = plainText(picture);
+            *pictureOf(target.result, rule.index) = picture.isEmpty() ? QStringLiteral("") : picture.toString();
         break;
     }
     case Action::DiffCount:
         readInt(value, work.diffCount);
         break;
     case Action::DiffPoints:
-        work.diffPoints = lastComponent(value);
+        work.diffPoints = lastComponent(row.Result);
         break;
     case Action::BasoCount:
         readInt(value, work.basoCount);
         break;
     case Action::BasoPoints:
-        work.basoPoints = lastComponent(value);
+        work.basoPoints = lastComponent(row.Result);
         break;
     case Action::BasoColours:
-        work.basoColours = lastComponent(value);
+        work.basoColours = lastComponent(row.Result);
         break;
     case Action::RefGroup:
         readInt(value, target.info->RefGroup);
@@ -652,14 +570,14 @@ void applyRow(const ObsRule &rule, const ResultItemInfo &row, ApplyTarget &targe
 void decodeScattergrams(const Working &work, SampleResultData &result)
 {
     QVector<double> points;
-    if (!work.diffPoints.isEmpty() && work.diffCount > 0 && base64ToVector<double, quint64>(work.diffPoints, points)) {
+    if (!work.diffPoints.isEmpty() && work.diffCount > 0 && base64ToVector<double>(work.diffPoints, points)) {
         const int per = points.size() / work.diffCount;
         appendRange(result.DiffX, points, 0, per);
         appendRange(result.DiffY, points, per, 2 * per);
         appendRange(result.DiffZ, points, 2 * per, 3 * per);
         appendRange(result.DiffType, points, 3 * per, points.size());
     }
-    if (!work.basoPoints.isEmpty() && work.basoCount >= 1 && base64ToVector<double, quint64>(work.basoPoints, points)) {
+    if (!work.basoPoints.isEmpty() && work.basoCount >= 1 && base64ToVector<double>(work.basoPoints, points)) {
         const int per = points.size() / work.basoCount;
         appendRange(result.BasoX, points, 0, per);
         appendRange(result.BasoY, points, per, points.size());
@@ -670,8 +588,24 @@ void decodeScattergrams(const Working &work, SampleResultData &result)
     if (colours.startsWith(QLatin1String("Color")))
         colours = colours.mid(5);
     QVector<int> colourValues;
-    if (!colours.isEmpty() && work.basoCount > 0 && base64ToVector<qint32, quint32>(colours, colourValues))
+    if (!colours.isEmpty() && work.basoCount > 0 && base64ToVector<qint32>(colours, colourValues))
         result.BasoColor += colourValues;
+}
+
+// The 29 slots joined with ",".
+QString joinedSlots(const QString (&texts)[STANDARD_PARA_COUNT])
+{
+    int size = STANDARD_PARA_COUNT - 1;
+    for (const QString &text : texts)
+        size += text.size();
+    QString joined;
+    joined.reserve(size);
+    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
+        if (i > 0)
+            joined += QLatin1Char(',');
+        joined += texts[i];
+    }
+    return joined;
 }
 
 void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &rows, ApplyTarget &target)
@@ -682,14 +616,8 @@ void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &r
         if (rule >= 0)
             applyRow(rules[rule], row, target, work);
     }
-    QStringList units;
-    QStringList ranges;
-    for (int i = 0; i < STANDARD_PARA_COUNT; ++i) {
-        units.append(work.units[i]);
-        ranges.append(work.ranges[i]);
-    }
-    target.result.Para.ValueUnit = units.join(QLatin1Char(','));
-    target.result.Para.RefRange = ranges.join(QLatin1Char(','));
+    target.result.Para.ValueUnit = joinedSlots(work.units);
+    target.result.Para.RefRange = joinedSlots(work.ranges);
     decodeScattergrams(work, target.result);
 }
 
@@ -697,63 +625,61 @@ void applyRows(const ObsRule *rules, int count, const QVector<ResultItemInfo> &r
 
 // ---- Segment parsers ----
 
-void LisClient::parseMsh(const QString &line)
+namespace {
+
+void readMsh(const Hl7Fields &fields, MshSegment &msh)
 {
     // Part n of an MSH line is MSH-(n + 1): MSH-1 is the separator itself.
-    const SegmentFields fields(line);
-    m_lastMsh = MshSegment();
-    readPlainField(fields, 1, m_lastMsh.EncodingCharacters);
-    readPlainField(fields, 2, m_lastMsh.SendingApplication);
-    readPlainField(fields, 3, m_lastMsh.SendingFacility);
-    readPlainField(fields, 4, m_lastMsh.ReceivingApplication);
-    readPlainField(fields, 6, m_lastMsh.DateTimeOfMessage);
-    readPlainField(fields, 8, m_lastMsh.MessageType);
-    readPlainField(fields, 9, m_lastMsh.MessageControlId);
-    readPlainField(fields, 10, m_lastMsh.ProcessingId);
-    readPlainField(fields, 11, m_lastMsh.VersionId);
-    readPlainField(fields, 17, m_lastMsh.CharacterSet);
+    msh = MshSegment();
+    readPlainField(fields, 1, msh.EncodingCharacters);
+    readPlainField(fields, 2, msh.SendingApplication);
+    readPlainField(fields, 3, msh.SendingFacility);
+    readPlainField(fields, 4, msh.ReceivingApplication);
+    readPlainField(fields, 6, msh.DateTimeOfMessage);
+    readPlainField(fields, 8, msh.MessageType);
+    readPlainField(fields, 9, msh.MessageControlId);
+    readPlainField(fields, 10, msh.ProcessingId);
+    readPlainField(fields, 11, msh.VersionId);
+    readPlainField(fields, 17, msh.CharacterSet);
 }
 
-void LisClient::parseMsa(const QString &line)
+void readMsa(const Hl7Fields &fields, MsaSegment &msa)
 {
-    const SegmentFields fields(line);
-    readPlainField(fields, 1, m_lastMsa.AcknowledgmentCode);
-    readPlainField(fields, 2, m_lastMsa.MessageControlId);
-    readPlainField(fields, 6, m_lastMsa.ErrorCondition);
+    readPlainField(fields, 1, msa.AcknowledgmentCode);
+    readPlainField(fields, 2, msa.MessageControlId);
+    readPlainField(fields, 6, msa.ErrorCondition);
 }
 
-void LisClient::parsePid(const QString &line, SampleInfo &info)
+void readPid(const Hl7Fields &fields, SampleInfo &info)
 {
-    const SegmentFields fields(line);
     readEnteredField(fields, 3, info.PatientNo);
     readEnteredField(fields, 5, info.Name);
     if (fields.has(7)) {
-        const QStringRef birth = fields.at(7);
         QDate date;
         QTime time;
-        if (birth.isEmpty())
+        if (fields.isEmpty(7))
             info.BirthDay = QDate();
-        else if (readDateTimeParts(birth, date, time))
+        else if (readDateTimeParts(fields.text(7), date, time))
             info.BirthDay = date;
     }
     readEnteredField(fields, 8, info.Gender);
 }
 
-void LisClient::parsePv1(const QString &line, SampleInfo &info)
+void readPv1(const Hl7Fields &fields, SampleInfo &info)
 {
-    const SegmentFields fields(line);
     readEnteredField(fields, 2, info.PatientType);
     if (!fields.has(3))
         return;
-    const QVector<QStringRef> location = fields.at(3).split(QLatin1Char('^'));
+    // Components are split first, then each is unescaped.
+    const QString location = fields.text(3);
+    const QVector<QStringRef> parts = location.splitRef(QLatin1Char('^'));
     QString *targets[] = {&info.Department, &info.Ward, &info.BedNo};
     for (int i = 0; i < 3; ++i)
-        *targets[i] = i < location.size() ? enteredText(location.at(i)) : QStringLiteral("");
+        *targets[i] = i < parts.size() ? enteredText(parts.at(i).toString()) : QStringLiteral("");
 }
 
-void LisClient::parseObr(const QString &line, SampleInfo &info)
+void readObr(const Hl7Fields &fields, SampleInfo &info)
 {
-    const SegmentFields fields(line);
     readEnteredField(fields, 3, info.SampleNo);
     readDateTimeField(fields, 6, info.DrawTime);
     readDateTimeField(fields, 7, info.OperateTime);
@@ -763,18 +689,16 @@ void LisClient::parseObr(const QString &line, SampleInfo &info)
     readEnteredField(fields, 32, info.Operator);
 }
 
-void LisClient::parseOrc(const QString &line, SampleInfo &info)
+void readOrc(const Hl7Fields &fields, SampleInfo &info)
 {
-    const SegmentFields fields(line);
     readEnteredField(fields, 3, info.SampleNo);
 }
 
-void LisClient::parseQcPid(const QString &line, QcLjInfo &info)
+void readQcPid(const Hl7Fields &fields, QcLjInfo &info)
 {
-    const SegmentFields fields(line);
     readEnteredField(fields, 3, info.LotNo);
     if (fields.has(7)) {
-        const QStringRef expiry = fields.at(7);
+        const QString expiry = fields.text(7);
         if (expiry.isEmpty())
             info.ExpDate = QDate();
         else if (expiry.size() == 8)
@@ -782,17 +706,18 @@ void LisClient::parseQcPid(const QString &line, QcLjInfo &info)
     }
 }
 
-void LisClient::parseQcObr(const QString &line, QcLjInfo &info)
+void readQcObr(const Hl7Fields &fields, QcLjInfo &info)
 {
-    const SegmentFields fields(line);
     readIntField(fields, 3, info.FileNo);
     readDateTimeField(fields, 7, info.OperateDate);
     readIntField(fields, 10, info.Level);
 }
 
-void LisClient::parseObx(const QString &line, QVector<ResultItemInfo> &items)
+void readObx(const Hl7Fields &fields, QVector<ResultItemInfo> &items)
 {
-    const SegmentFields fields(line);
+    // A sample message carries some sixty observations: room for them at once.
+    if (items.size() == items.capacity())
+        items.reserve(qMax(64, 2 * items.size()));
     ResultItemInfo row;
     row.Kind = 0;
     // A name that is not a table observation was sent escaped.
@@ -801,7 +726,99 @@ void LisClient::parseObx(const QString &line, QVector<ResultItemInfo> &items)
     readPlainField(fields, 6, row.Unit);
     readPlainField(fields, 7, row.Range);
     readPlainField(fields, 8, row.Flag);
-    items.append(row);
+    items.append(std::move(row));
+}
+
+} // namespace
+
+void LisClient::parseMsh(const QString &line)
+{
+    readMsh(Hl7Fields(line), m_lastMsh);
+}
+
+void LisClient::parseMsh(const QByteArray &segment)
+{
+    readMsh(Hl7Fields(segment), m_lastMsh);
+}
+
+void LisClient::parseMsa(const QString &line)
+{
+    readMsa(Hl7Fields(line), m_lastMsa);
+}
+
+void LisClient::parseMsa(const QByteArray &segment)
+{
+    readMsa(Hl7Fields(segment), m_lastMsa);
+}
+
+void LisClient::parsePid(const QString &line, SampleInfo &info)
+{
+    readPid(Hl7Fields(line), info);
+}
+
+void LisClient::parsePid(const QByteArray &segment, SampleInfo &info)
+{
+    readPid(Hl7Fields(segment), info);
+}
+
+void LisClient::parsePv1(const QString &line, SampleInfo &info)
+{
+    readPv1(Hl7Fields(line), info);
+}
+
+void LisClient::parsePv1(const QByteArray &segment, SampleInfo &info)
+{
+    readPv1(Hl7Fields(segment), info);
+}
+
+void LisClient::parseObr(const QString &line, SampleInfo &info)
+{
+    readObr(Hl7Fields(line), info);
+}
+
+void LisClient::parseObr(const QByteArray &segment, SampleInfo &info)
+{
+    readObr(Hl7Fields(segment), info);
+}
+
+void LisClient::parseOrc(const QString &line, SampleInfo &info)
+{
+    readOrc(Hl7Fields(line), info);
+}
+
+void LisClient::parseOrc(const QByteArray &segment, SampleInfo &info)
+{
+    readOrc(Hl7Fields(segment), info);
+}
+
+void LisClient::parseQcPid(const QString &line, QcLjInfo &info)
+{
+    readQcPid(Hl7Fields(line), info);
+}
+
+void LisClient::parseQcPid(const QByteArray &segment, QcLjInfo &info)
+{
+    readQcPid(Hl7Fields(segment), info);
+}
+
+void LisClient::parseQcObr(const QString &line, QcLjInfo &info)
+{
+    readQcObr(Hl7Fields(line), info);
+}
+
+void LisClient::parseQcObr(const QByteArray &segment, QcLjInfo &info)
+{
+    readQcObr(Hl7Fields(segment), info);
+}
+
+void LisClient::parseObx(const QString &line, QVector<ResultItemInfo> &items)
+{
+    readObx(Hl7Fields(line), items);
+}
+
+void LisClient::parseObx(const QByteArray &segment, QVector<ResultItemInfo> &items)
+{
+    readObx(Hl7Fields(segment), items);
 }
 
 // ---- Appliers ----
@@ -820,5 +837,5 @@ void LisClient::applyQcObservations(QcResultData &qc)
 
 bool LisClient::base64ToDoubleVector(const QString &text, QVector<double> &values)
 {
-    return base64ToVector<double, quint64>(QStringRef(&text), values);
+    return base64ToVector<double>(QStringRef(&text), values);
 }
