@@ -250,6 +250,7 @@ private:
 
     std::unique_ptr<TestProgramDir> m_dir;
     std::unique_ptr<QTcpServer> m_analyzer;
+    std::unique_ptr<QObject> m_listener;
     // Server-side states (LinkSide 1) as the GUI thread receives them.
     QStringList m_serverStates;
     QList<int> m_dataUpdates;
@@ -272,14 +273,17 @@ void TestLisLink::init()
     m_timeOuts.clear();
     m_ackCodes.clear();
     // The hub's signals come from the link threads: the test takes them
-    // queued on its own thread, as the main window does.
-    connect(hub(), &SingletonManager::sig_connectStateUpdate, this, [this](int side, const QString &ip) {
+    // queued on its own thread, as the main window does. The receiver lives
+    // for one test, so that nothing still queued reaches the next one.
+    m_listener = std::make_unique<QObject>();
+    QObject *listener = m_listener.get();
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, listener, [this](int side, const QString &ip) {
         if (side == LINK_SIDE_SERVER)
             m_serverStates << ip;
     });
-    connect(hub(), &SingletonManager::sig_dataUpdate, this, [this](int type) { m_dataUpdates << type; });
-    connect(hub(), &SingletonManager::sig_timeOut, this, [this](const QString &ip) { m_timeOuts << ip; });
-    connect(hub(), &SingletonManager::sig_ackCode, this, [this](int code) { m_ackCodes << code; });
+    connect(hub(), &SingletonManager::sig_dataUpdate, listener, [this](int type) { m_dataUpdates << type; });
+    connect(hub(), &SingletonManager::sig_timeOut, listener, [this](const QString &ip) { m_timeOuts << ip; });
+    connect(hub(), &SingletonManager::sig_ackCode, listener, [this](int code) { m_ackCodes << code; });
 
     m_analyzer = std::make_unique<QTcpServer>();
     QVERIFY(m_analyzer->listen(QHostAddress::LocalHost, 0));
@@ -288,6 +292,7 @@ void TestLisLink::init()
 void TestLisLink::cleanup()
 {
     SingletonManager::resetForTests();
+    m_listener.reset();
     m_analyzer.reset();
     m_dir.reset();
 }
@@ -666,7 +671,8 @@ void TestLisLink::reconnectsAfterPeerCloses()
 void TestLisLink::addressChangeReconnectsAtOnce()
 {
     QList<QString> outboundStates;
-    connect(hub(), &SingletonManager::sig_connectStateUpdate, this, [&outboundStates](int side, const QString &ip) {
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, &scope, [&outboundStates](int side, const QString &ip) {
         if (side == LINK_SIDE_OUTBOUND)
             outboundStates << ip;
     });
@@ -692,7 +698,8 @@ void TestLisLink::failedAttemptShowsNotConnected()
     probe.close();
 
     QList<QString> outboundStates;
-    connect(hub(), &SingletonManager::sig_connectStateUpdate, this, [&outboundStates](int side, const QString &ip) {
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, &scope, [&outboundStates](int side, const QString &ip) {
         if (side == LINK_SIDE_OUTBOUND)
             outboundStates << ip;
     });

@@ -224,37 +224,36 @@ void LisClient::readMessage(const QByteArray &message)
 
 void LisClient::readSegment(const QByteArray &segment)
 {
+    // The parsers read the segment's UTF-8 bytes up to its first NUL byte.
     const QByteArray name = segment.left(3);
-    const int nul = segment.indexOf('\0');
-    const QString line = QString::fromUtf8(segment.constData(), nul < 0 ? segment.size() : nul);
     // The processing id of the header read last, which may be this
     // message's or, for a message without one, the one before.
     const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
     const bool qc = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
 
     if (name == "MSH") {
-        parseMsh(line);
+        parseMsh(segment);
     } else if (name == "PID") {
         if (patient)
-            parsePid(line, m_receivedSample.Info);
+            parsePid(segment, m_receivedSample.Info);
         else if (qc)
-            parseQcPid(line, m_receivedQc.Info);
+            parseQcPid(segment, m_receivedQc.Info);
     } else if (name == "PV1") {
-        parsePv1(line, m_receivedSample.Info);
+        parsePv1(segment, m_receivedSample.Info);
     } else if (name == "OBR") {
         if (patient)
-            parseObr(line, m_receivedSample.Info);
+            parseObr(segment, m_receivedSample.Info);
         else if (qc)
-            parseQcObr(line, m_receivedQc.Info);
+            parseQcObr(segment, m_receivedQc.Info);
     } else if (name == "OBX") {
         if (patient)
-            parseObx(line, m_receivedSample.Items);
+            parseObx(segment, m_receivedSample.Items);
         else if (qc)
-            parseObx(line, m_receivedQc.Items);
+            parseObx(segment, m_receivedQc.Items);
     } else if (name == "MSA") {
-        parseMsa(line);
+        parseMsa(segment);
     } else if (name == "ORC") {
-        parseOrc(line, m_receivedSample.Info);
+        parseOrc(segment, m_receivedSample.Info);
     }
 }
 
@@ -464,9 +463,7 @@ void LisClient::sendBatch(const SendBatch &batch)
 
 QByteArray LisClient::buildResultFrame(const SendBatch &batch, int index)
 {
-    // Placeholder until the result-message builders are merged.
     if (batch.Type == SEND_DATA_SAMPLES)
-        return mllpFrame("MSH|^~\\&|||||||ORU^R01|x|P|2.3.1||||||UNICODE||\rOBR|1||"
-            + batch.Samples.at(index).Info.SampleNo.toUtf8() + "\r");
-    return mllpFrame("MSH|^~\\&|||||||ORU^R01|x|Q|2.3.1||||||UNICODE||\r");
+        return buildSampleMessage(batch.Samples.at(index));
+    return buildQcMessage(batch.QcRuns.at(index));
 }
