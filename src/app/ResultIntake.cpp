@@ -49,6 +49,10 @@ StoreSummary storeInTransactions(const QList<Record> &taken, StoreBatch storeBat
         summary.anyCommitted = true;
         return summary;
     }
+    if (taken.size() == 1) {
+        summary.failed << 0;
+        return summary;
+    }
     for (int i = 0; i < taken.size(); ++i) {
         if (storeBatch(QList<Record> {taken.at(i)})) {
             summary.lastStored = i;
@@ -182,7 +186,7 @@ void ResultIntake::storeSamples()
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary = storeInTransactions(
-        taken, [this, db](const QList<SampleData> &batch) { return storeSampleBatch(batch, db).committed; });
+        taken, [this, db](const QList<SampleData> &batch) { return storeSampleBatch(batch, db); });
 
     if (!summary.failed.isEmpty()) {
         const QList<SampleData> failed = pick(taken, summary.failed);
@@ -203,11 +207,10 @@ void ResultIntake::storeSamples()
         m_hooks.refreshReview();
 }
 
-ResultIntake::Outcome ResultIntake::storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db)
+bool ResultIntake::storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db)
 {
-    Outcome outcome;
     if (!beginTransaction(db))
-        return outcome;
+        return false;
     PendingFileRemovals files;
 
     // The scatter-data files are named first and written by one job on the
@@ -249,14 +252,12 @@ ResultIntake::Outcome ResultIntake::storeSampleBatch(const QList<SampleData> &ba
     }
     if (!stored) {
         files.rollback(db);
-        return outcome;
+        return false;
     }
-    outcome.committed = files.commit(db);
-    if (outcome.committed)
-        outcome.stored = work.size();
-    else
-        qWarning() << "Result intake: the sample batch did not commit:" << db.lastError().text();
-    return outcome;
+    if (files.commit(db))
+        return true;
+    qWarning() << "Result intake: the sample batch did not commit:" << db.lastError().text();
+    return false;
 }
 
 bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
@@ -317,15 +318,15 @@ void ResultIntake::storeLjRuns()
     const StoreSummary summary
         = storeInTransactions(taken, [this, db, &unknownFiles](const QList<QcResultData> &batch) {
               QList<int> unknown;
-              const Outcome outcome = storeLjBatch(batch, db, unknown);
-              if (outcome.committed) {
+              const bool committed = storeLjBatch(batch, db, unknown);
+              if (committed) {
                   for (int index : qAsConst(unknown)) {
                       QList<QDateTime> &times = unknownFiles[batch.at(index).Info.FileNo];
                       if (!times.contains(batch.at(index).Info.OperateDate))
                           times << batch.at(index).Info.OperateDate;
                   }
               }
-              return outcome.committed;
+              return committed;
           });
 
     if (!unknownFiles.isEmpty()) {
@@ -350,13 +351,11 @@ void ResultIntake::storeLjRuns()
         m_hooks.ljResultsStored();
 }
 
-ResultIntake::Outcome ResultIntake::storeLjBatch(
-    const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns)
+bool ResultIntake::storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns)
 {
-    Outcome outcome;
     unknownRuns.clear();
     if (!beginTransaction(db))
-        return outcome;
+        return false;
     const SettingInterface &settings = *SingletonManager::instance()->settings();
     PendingFileRemovals files;
     QcLjTable ljFiles(db);
@@ -368,7 +367,7 @@ ResultIntake::Outcome ResultIntake::storeLjBatch(
         info.OperateDate = run.Info.OperateDate;
         if (!ljFiles.findIdByFileNo(run.Info.FileNo, info.LjId)) {
             files.rollback(db);
-            return outcome;
+            return false;
         }
         // A run belongs to its file; one whose file does not exist is left out.
         if (info.LjId == -1) {
@@ -378,23 +377,20 @@ ResultIntake::Outcome ResultIntake::storeLjBatch(
         bool found = false;
         if (!results.exists(info.LjId, run.Info.OperateDate, found)) {
             files.rollback(db);
-            return outcome;
+            return false;
         }
         if (found)
             continue;
         settings.qcResultToBaseUnits(info);
         if (!results.insert(info, run.Info.OperateDate, files)) {
             files.rollback(db);
-            return outcome;
+            return false;
         }
-        ++outcome.stored;
     }
-    outcome.committed = files.commit(db);
-    if (!outcome.committed) {
-        qWarning() << "Result intake: the L-J batch did not commit:" << db.lastError().text();
-        outcome.stored = 0;
-    }
-    return outcome;
+    if (files.commit(db))
+        return true;
+    qWarning() << "Result intake: the L-J batch did not commit:" << db.lastError().text();
+    return false;
 }
 
 // ---- X-B runs ----
@@ -419,8 +415,8 @@ void ResultIntake::storeXbRuns()
         return;
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
-    const StoreSummary summary = storeInTransactions(
-        runs, [this, db](const QList<QcResultData> &batch) { return storeXbBatch(batch, db).committed; });
+    const StoreSummary summary
+        = storeInTransactions(runs, [this, db](const QList<QcResultData> &batch) { return storeXbBatch(batch, db); });
 
     if (!summary.failed.isEmpty()) {
         const QList<QcResultData> failed = pick(runs, summary.failed);
@@ -433,18 +429,17 @@ void ResultIntake::storeXbRuns()
         m_hooks.xbResultsStored();
 }
 
-ResultIntake::Outcome ResultIntake::storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db)
+bool ResultIntake::storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db)
 {
-    Outcome outcome;
     if (!beginTransaction(db))
-        return outcome;
+        return false;
     const SettingInterface &settings = *SingletonManager::instance()->settings();
     QcXbResultTable table(db);
     for (const QcResultData &run : runs) {
         bool found = false;
         if (!table.exists(run.Info.OperateDate, found)) {
             db.rollback();
-            return outcome;
+            return false;
         }
         if (found)
             continue;
@@ -462,17 +457,14 @@ ResultIntake::Outcome ResultIntake::storeXbBatch(const QList<QcResultData> &runs
         xb.OperateDate = run.Info.OperateDate;
         if (!table.insert(xb)) {
             db.rollback();
-            return outcome;
+            return false;
         }
-        ++outcome.stored;
     }
-    outcome.committed = db.commit();
-    if (!outcome.committed) {
-        qWarning() << "Result intake: the X-B batch did not commit:" << db.lastError().text();
-        db.rollback();
-        outcome.stored = 0;
-    }
-    return outcome;
+    if (db.commit())
+        return true;
+    qWarning() << "Result intake: the X-B batch did not commit:" << db.lastError().text();
+    db.rollback();
+    return false;
 }
 
 // ---- Notices ----

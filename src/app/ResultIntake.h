@@ -73,23 +73,18 @@ public:
     void dataUpdate(int type);
 
 private:
-    // The outcome of storing one transaction's worth of records.
-    struct Outcome
-    {
-        bool committed = false;
-        int stored = 0; // records written (not the skipped ones)
-    };
-
     void storeSamples();
     void storeLjRuns();
     void storeXbRuns();
 
-    Outcome storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db);
+    // Each stores its records in one transaction and returns whether it
+    // committed.
+    bool storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db);
     bool storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
         SampleResultTable &results, PendingFileRemovals &files);
     // unknownRuns: positions in runs of the runs whose file does not exist.
-    Outcome storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns);
-    Outcome storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db);
+    bool storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns);
+    bool storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db);
 
     int currentPage() const;
     // Queues a notice for the operator; a text already waiting is not added twice.
