@@ -4,7 +4,8 @@
 // result rows, scatter-data file, one transaction per batch). The same rows
 // are then inserted with plain prepared statements (prepared once, values
 // bound per row, one transaction per batch, no look-ups, no files) into a
-// copy of the empty database, in the same run. The ratio of the two is the
+// copy of the empty database, in the same run; each figure is the best of
+// three rounds on fresh databases. The ratio of the two is the
 // figure; nothing is asserted. Run a Release build for figures worth
 // comparing.
 //
@@ -31,11 +32,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 const QString kRawConnection = QStringLiteral("BenchRawDB");
+constexpr int kRounds = 3;
 
 QVector<double> curve(int size, double scale)
 {
@@ -188,6 +191,63 @@ int countRows(QSqlDatabase db, const QString &table)
         return -1;
     return query.value(0).toInt();
 }
+// One round on a fresh program folder: the intake into its base database,
+// then the raw inserts into a copy of the empty database. Seconds of each,
+// or false when something was not stored.
+bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSeconds, double &rawSeconds)
+{
+    TestProgramDir dir;
+    SingletonManager::resetForTests();
+    SingletonManager *hub = SingletonManager::instance();
+    if (!dir.isValid() || !hub->database()->initBaseDatabase()) {
+        std::fprintf(stderr, "cannot create the base database\n");
+        return false;
+    }
+    const QString rawPath = dir.filePath(QStringLiteral("/raw.db"));
+    if (!QFile::copy(dir.filePath(QStringLiteral("/base.db")), rawPath)) {
+        std::fprintf(stderr, "cannot copy the empty database\n");
+        return false;
+    }
+    QVector<ParaUnitInfo> units;
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        ParaUnitInfo unit;
+        unit.ParaID = index;
+        units << unit;
+    }
+    hub->settings()->setParaUnits(units);
+
+    bool ok = true;
+    {
+        ResultIntake intake;
+        QElapsedTimer timer;
+        timer.start();
+        for (const QList<SampleData> &batch : data) {
+            for (const SampleData &sample : batch)
+                hub->enqueueSample(sample);
+            intake.dataUpdate(DATA_UPDATE_SAMPLES);
+        }
+        intakeSeconds = timer.nsecsElapsed() / 1e9;
+        if (countRows(Manager_DataBase::getDatabase(BASE_DATABASE), QStringLiteral("E_SampleResult")) != total) {
+            std::fprintf(stderr, "the intake did not store every sample\n");
+            ok = false;
+        }
+
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kRawConnection);
+        raw.setDatabaseName(rawPath);
+        if (ok && raw.open()) {
+            timer.restart();
+            ok = rawInsert(raw, data);
+            rawSeconds = timer.nsecsElapsed() / 1e9;
+            ok = ok && countRows(raw, QStringLiteral("E_SampleResult")) == total;
+            raw.close();
+            if (!ok)
+                std::fprintf(stderr, "the raw inserts failed\n");
+        }
+    }
+    SingletonManager::resetForTests();
+    removeTestConnections({kRawConnection});
+    return ok;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -204,63 +264,22 @@ int main(int argc, char *argv[])
     }
     const int total = batches * perBatch;
 
-    TestProgramDir dir;
-    SingletonManager *hub = SingletonManager::instance();
-    if (!dir.isValid() || !hub->database()->initBaseDatabase()) {
-        std::fprintf(stderr, "cannot create the base database\n");
-        return 1;
-    }
-    // The raw inserts go into a copy of the empty database.
-    const QString rawPath = dir.filePath(QStringLiteral("/raw.db"));
-    if (!QFile::copy(dir.filePath(QStringLiteral("/base.db")), rawPath)) {
-        std::fprintf(stderr, "cannot copy the empty database\n");
-        return 1;
-    }
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    hub->settings()->setParaUnits(units);
-
     const QList<QList<SampleData>> data = makeBatches(batches, perBatch);
-    std::printf("%d batches of %d samples (%d samples), 3 histograms x 256 channels, 1000 DIFF points each\n", batches,
-        perBatch, total);
+    std::printf("%d batches of %d samples (%d samples), 3 histograms x 256 channels, 1000 DIFF points each; "
+                "best of %d rounds\n",
+        batches, perBatch, total, kRounds);
 
-    ResultIntake intake;
-    QElapsedTimer timer;
-    timer.start();
-    for (const QList<SampleData> &batch : data) {
-        for (const SampleData &sample : batch)
-            hub->enqueueSample(sample);
-        intake.dataUpdate(DATA_UPDATE_SAMPLES);
-    }
-    const double intakeSeconds = timer.nsecsElapsed() / 1e9;
-    QSqlDatabase base = Manager_DataBase::getDatabase(BASE_DATABASE);
-    if (countRows(base, QStringLiteral("E_SampleResult")) != total) {
-        std::fprintf(stderr, "the intake did not store every sample\n");
-        return 1;
-    }
-
-    bool rawOk = false;
+    // Other load on the machine only slows a round down: each figure is the
+    // best of its rounds.
+    double intakeSeconds = 0;
     double rawSeconds = 0;
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kRawConnection);
-        raw.setDatabaseName(rawPath);
-        if (raw.open()) {
-            timer.restart();
-            rawOk = rawInsert(raw, data);
-            rawSeconds = timer.nsecsElapsed() / 1e9;
-            rawOk = rawOk && countRows(raw, QStringLiteral("E_SampleResult")) == total;
-            raw.close();
-        }
-    }
-    SingletonManager::resetForTests();
-    removeTestConnections({kRawConnection});
-    if (!rawOk) {
-        std::fprintf(stderr, "the raw inserts failed\n");
-        return 1;
+    for (int round = 0; round < kRounds; ++round) {
+        double intake = 0;
+        double raw = 0;
+        if (!runRound(data, total, intake, raw))
+            return 1;
+        intakeSeconds = round == 0 ? intake : std::min(intakeSeconds, intake);
+        rawSeconds = round == 0 ? raw : std::min(rawSeconds, raw);
     }
 
     const double intakeRate = total / intakeSeconds;
