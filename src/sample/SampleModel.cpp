@@ -195,24 +195,7 @@ bool SampleModel::setSampleState(
     if (!SampleStateChange::forOperation(type, set, change))
         return true;
 
-    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
-    bool written = db.transaction();
-    if (written) {
-        SampleTable table(db);
-        if (byCondition) {
-            written = change.writeWhere(table, condition);
-        } else {
-            for (int id : ids) {
-                if (!(written = change.write(table, id)))
-                    break;
-            }
-        }
-        if (written)
-            written = db.commit();
-        if (!written)
-            db.rollback();
-    }
-    if (!written) {
+    if (!change.commit(ids, byCondition, condition)) {
         showNotice(QObject::tr("Update failed!"));
         return false;
     }

@@ -148,20 +148,7 @@ bool SampleRepeatModel::setSampleState(const QList<int> &ids, int type, int mode
     if (!SampleStateChange::forOperation(type, mode == 1, change))
         return true;
 
-    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
-    bool written = db.transaction();
-    if (written) {
-        SampleTable table(db);
-        for (int id : ids) {
-            if (!(written = change.write(table, id)))
-                break;
-        }
-        if (written)
-            written = db.commit();
-        if (!written)
-            db.rollback();
-    }
-    if (!written) {
+    if (!change.commit(ids, false, SampleCondition())) {
         showNotice(QObject::tr("Update failed!"));
         return false;
     }

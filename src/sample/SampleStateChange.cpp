@@ -2,7 +2,9 @@
 
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
+#include "database/Manager_DataBase.h"
 #include "database/SampleTable.h"
 
 bool SampleStateChange::forOperation(int type, bool set, SampleStateChange &change)
@@ -52,6 +54,29 @@ bool SampleStateChange::writeWhere(SampleTable &table, const SampleCondition &co
     if (Type == OPERATE_PRINT)
         return table.setReportTimeWhere(SampleTable::toStoredTime(Time), condition);
     return true;
+}
+
+bool SampleStateChange::commit(const QList<int> &ids, bool byCondition, const SampleCondition &condition) const
+{
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    if (!db.transaction())
+        return false;
+    bool written = true;
+    {
+        SampleTable table(db);
+        if (byCondition) {
+            written = writeWhere(table, condition);
+        } else {
+            for (int id : ids) {
+                if (!(written = write(table, id)))
+                    break;
+            }
+        }
+    }
+    if (written && db.commit())
+        return true;
+    db.rollback();
+    return false;
 }
 
 void SampleStateChange::apply(SampleInfo &row) const

@@ -4,6 +4,7 @@
 #include "database/SampleCondition.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class SampleTable;
@@ -30,6 +31,10 @@ struct SampleStateChange
     // The writes of one sample, or of every sample of the condition.
     bool write(SampleTable &table, int id) const;
     bool writeWhere(SampleTable &table, const SampleCondition &condition) const;
+    // The writes of the samples with those Ids, or (byCondition) of every
+    // sample of the condition, in one transaction on the base connection;
+    // whether it committed (a failure rolls everything back).
+    bool commit(const QList<int> &ids, bool byCondition, const SampleCondition &condition) const;
     // The same change on a loaded row.
     void apply(SampleInfo &row) const;
 };
