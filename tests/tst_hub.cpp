@@ -3,6 +3,7 @@
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "database/Manager_DataBase.h"
+#include "lis/LisMonitor.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,11 +113,13 @@ void TestHub::constructionOrder()
 
     // The owned objects are Qt children, created database manager first.
     const QObjectList children = hub->children();
-    QCOMPARE(children.size(), 2);
+    QCOMPARE(children.size(), 3);
     QCOMPARE(children.at(0), static_cast<QObject *>(hub->database()));
     QCOMPARE(children.at(1), static_cast<QObject *>(hub->settings()));
+    QCOMPARE(children.at(2), static_cast<QObject *>(hub->lisMonitor()));
     QVERIFY(qobject_cast<Manager_DataBase *>(children.at(0)));
     QVERIFY(qobject_cast<SettingInterface *>(children.at(1)));
+    QVERIFY(qobject_cast<LisMonitor *>(children.at(2)));
 
     // The settings object is not loaded by the hub: it holds its defaults.
     QCOMPARE(hub->settings()->deviceType(), 0);

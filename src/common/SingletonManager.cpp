@@ -4,6 +4,7 @@
 #include "common/SettingInterface.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
+#include "lis/LisMonitor.h"
 
 #include <QDebug>
 #include <QDir>
@@ -118,8 +119,10 @@ void parseScatterData(const QString &text, SampleResultData &result)
 
 SingletonManager *SingletonManager::instance()
 {
+    // The constructor stores the pointer itself: the LIS threads it starts
+    // reach the hub through here.
     if (!hubInstance)
-        hubInstance = new SingletonManager();
+        new SingletonManager();
     return hubInstance;
 }
 
@@ -131,16 +134,24 @@ void SingletonManager::resetForTests()
 
 SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
 {
+    hubInstance = this;
     // The order-query sample, the lock and the empty queues exist already as
     // members; the owned objects follow in this order.
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
-    // The LIS monitor comes next (it starts its threads and listens at once),
-    // its sig_connectStateUpdate forwarded to ours; the print manager last.
+    // The LIS monitor starts its threads and listens at once.
+    m_lisMonitor = new LisMonitor(this);
+    connect(m_lisMonitor, &LisMonitor::sig_connectStateUpdate, this, &SingletonManager::sig_connectStateUpdate);
+    // The print manager comes last.
 }
 
-SingletonManager::~SingletonManager() = default;
+SingletonManager::~SingletonManager()
+{
+    // The LIS threads use the database manager and the settings object:
+    // they end first.
+    delete m_lisMonitor;
+}
 
 SampleInfo SingletonManager::orderSampleInfo() const
 {

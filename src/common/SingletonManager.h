@@ -9,6 +9,7 @@
 #include <QString>
 
 class Manager_DataBase;
+class LisMonitor;
 class SettingInterface;
 
 // The process-wide hub through which the parts of the program reach each
@@ -36,6 +37,7 @@ public:
 
     Manager_DataBase *database() const { return m_database; }
     SettingInterface *settings() const { return m_settings; }
+    LisMonitor *lisMonitor() const { return m_lisMonitor; }
 
     // The sample read by the last order query; defaults before the first.
     SampleInfo orderSampleInfo() const;
@@ -97,6 +99,7 @@ private:
     // Qt children of the hub, in the order the constructor creates them.
     Manager_DataBase *m_database = nullptr;
     SettingInterface *m_settings = nullptr;
+    LisMonitor *m_lisMonitor = nullptr;
     SampleInfo m_orderSampleInfo;
     QMutex m_queueLock; // guards both queues
     QList<SampleData> m_sampleQueue;

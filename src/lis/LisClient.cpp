@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
-LisClient::LisClient(QObject *parent) : QObject(parent) { }
-
 // ---- Acknowledgements and order-query answers ----
 
 void LisClient::fillMsa(AckType ackType, ErrorConditionType code, MsaSegment &msa) const
@@ -41,25 +39,38 @@ void LisClient::sendAck(AckType ackType, ErrorConditionType code)
 
 void LisClient::sendOrderError(AckType ackType, ErrorConditionType code)
 {
-    QByteArray frame;
-    {
-        QMutexLocker locker(&m_messageLock);
-        beginMessage();
-        appendMsh(false, QStringLiteral("ORR^O02"));
-        appendMsa(ackType, code);
-        finishMessage();
-        frame = m_message;
-    }
+    const QByteArray frame = buildOrderErrorFrame(ackType, code, m_lastMsh.MessageControlId);
     writeToLink(frame);
     logTraffic(frame);
 }
 
 QByteArray LisClient::buildOrderResponse(const SampleInfo &info, AckType ackType, ErrorConditionType code)
 {
+    return buildOrderFrame(info, ackType, code, m_lastMsh.MessageControlId);
+}
+
+void LisClient::answerOrderQuery(bool isOk, const SampleInfo &orderSample)
+{
+    answerOrderQuery(isOk, orderSample, m_lastMsh.MessageControlId);
+}
+
+void LisClient::answerOrderQuery(bool isOk, const SampleInfo &orderSample, const QString &queryControlId)
+{
+    const QByteArray frame = isOk
+        ? buildOrderFrame(orderSample, ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED, queryControlId)
+        : buildOrderErrorFrame(ACK_TYPE_ERROR, ERROR_CONDITION_TABLE_VALUE_NOT_FOUND, queryControlId);
+    writeToLink(frame);
+    resetSetIds();
+    logTraffic(frame);
+}
+
+QByteArray LisClient::buildOrderFrame(
+    const SampleInfo &info, AckType ackType, ErrorConditionType code, const QString &answeredControlId)
+{
     QMutexLocker locker(&m_messageLock);
     beginMessage();
     appendMsh(false, QStringLiteral("ORR^O02"));
-    appendMsa(ackType, code);
+    appendMsa(ackType, code, answeredControlId);
     appendPid(info);
     appendPv1(info);
     appendOrc(info, true);
@@ -69,17 +80,14 @@ QByteArray LisClient::buildOrderResponse(const SampleInfo &info, AckType ackType
     return m_message;
 }
 
-void LisClient::answerOrderQuery(bool isOk, const SampleInfo &orderSample)
+QByteArray LisClient::buildOrderErrorFrame(AckType ackType, ErrorConditionType code, const QString &answeredControlId)
 {
-    if (isOk) {
-        const QByteArray frame = buildOrderResponse(orderSample, ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
-        writeToLink(frame);
-        resetSetIds();
-        logTraffic(frame);
-    } else {
-        sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_TABLE_VALUE_NOT_FOUND);
-        resetSetIds();
-    }
+    QMutexLocker locker(&m_messageLock);
+    beginMessage();
+    appendMsh(false, QStringLiteral("ORR^O02"));
+    appendMsa(ackType, code, answeredControlId);
+    finishMessage();
+    return m_message;
 }
 
 void LisClient::resetSetIds()
@@ -123,10 +131,11 @@ void LisClient::appendMsh(bool qc, const QString &messageType)
     appendSegment(msh.toString());
 }
 
-void LisClient::appendMsa(AckType ackType, ErrorConditionType code)
+void LisClient::appendMsa(AckType ackType, ErrorConditionType code, const QString &answeredControlId)
 {
     MsaSegment msa;
     fillMsa(ackType, code, msa);
+    msa.MessageControlId = answeredControlId;
     appendSegment(msa.toString());
 }
 
@@ -208,13 +217,6 @@ void LisClient::appendSampleAttributeObxs(const SampleInfo &info)
         appendObx(OBS_AGE, QString::number(info.Age), QString::number(info.AgeType));
     appendObx(OBS_REMARK, hl7Escape(info.Comment), QString());
     appendObx(OBS_REF_GROUP, QString::number(info.RefGroup), QString());
-}
-
-// ---- Link ----
-
-void LisClient::writeToLink(const QByteArray &frame)
-{
-    Q_UNUSED(frame);
 }
 
 void LisClient::logTraffic(const QByteArray &frame)

@@ -6,16 +6,32 @@
 #include "common/ValueSets.h"
 #include "lis/Hl7Codes.h"
 #include "lis/Hl7Segments.h"
+#include "lis/MllpReceiver.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
+#include <QFuture>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QWaitCondition>
 
-// One end of an HL7 link: it builds the messages it sends (acknowledgements,
-// order-query answers, result messages) and keeps what it reads from the
-// messages it receives.
+class QTcpSocket;
+class QTimer;
+
+// One end of an HL7 link: it owns the connection, cuts the received byte
+// stream into MLLP frames, logs, reads and answers every received message,
+// builds the messages it sends (acknowledgements, order-query answers, result
+// messages) and sends result lists with their acknowledgement wait.
+//
+// The same class serves both links. The outbound client connects to the
+// analyzer software (linkToTcpLisServer) and runs the full dispatcher. An
+// inbound client adopts one connection a LIS made to the program's server
+// (slot_setSocketDescriptor); results are sent through it, and a result
+// message it receives is rejected, never stored.
+//
+// Every client lives in a thread of its own; its slots run there.
 //
 // Messages are built on two threads: result messages on a thread-pool job,
 // acknowledgements and order answers on the client's own thread. The
@@ -31,6 +47,8 @@ class LisClient : public QObject
 
 public:
     explicit LisClient(QObject *parent = nullptr);
+    // Stops and waits for a running send job, then closes the connection.
+    ~LisClient() override;
 
     // ---- Acknowledgements and order-query answers (client thread) ----
 
@@ -58,9 +76,12 @@ public:
     // (the look-up ran, whether or not it found the sample) sends the ORR^O02
     // of orderSample with "AA" and code 0, otherwise the error form with "AE"
     // and code 103. One frame is written and logged either way, and the
-    // set-id counters are set back to 1. The order-answer slot of the link
-    // calls it with the sample the look-up stored in the hub.
+    // set-id counters are set back to 1. MSA-2 names the last received
+    // message.
     void answerOrderQuery(bool isOk, const SampleInfo &orderSample);
+    // The same for the query whose MSH-10 was queryControlId: MSA-2 of the
+    // answer names that query, whatever the client has received since.
+    void answerOrderQuery(bool isOk, const SampleInfo &orderSample, const QString &queryControlId);
 
     // Sets the four set-id counters back to 1.
     void resetSetIds();
@@ -74,6 +95,72 @@ public:
 
     // The last received acknowledgement.
     const MsaSegment &lastReceivedMsa() const { return m_lastMsa; }
+
+    // ---- Link (connection, receiving, sending) ----
+
+    // The peer's address as dotted IPv4 text ("0.0.0.0" for a peer with no
+    // IPv4 form), "" before the first connection. Any thread may call it.
+    QString peerAddress() const;
+
+    // Resets the received records and reads the segments of one message
+    // (the bytes between start and end block) into them and into the last
+    // received header and acknowledgement. Acts on nothing.
+    void readMessage(const QByteArray &message);
+
+    // Wakes a send job waiting for an acknowledgement. An acknowledgement
+    // that arrives after the message was handed over for writing but before
+    // the job began to wait still counts; one that arrives while no message
+    // awaits one is dropped. Any thread may call it.
+    void wakeAckWaiters();
+
+    // Disconnects the outbound link in the client's own thread. Called from
+    // the GUI thread.
+    void requestDisconnect();
+
+    // Hand-over of a list to send (any thread): the list is queued as one
+    // batch, sent by the send job started with slot_readySend.
+    void handOverSamples(const QList<SampleData> &samples);
+    void handOverQcData(const QList<QcResultData> &runs);
+
+    // Ends sending for good: drops the queued batches, wakes a waiting job
+    // and waits until every send job of this client has returned. Any thread
+    // but a send job's may call it.
+    void stopSending();
+
+public slots:
+    // Aborts the socket, emits disconnected(handle), then sig_connectState(false).
+    void slot_disconnected();
+    // Reads what the socket holds, cuts frames and dispatches them.
+    void slot_readyRead();
+    // Starts the send job for the queued batches (type 0 samples, 1 QC
+    // runs); any other type sends nothing.
+    void slot_readySend(SendDataType type);
+    // Connects the outbound link, dropping a current connection. Does not
+    // block: the attempt ends with sig_connectState after at most 3000 ms.
+    void linkToTcpLisServer(const QString &ip, quint16 port);
+    // Adopts a connection accepted by the server: polls it every 10 ms and
+    // shows the server side connected.
+    void slot_setSocketDescriptor(qintptr handle);
+    // Dispatches every message cut from the stream and not yet dispatched.
+    void slot_recieveData();
+    // Writes data to the link and sets the set-id counters back to 1.
+    void slot_writeData(const QByteArray &data);
+    // Answers the order query whose control id was queryControlId with the
+    // sample the look-up read (isOk) or the error form with code 103.
+    void slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, const QString &queryControlId);
+
+signals:
+    void disconnected(qintptr handle);
+    // true after a successful connect and each time data is read; false
+    // after a failed connect and on disconnection.
+    void sig_connectState(bool connected);
+    void sig_ackTimeOut(QString ip);
+    // A received ACK^R01 whose MSA-1 contains "AA"; the code is always 0.
+    void sig_recieveAck(ErrorConditionType code);
+    void sig_disconnectToTcpServer();
+    void sig_writeData(QByteArray data);
+    // A received order query with its sample number and its MSH-10.
+    void sig_selectSampleInfoByOrder(QString sampleNo, QString queryControlId);
 
 private:
     // Set ids of the segments of the message being built; each starts at 1.
@@ -91,7 +178,8 @@ private:
     void finishMessage();
     void appendSegment(const QString &text);
     void appendMsh(bool qc, const QString &messageType);
-    void appendMsa(AckType ackType, ErrorConditionType code);
+    // MSA-2 names the message answered, answeredControlId.
+    void appendMsa(AckType ackType, ErrorConditionType code, const QString &answeredControlId);
     void appendPid(const SampleInfo &info);
     void appendPv1(const SampleInfo &info);
     void appendObr(const SampleInfo &info);
@@ -101,8 +189,12 @@ private:
     // Blood Mode, Test Mode, Age, Remark and Ref Group of a sample.
     void appendSampleAttributeObxs(const SampleInfo &info);
 
-    // Hands a frame to the link device. The device comes with the connection
-    // code; a client without one writes nothing.
+    QByteArray buildOrderFrame(
+        const SampleInfo &info, AckType ackType, ErrorConditionType code, const QString &answeredControlId);
+    QByteArray buildOrderErrorFrame(AckType ackType, ErrorConditionType code, const QString &answeredControlId);
+
+    // Hands a frame to the socket; a client without a connected socket
+    // writes nothing.
     void writeToLink(const QByteArray &frame);
     // Appends a frame to the daily traffic log.
     static void logTraffic(const QByteArray &frame);
@@ -120,6 +212,50 @@ private:
 
     MshSegment m_lastMsh;
     MsaSegment m_lastMsa;
+
+    // ---- Link ----
+
+    // One hand-over: the list as it was handed over, sent as one batch.
+    struct SendBatch
+    {
+        SendDataType Type = SEND_DATA_SAMPLES;
+        QList<SampleData> Samples;
+        QList<QcResultData> QcRuns;
+    };
+
+    void queueBatch(const SendBatch &batch);
+    void onConnected();
+    void onConnectFailed();
+    void setPeerAddress(const QString &address);
+    void readSegment(const QByteArray &segment);
+    void actOnMessage();
+    bool stopRequested();
+    void sendPending();
+    void sendBatch(const SendBatch &batch);
+    QByteArray buildResultFrame(const SendBatch &batch, int index);
+
+    qintptr m_socketHandle = 0;
+    bool m_serverSide = false; // adopted a LIS connection
+    QTcpSocket *m_socket = nullptr; // owned, no parent: aborted and deleted by the destructor
+    QTimer *m_pollTimer = nullptr; // inbound clients; a child of the client
+    QTimer *m_connectTimer = nullptr; // outbound client; ends an attempt after 3000 ms
+    bool m_connecting = false; // an outbound attempt is running
+    bool m_closing = false; // slot_disconnected is running
+    MllpReceiver m_receiver;
+    QList<QByteArray> m_pendingMessages;
+
+    mutable QMutex m_peerLock;
+    QString m_peerAddress; // guarded by m_peerLock
+
+    // Everything the send job shares with the other threads.
+    QMutex m_sendLock;
+    QWaitCondition m_ackWake; // waited on with m_sendLock
+    QList<SendBatch> m_batches;
+    QList<QFuture<void>> m_sendJobs; // at most one unfinished
+    bool m_sendJobRunning = false;
+    bool m_stopSending = false;
+    bool m_ackAwaited = false; // a message is between hand-over and the end of its wait
+    bool m_ackArrived = false;
 
     // ==== Reading received result messages (LisClientReaders.cpp) ====
     //

@@ -1,0 +1,469 @@
+// The link side of LisClient: the connection, reading and cutting the byte
+// stream, the dispatch of received messages, and the send job with its
+// acknowledgement wait.
+
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "lis/LisClient.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// An outbound connect attempt gives up after this long.
+constexpr int kConnectTimeoutMs = 3000;
+// How often an inbound client looks for received bytes.
+constexpr int kPollIntervalMs = 10;
+// The most bytes read from the socket at once before they are cut.
+constexpr qint64 kReadChunkBytes = 1024 * 1024;
+
+QString ipv4Text(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 ipv4 = address.toIPv4Address(&ok);
+    return QHostAddress(ok ? ipv4 : 0u).toString();
+}
+
+} // namespace
+
+LisClient::LisClient(QObject *parent) : QObject(parent)
+{
+    // The send job hands its bytes over from a pool thread; they are written
+    // on the client's own thread.
+    connect(this, &LisClient::sig_writeData, this, &LisClient::slot_writeData, Qt::QueuedConnection);
+}
+
+LisClient::~LisClient()
+{
+    stopSending();
+    if (m_pollTimer)
+        m_pollTimer->stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+    }
+}
+
+QString LisClient::peerAddress() const
+{
+    QMutexLocker locker(&m_peerLock);
+    return m_peerAddress;
+}
+
+void LisClient::setPeerAddress(const QString &address)
+{
+    QMutexLocker locker(&m_peerLock);
+    m_peerAddress = address;
+}
+
+void LisClient::requestDisconnect()
+{
+    emit sig_disconnectToTcpServer();
+}
+
+// ---- Connection ----
+
+void LisClient::linkToTcpLisServer(const QString &ip, quint16 port)
+{
+    if (!m_socket) {
+        m_socket = new QTcpSocket;
+        connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
+        connect(m_socket, &QTcpSocket::readyRead, this, &LisClient::slot_readyRead);
+        connect(this, &LisClient::sig_disconnectToTcpServer, this, &LisClient::slot_disconnected);
+        connect(m_socket, &QTcpSocket::connected, this, &LisClient::onConnected);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, &LisClient::onConnectFailed);
+#else
+        connect(m_socket, QOverload<QAbstractSocket::SocketError>::of(&QAbstractSocket::error), this,
+            &LisClient::onConnectFailed);
+#endif
+        m_connectTimer = new QTimer(this);
+        m_connectTimer->setSingleShot(true);
+        m_connectTimer->setInterval(kConnectTimeoutMs);
+        connect(m_connectTimer, &QTimer::timeout, this, &LisClient::onConnectFailed);
+    }
+
+    // A new attempt drops the current connection and whatever it left
+    // unfinished in the buffers.
+    m_connecting = false;
+    m_connectTimer->stop();
+    m_socket->abort();
+    m_receiver.clear();
+    m_pendingMessages.clear();
+    setPeerAddress(QString());
+
+    // The attempt runs in the event loop; the thread is never blocked by it.
+    m_connecting = true;
+    m_connectTimer->start();
+    m_socket->connectToHost(ip, port);
+}
+
+void LisClient::onConnected()
+{
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer->stop();
+    setPeerAddress(ipv4Text(m_socket->peerAddress()));
+    emit sig_connectState(true);
+}
+
+void LisClient::onConnectFailed()
+{
+    // Errors of an established connection end in disconnected() instead.
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer->stop();
+    m_socket->abort();
+    emit sig_connectState(false);
+}
+
+void LisClient::slot_setSocketDescriptor(qintptr handle)
+{
+    m_socketHandle = handle;
+    m_serverSide = true;
+    m_socket = new QTcpSocket;
+    if (!m_socket->setSocketDescriptor(handle)) {
+        qWarning() << "LIS connection could not be adopted:" << m_socket->errorString();
+        emit disconnected(m_socketHandle);
+        return;
+    }
+    connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
+    setPeerAddress(ipv4Text(m_socket->peerAddress()));
+
+    m_pollTimer = new QTimer(this);
+    connect(m_pollTimer, &QTimer::timeout, this, &LisClient::slot_readyRead);
+    m_pollTimer->start(kPollIntervalMs);
+
+    emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, peerAddress());
+}
+
+void LisClient::slot_disconnected()
+{
+    // Aborting a connected socket reports its disconnection again.
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (m_socket) {
+        // Messages that arrived whole before the peer closed are still taken.
+        slot_readyRead();
+        m_socket->abort();
+    }
+    m_closing = false;
+
+    if (m_connectTimer)
+        m_connectTimer->stop();
+    m_connecting = false;
+    m_receiver.clear();
+    m_pendingMessages.clear();
+    emit disconnected(m_socketHandle);
+    emit sig_connectState(false);
+}
+
+// ---- Receiving ----
+
+void LisClient::slot_readyRead()
+{
+    if (!m_socket || m_socket->bytesAvailable() <= 0)
+        return;
+    emit sig_connectState(true);
+
+    bool overflow = false;
+    while (!overflow && m_socket->bytesAvailable() > 0)
+        overflow = !m_receiver.feed(m_socket->read(kReadChunkBytes));
+
+    const qint64 dropped = m_receiver.takeDroppedBytes();
+    if (dropped > 0)
+        qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
+    m_pendingMessages += m_receiver.takeMessages();
+    slot_recieveData();
+
+    if (overflow && m_socket) {
+        qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
+                   << "bytes without ending its frame; disconnected";
+        m_receiver.clear();
+        m_socket->abort();
+    }
+}
+
+void LisClient::slot_recieveData()
+{
+    const QList<QByteArray> messages = std::exchange(m_pendingMessages, {});
+    for (const QByteArray &message : messages) {
+        // Every message is in the log before anything reads it.
+        logTraffic(message);
+        readMessage(message);
+        actOnMessage();
+    }
+}
+
+void LisClient::readMessage(const QByteArray &message)
+{
+    m_receivedSample.Info = SampleInfo();
+    m_receivedSample.Result = SampleResultData();
+    m_receivedSample.Research = ResearchParaResultInfo();
+    m_receivedSample.Items.clear();
+    m_receivedQc.Info = QcLjInfo();
+    m_receivedQc.Items.clear();
+    m_receivedQc.Result = SampleResultData();
+
+    for (const QByteArray &segment : message.split(kMllpCarriageReturn))
+        readSegment(segment);
+}
+
+void LisClient::readSegment(const QByteArray &segment)
+{
+    // The parsers read the segment's UTF-8 bytes up to its first NUL byte.
+    const QByteArray name = segment.left(3);
+    // The processing id of the header read last, which may be this
+    // message's or, for a message without one, the one before.
+    const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
+    const bool qc = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
+
+    if (name == "MSH") {
+        parseMsh(segment);
+    } else if (name == "PID") {
+        if (patient)
+            parsePid(segment, m_receivedSample.Info);
+        else if (qc)
+            parseQcPid(segment, m_receivedQc.Info);
+    } else if (name == "PV1") {
+        parsePv1(segment, m_receivedSample.Info);
+    } else if (name == "OBR") {
+        if (patient)
+            parseObr(segment, m_receivedSample.Info);
+        else if (qc)
+            parseQcObr(segment, m_receivedQc.Info);
+    } else if (name == "OBX") {
+        if (patient)
+            parseObx(segment, m_receivedSample.Items);
+        else if (qc)
+            parseObx(segment, m_receivedQc.Items);
+    } else if (name == "MSA") {
+        parseMsa(segment);
+    } else if (name == "ORC") {
+        parseOrc(segment, m_receivedSample.Info);
+    }
+}
+
+void LisClient::actOnMessage()
+{
+    const QString &type = m_lastMsh.MessageType;
+    const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
+    const bool qc = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
+    SingletonManager *hub = SingletonManager::instance();
+
+    if (type == QLatin1String("ORU^R01")) {
+        // Results come from the analyzer software only; a LIS that sends one
+        // is told so, and nothing it sent is kept.
+        if (m_serverSide) {
+            sendAck(ACK_TYPE_REJECT, ERROR_CONDITION_UNSUPPORTED_MESSAGE_TYPE);
+            return;
+        }
+        if (patient) {
+            if (m_receivedSample.Info.SampleNo.isEmpty()) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
+                return;
+            }
+            applySampleObservations(m_receivedSample);
+            // Also a sample the hub refuses for its device type is answered
+            // as taken: the sender must not send it again.
+            hub->enqueueSample(m_receivedSample);
+        } else if (qc) {
+            if (m_receivedQc.Info.FileNo == 0) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
+                return;
+            }
+            applyQcObservations(m_receivedQc);
+            hub->enqueueQcResult(m_receivedQc, m_receivedQc.Info.LotNo.contains(QLatin1String("XB")));
+        }
+        sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+    } else if (type == QLatin1String("ACK^R01")) {
+        if (m_lastMsa.AcknowledgmentCode.contains(QLatin1String("AA")))
+            emit sig_recieveAck(ERROR_CONDITION_MESSAGE_ACCEPTED);
+        bool isNumber = false;
+        const int code = m_lastMsa.ErrorCondition.toInt(&isNumber);
+        emit hub->sig_ackCode(isNumber ? code : 0);
+    } else if (type == QLatin1String("ORM^O01")) {
+        if (!patient)
+            return;
+        if (m_receivedSample.Info.SampleNo.isEmpty())
+            sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
+        else
+            emit sig_selectSampleInfoByOrder(m_receivedSample.Info.SampleNo, m_lastMsh.MessageControlId);
+    }
+}
+
+void LisClient::slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, const QString &queryControlId)
+{
+    answerOrderQuery(isOk, orderSample, queryControlId);
+}
+
+// ---- Writing ----
+
+void LisClient::slot_writeData(const QByteArray &data)
+{
+    writeToLink(data);
+    resetSetIds();
+}
+
+void LisClient::writeToLink(const QByteArray &frame)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(frame);
+}
+
+// ---- Sending result lists ----
+
+void LisClient::handOverSamples(const QList<SampleData> &samples)
+{
+    SendBatch batch;
+    batch.Type = SEND_DATA_SAMPLES;
+    batch.Samples = samples;
+    queueBatch(batch);
+}
+
+void LisClient::handOverQcData(const QList<QcResultData> &runs)
+{
+    SendBatch batch;
+    batch.Type = SEND_DATA_QC;
+    batch.QcRuns = runs;
+    queueBatch(batch);
+}
+
+void LisClient::queueBatch(const SendBatch &batch)
+{
+    // Each hand-over is sent as it was handed over, after the batches
+    // before it: a running job never sees its list change.
+    QMutexLocker locker(&m_sendLock);
+    if (!m_stopSending)
+        m_batches.append(batch);
+}
+
+void LisClient::slot_readySend(SendDataType type)
+{
+    if (type != SEND_DATA_SAMPLES && type != SEND_DATA_QC)
+        return;
+    QMutexLocker locker(&m_sendLock);
+    // One job per client at a time; a running job takes the new batch
+    // after its current one.
+    if (m_sendJobRunning || m_stopSending || m_batches.isEmpty())
+        return;
+    m_sendJobRunning = true;
+    m_sendJobs.erase(
+        std::remove_if(m_sendJobs.begin(), m_sendJobs.end(), [](const QFuture<void> &job) { return job.isFinished(); }),
+        m_sendJobs.end());
+    m_sendJobs.append(QtConcurrent::run(QThreadPool::globalInstance(), [this] { sendPending(); }));
+}
+
+void LisClient::stopSending()
+{
+    QList<QFuture<void>> jobs;
+    {
+        QMutexLocker locker(&m_sendLock);
+        m_stopSending = true;
+        m_batches.clear();
+        jobs = m_sendJobs;
+        m_ackWake.wakeAll();
+    }
+    for (QFuture<void> &job : jobs)
+        job.waitForFinished();
+}
+
+void LisClient::wakeAckWaiters()
+{
+    QMutexLocker locker(&m_sendLock);
+    if (m_ackAwaited)
+        m_ackArrived = true;
+    m_ackWake.wakeAll();
+}
+
+bool LisClient::stopRequested()
+{
+    QMutexLocker locker(&m_sendLock);
+    return m_stopSending;
+}
+
+void LisClient::sendPending()
+{
+    for (;;) {
+        SendBatch batch;
+        {
+            QMutexLocker locker(&m_sendLock);
+            if (m_stopSending || m_batches.isEmpty()) {
+                m_sendJobRunning = false;
+                return;
+            }
+            batch = m_batches.takeFirst();
+        }
+        sendBatch(batch);
+    }
+}
+
+void LisClient::sendBatch(const SendBatch &batch)
+{
+    // After the first time-out of a batch the rest is sent without waiting.
+    bool timedOut = false;
+    const int count = batch.Type == SEND_DATA_SAMPLES ? batch.Samples.size() : batch.QcRuns.size();
+    for (int i = 0; i < count; ++i) {
+        const QByteArray frame = buildResultFrame(batch, i);
+        {
+            QMutexLocker locker(&m_sendLock);
+            if (m_stopSending)
+                return;
+            // From here an accepted acknowledgement counts for this message,
+            // also one that comes before the wait begins.
+            m_ackArrived = false;
+            m_ackAwaited = !timedOut;
+        }
+        emit sig_writeData(frame);
+
+        // Read after each hand-over, so that a change applies from the next
+        // message on.
+        const LisSettingInfo setting = SingletonManager::instance()->settings()->lisSetting();
+        bool acknowledged = true;
+        {
+            QMutexLocker locker(&m_sendLock);
+            if (m_ackAwaited && setting.Ack != 0) {
+                const QDeadlineTimer deadline(qMax(0, setting.AckTimeout) * qint64(1000));
+                while (!m_ackArrived && !m_stopSending) {
+                    if (!m_ackWake.wait(&m_sendLock, deadline))
+                        break;
+                }
+                acknowledged = m_ackArrived;
+            }
+            m_ackAwaited = false;
+        }
+        if (stopRequested()) {
+            // The link went away during the wait; the message had been
+            // handed to it.
+            logTraffic(frame);
+            return;
+        }
+        if (!acknowledged) {
+            timedOut = true;
+            const QString peer = peerAddress();
+            emit sig_ackTimeOut(peer);
+            logTraffic((peer + QStringLiteral(" Failed! Time out!")).toUtf8());
+        }
+        logTraffic(frame);
+    }
+}
+
+QByteArray LisClient::buildResultFrame(const SendBatch &batch, int index)
+{
+    if (batch.Type == SEND_DATA_SAMPLES)
+        return buildSampleMessage(batch.Samples.at(index));
+    return buildQcMessage(batch.QcRuns.at(index));
+}

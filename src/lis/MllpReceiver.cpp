@@ -1,0 +1,69 @@
+#include "lis/MllpReceiver.h"
+
+MllpReceiver::MllpReceiver(int capBytes) : m_capBytes(capBytes) { }
+
+bool MllpReceiver::feed(const QByteArray &bytes)
+{
+    // The buffer holds no end block between calls, so only new bytes can
+    // complete a frame: a stream that trickles in byte by byte is not
+    // scanned again and again.
+    const bool completesFrame = bytes.contains(kMllpEndBlock);
+    if (!completesFrame && qint64(m_buffer.size()) + bytes.size() > m_capBytes) {
+        m_buffer.clear();
+        return false;
+    }
+    m_buffer += bytes;
+    if (!completesFrame)
+        return true;
+
+    int pos = 0;
+    while (pos < m_buffer.size()) {
+        // The cutter sees the rest of the buffer without a copy of it.
+        const QByteArray rest = QByteArray::fromRawData(m_buffer.constData() + pos, m_buffer.size() - pos);
+        const MllpCut cut = cutMllpFrame(rest, m_capBytes);
+        if (cut.status == MllpCut::NeedMore)
+            break;
+        if (cut.status == MllpCut::Frame) {
+            QByteArray message = cut.message;
+            message.detach(); // own the bytes before the buffer changes
+            m_messages.append(message);
+        } else {
+            // Bad: an end block with no start block in front of it is noise;
+            // anything else is a frame beyond the cap.
+            const int end = rest.indexOf(kMllpEndBlock);
+            if (end < 0 || rest.lastIndexOf(kMllpStartBlock, end) >= 0) {
+                m_buffer.clear();
+                return false;
+            }
+            m_droppedBytes += cut.length;
+        }
+        pos += cut.length;
+    }
+    if (m_buffer.size() - pos > m_capBytes) {
+        m_buffer.clear();
+        return false;
+    }
+    m_buffer.remove(0, pos);
+    return true;
+}
+
+QList<QByteArray> MllpReceiver::takeMessages()
+{
+    QList<QByteArray> messages;
+    messages.swap(m_messages);
+    return messages;
+}
+
+qint64 MllpReceiver::takeDroppedBytes()
+{
+    const qint64 dropped = m_droppedBytes;
+    m_droppedBytes = 0;
+    return dropped;
+}
+
+void MllpReceiver::clear()
+{
+    m_buffer.clear();
+    m_messages.clear();
+    m_droppedBytes = 0;
+}

@@ -1,0 +1,153 @@
+#include "lis/TcpServer.h"
+
+#include "common/SingletonManager.h"
+#include "lis/LisClient.h"
+#include "lis/LisMonitor.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpServer(parent), m_monitor(monitor)
+{
+    listenOn(port);
+}
+
+TcpServer::~TcpServer()
+{
+    QList<Connection> connections;
+    {
+        QMutexLocker locker(&m_lock);
+        connections.swap(m_connections);
+    }
+    for (const Connection &connection : connections)
+        release(connection);
+}
+
+void TcpServer::listenOn(quint16 port)
+{
+    // A port that cannot be listened on leaves the server without
+    // connections, so every hand-over fails.
+    if (!listen(QHostAddress::Any, port))
+        qWarning() << "LIS server cannot listen on port" << port << ":" << errorString();
+    m_listeningPort.storeRelease(isListening() ? serverPort() : 0);
+}
+
+void TcpServer::incomingConnection(qintptr handle)
+{
+    SingletonManager *hub = SingletonManager::instance();
+    auto *client = new LisClient;
+    connect(client, &LisClient::disconnected, this, &TcpServer::removeClient);
+    connect(client, &LisClient::sig_recieveAck, this, [this, client](ErrorConditionType code) {
+        if (code == ERROR_CONDITION_MESSAGE_ACCEPTED)
+            onAcknowledged(client);
+    });
+    connect(client, &LisClient::sig_ackTimeOut, hub, &SingletonManager::sig_timeOut);
+    connect(m_monitor, &LisMonitor::sig_readySend, client, &LisClient::slot_readySend);
+
+    auto *thread = new QThread;
+    client->moveToThread(thread);
+    // The client is released in its own thread when that thread ends.
+    connect(thread, &QThread::finished, client, &QObject::deleteLater);
+    thread->start();
+    {
+        QMutexLocker locker(&m_lock);
+        m_connections.append({handle, client, thread});
+    }
+
+    // The handle goes to this client alone.
+    const QMetaObject::Connection handOver
+        = connect(hub, &SingletonManager::sig_setSocketDescriptor, client, &LisClient::slot_setSocketDescriptor);
+    emit hub->sig_setSocketDescriptor(handle);
+    disconnect(handOver);
+}
+
+void TcpServer::onAcknowledged(LisClient *client)
+{
+    // The acknowledgement may come from a client that has just been removed.
+    QMutexLocker locker(&m_lock);
+    for (const Connection &connection : qAsConst(m_connections)) {
+        if (connection.Client == client) {
+            client->wakeAckWaiters();
+            return;
+        }
+    }
+}
+
+void TcpServer::removeClient(qintptr handle)
+{
+    Connection removed;
+    QString shownPeer;
+    bool othersConnecting = false;
+    {
+        QMutexLocker locker(&m_lock);
+        for (int i = 0; i < m_connections.size(); ++i) {
+            if (m_connections.at(i).Handle == handle) {
+                removed = m_connections.takeAt(i);
+                break;
+            }
+        }
+        // The server side stays shown connected, with the address of the
+        // newest connection, while any LIS is still connected.
+        for (int i = m_connections.size() - 1; i >= 0 && shownPeer.isEmpty(); --i) {
+            shownPeer = m_connections.at(i).Client->peerAddress();
+            othersConnecting = true;
+        }
+    }
+    // A client that has not adopted its connection yet reports it itself.
+    if (!shownPeer.isEmpty() || !othersConnecting)
+        emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, shownPeer);
+    if (removed.Client)
+        release(removed);
+}
+
+void TcpServer::release(const Connection &connection)
+{
+    connection.Client->stopSending();
+    connection.Thread->quit();
+    connection.Thread->wait();
+    delete connection.Thread;
+}
+
+void TcpServer::restart(quint16 port)
+{
+    if (isListening())
+        close();
+    m_listeningPort.storeRelease(0);
+    QList<Connection> connections;
+    {
+        QMutexLocker locker(&m_lock);
+        connections.swap(m_connections);
+    }
+    for (const Connection &connection : connections)
+        release(connection);
+    listenOn(port);
+}
+
+bool TcpServer::sendSamples(const QList<SampleData> &samples)
+{
+    return handOver(SEND_DATA_SAMPLES, [&samples](LisClient *client) { client->handOverSamples(samples); });
+}
+
+bool TcpServer::sendQcData(const QList<QcResultData> &runs)
+{
+    return handOver(SEND_DATA_QC, [&runs](LisClient *client) { client->handOverQcData(runs); });
+}
+
+bool TcpServer::handOver(SendDataType type, const std::function<void(LisClient *)> &give)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_connections.isEmpty())
+            return false;
+        for (const Connection &connection : qAsConst(m_connections))
+            give(connection.Client);
+    }
+    emit m_monitor->sig_readySend(type);
+    return true;
+}
+
+int TcpServer::clientCount() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_connections.size();
+}

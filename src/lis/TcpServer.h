@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/QcRecords.h"
+#include "common/SampleRecords.h"
+#include "common/ValueSets.h"
+
+#include <QAtomicInteger>
+#include <QList>
+#include <QMutex>
+#include <QTcpServer>
+
+#include <functional>
+
+class LisClient;
+class LisMonitor;
+class QThread;
+
+// The server for the laboratory information system: it listens on the host
+// port on all addresses, gives every accepted connection its own LisClient in
+// a thread of its own, and hands lists of results to send to every connected
+// client.
+//
+// It lives in the monitor's server thread: accepting, removing a closed
+// connection, restarting and the acknowledgement hook run there. The
+// hand-overs run on the caller's (GUI) thread; one lock keeps the list of
+// connections consistent between the two.
+class TcpServer : public QTcpServer
+{
+    Q_DISABLE_COPY_MOVE(TcpServer)
+
+public:
+    // Starts listening on port at once; monitor carries sig_readySend to the
+    // clients.
+    TcpServer(LisMonitor *monitor, quint16 port, QObject *parent = nullptr);
+    // Stops every client's send job and thread; the clients are released in
+    // their threads.
+    ~TcpServer() override;
+
+    // Server thread: drops every connection and listens again on port.
+    void restart(quint16 port);
+    // Server thread: releases the client of the connection with this handle
+    // once its send job has ended.
+    void removeClient(qintptr handle);
+
+    // Caller's thread: every connected client gets its own copy of the list
+    // and starts sending it. False, and nothing handed over, when no LIS is
+    // connected.
+    bool sendSamples(const QList<SampleData> &samples);
+    bool sendQcData(const QList<QcResultData> &runs);
+
+    // The port listened on, 0 when not listening. Any thread may call it.
+    quint16 listeningPort() const { return m_listeningPort.loadAcquire(); }
+    // The number of connected LIS clients. Any thread may call it.
+    int clientCount() const;
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    struct Connection
+    {
+        qintptr Handle = 0;
+        LisClient *Client = nullptr;
+        QThread *Thread = nullptr;
+    };
+
+    void listenOn(quint16 port);
+    // Ends a connection taken out of the list: its send job first, then its
+    // thread, which releases the client.
+    static void release(const Connection &connection);
+    void onAcknowledged(LisClient *client);
+    // Gives every connected client the list, then tells them to send.
+    bool handOver(SendDataType type, const std::function<void(LisClient *)> &give);
+
+    LisMonitor *m_monitor = nullptr;
+    mutable QMutex m_lock; // guards m_connections
+    QList<Connection> m_connections; // in order of acceptance
+    QAtomicInteger<quint16> m_listeningPort = 0;
+};

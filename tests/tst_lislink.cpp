@@ -1,0 +1,889 @@
+#include "TestProgramDir.h"
+#include "common/ProgramDir.h"
+#include "common/SettingFile.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/ValueSets.h"
+#include "database/Manager_DataBase.h"
+#include "database/SampleTable.h"
+#include "lis/LisMonitor.h"
+#include "lis/MllpFrame.h"
+#include "lis/MllpReceiver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kVT(1, kMllpStartBlock);
+const QByteArray kFS(1, kMllpEndBlock);
+
+QByteArray frameOf(const QStringList &segments)
+{
+    QByteArray message;
+    for (const QString &segment : segments)
+        message += segment.toUtf8() + '\r';
+    return mllpFrame(message);
+}
+
+QString header(const QString &type, const QString &controlId, const QString &processingId)
+{
+    return QStringLiteral("MSH|^~\\&|RV-64Z|LAB|||20240301093010||%1|%2|%3|2.3.1||||||UNICODE||")
+        .arg(type, controlId, processingId);
+}
+
+// A sample result as the analyzer software sends it.
+QByteArray sampleMessage(const QString &controlId, const QString &sampleNo,
+    const QString &type = QStringLiteral("ORU^R01"), const QString &processingId = QStringLiteral("P"))
+{
+    return frameOf({header(type, controlId, processingId), QStringLiteral("PID|1||P1||Zhang||19800517000000|Male"),
+        QStringLiteral("PV1|1|Inpatient|Hematology^W3^12"),
+        QStringLiteral("OBR|1||%1|00001^Automated Count^99KTV||20240301081500|20240301093005").arg(sampleNo),
+        QStringLiteral("OBX|1|NM|6690-2^WBC^LN||5.50|10*9/L|4.00-10.00|||F")});
+}
+
+QByteArray qcMessage(const QString &controlId, const QString &lotNo, const QString &fileNo)
+{
+    return frameOf({header(QStringLiteral("ORU^R01"), controlId, QStringLiteral("Q")),
+        QStringLiteral("PID|1||%1||||20251231").arg(lotNo),
+        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV||||20240301093005|||1").arg(fileNo),
+        QStringLiteral("OBX|1|NM|6690-2^WBC^LN||5.50|10*9/L||||F")});
+}
+
+QByteArray orderQueryMessage(const QString &controlId, const QString &sampleNo)
+{
+    return frameOf({header(QStringLiteral("ORM^O01"), controlId, QStringLiteral("P")),
+        QStringLiteral("ORC|RF||%1|IP").arg(sampleNo)});
+}
+
+QByteArray ackMessage(const QString &controlId, const QString &code)
+{
+    return frameOf({header(QStringLiteral("ACK^R01"), controlId, QStringLiteral("P")),
+        QStringLiteral("MSA|%1|%2|||||0").arg(code, controlId)});
+}
+
+// The fields of the first segment of a message that starts with name.
+QStringList segmentFields(const QByteArray &message, const QString &name)
+{
+    for (const QString &segment : QString::fromUtf8(message).split(QLatin1Char('\r'))) {
+        if (segment.startsWith(name + QLatin1Char('|')))
+            return segment.split(QLatin1Char('|'));
+    }
+    return {};
+}
+
+// MSH-9, MSH-10, MSA-1, MSA-2 and MSA-6 of a reply, joined by " ".
+QString replySummary(const QByteArray &message)
+{
+    const QStringList msh = segmentFields(message, QStringLiteral("MSH"));
+    const QStringList msa = segmentFields(message, QStringLiteral("MSA"));
+    if (msh.size() < 11 || msa.size() < 7)
+        return QStringLiteral("malformed: ") + QString::fromUtf8(message);
+    return QStringList {msh.at(8), msh.at(9), msa.at(1), msa.at(2), msa.at(6)}.join(QLatin1Char(' '));
+}
+
+// The entries of the daily traffic log, oldest first.
+QList<QByteArray> loggedEntries()
+{
+    QList<QByteArray> entries;
+    QDir folder(programPath(QStringLiteral("/log")));
+    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {"log file not readable"};
+        const QByteArray log = file.readAll();
+        // Each entry: a 19-character time, CR, the bytes, CR. Entries start
+        // with a date of this century.
+        int pos = 0;
+        while (pos < log.size()) {
+            int next = log.indexOf("\r20", pos + 20);
+            while (next >= 0 && (next + 20 > log.size() || log.at(next + 20) != '\r'))
+                next = log.indexOf("\r20", next + 1);
+            const int end = next < 0 ? log.size() - 1 : next;
+            entries += log.mid(pos + 20, end - pos - 20);
+            pos = end + 1;
+        }
+    }
+    return entries;
+}
+
+int countEntries(const QList<QByteArray> &entries, const QByteArray &part)
+{
+    int count = 0;
+    for (const QByteArray &entry : entries)
+        count += entry.contains(part) ? 1 : 0;
+    return count;
+}
+
+// One end of a test connection: the socket and the messages it received.
+class Peer
+{
+public:
+    explicit Peer(QTcpSocket *socket) : m_socket(socket)
+    {
+        QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { read(); });
+    }
+    ~Peer() { delete m_socket.data(); }
+    Peer(const Peer &) = delete;
+    Peer &operator=(const Peer &) = delete;
+
+    QTcpSocket *socket() const { return m_socket; }
+    void send(const QByteArray &bytes)
+    {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+    // Writes every chunk on its own, each after the one before has left,
+    // with a pause between them so that the other end reads them apart.
+    void sendInChunks(const QList<QByteArray> &chunks, int pauseMs = 20)
+    {
+        for (const QByteArray &chunk : chunks) {
+            m_socket->write(chunk);
+            while (m_socket->bytesToWrite() > 0)
+                m_socket->waitForBytesWritten(1000);
+            if (pauseMs > 0)
+                QTest::qWait(pauseMs);
+        }
+    }
+    QList<QByteArray> messages() const { return m_messages; }
+    int count() const { return m_messages.size(); }
+    // Answers every received message with ACK^R01 "AA" and its control id.
+    void setAutoAck(bool on) { m_autoAck = on; }
+
+private:
+    void read()
+    {
+        m_receiver.feed(m_socket->readAll());
+        for (const QByteArray &message : m_receiver.takeMessages()) {
+            m_messages += message;
+            if (m_autoAck) {
+                const QStringList msh = segmentFields(message, QStringLiteral("MSH"));
+                send(ackMessage(msh.value(9), QStringLiteral("AA")));
+            }
+        }
+    }
+
+    QPointer<QTcpSocket> m_socket;
+    MllpReceiver m_receiver;
+    QList<QByteArray> m_messages;
+    bool m_autoAck = false;
+};
+
+SampleData sampleToSend(int index)
+{
+    SampleData data;
+    data.Info.SampleNo = QStringLiteral("S%1").arg(index);
+    data.Info.Name = QStringLiteral("Patient %1").arg(index);
+    ResultItemInfo row;
+    row.Name = QStringLiteral("WBC");
+    row.Result = QStringLiteral("5.50");
+    data.Items << row;
+    return data;
+}
+
+QList<SampleData> samplesToSend(int count)
+{
+    QList<SampleData> samples;
+    for (int i = 1; i <= count; ++i)
+        samples << sampleToSend(i);
+    return samples;
+}
+
+} // namespace
+
+class TestLisLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Cutting the stream
+    void receiverCutsAnySplit();
+    void receiverCapsUnfinishedFrames();
+
+    // The outbound link to the analyzer software
+    void framesAcrossReads_data();
+    void framesAcrossReads();
+    void badStreamsLeaveTheLinkWorking_data();
+    void badStreamsLeaveTheLinkWorking();
+    void overlongFrameDisconnects();
+    void dispatchTable_data();
+    void dispatchTable();
+    void qcRunsQueuedByKind();
+    void acknowledgementCodeForwarded();
+    void orderQuery_data();
+    void orderQuery();
+    void orderAnswersKeepTheirOwnQuery();
+    void reconnectsAfterPeerCloses();
+    void addressChangeReconnectsAtOnce();
+    void failedAttemptShowsNotConnected();
+
+    // The server for the LIS
+    void handOverWithoutLisFails();
+    void sendWithoutAcknowledgement();
+    void sendWaitsForEachAcknowledgement();
+    void silentPeerTimesOutOncePerBatch();
+    void lisDisconnectingMidBatch();
+    void everyLisGetsTheList();
+    void statusFollowsTheLastLis();
+    void restartDropsOldConnections();
+    void resultFromLisIsRejected();
+
+private:
+    SingletonManager *hub() const { return SingletonManager::instance(); }
+    LisMonitor *monitor() const { return hub()->lisMonitor(); }
+    // The analyzer software's side of the outbound link, connected.
+    std::unique_ptr<Peer> connectAnalyzer();
+    // A LIS connected to the server, adopted by its client.
+    std::unique_ptr<Peer> connectLis();
+    void setAck(bool on, int timeoutSeconds);
+
+    std::unique_ptr<TestProgramDir> m_dir;
+    std::unique_ptr<QTcpServer> m_analyzer;
+    std::unique_ptr<QObject> m_listener;
+    // Server-side states (LinkSide 1) as the GUI thread receives them.
+    QStringList m_serverStates;
+    QList<int> m_dataUpdates;
+    QStringList m_timeOuts;
+    QList<int> m_ackCodes;
+};
+
+void TestLisLink::init()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    QVERIFY(m_dir->isValid());
+    // The server takes a port of the system's choosing.
+    QVERIFY(SettingFile::writeValue(
+        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+    SingletonManager::resetForTests();
+    QVERIFY(monitor()->serverListeningPort() != 0);
+
+    m_serverStates.clear();
+    m_dataUpdates.clear();
+    m_timeOuts.clear();
+    m_ackCodes.clear();
+    // The hub's signals come from the link threads: the test takes them
+    // queued on its own thread, as the main window does. The receiver lives
+    // for one test, so that nothing still queued reaches the next one.
+    m_listener = std::make_unique<QObject>();
+    QObject *listener = m_listener.get();
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, listener, [this](int side, const QString &ip) {
+        if (side == LINK_SIDE_SERVER)
+            m_serverStates << ip;
+    });
+    connect(hub(), &SingletonManager::sig_dataUpdate, listener, [this](int type) { m_dataUpdates << type; });
+    connect(hub(), &SingletonManager::sig_timeOut, listener, [this](const QString &ip) { m_timeOuts << ip; });
+    connect(hub(), &SingletonManager::sig_ackCode, listener, [this](int code) { m_ackCodes << code; });
+
+    m_analyzer = std::make_unique<QTcpServer>();
+    QVERIFY(m_analyzer->listen(QHostAddress::LocalHost, 0));
+}
+
+void TestLisLink::cleanup()
+{
+    SingletonManager::resetForTests();
+    m_listener.reset();
+    m_analyzer.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<Peer> TestLisLink::connectAnalyzer()
+{
+    monitor()->reconnectToServer(QStringLiteral("127.0.0.1"), m_analyzer->serverPort());
+    if (!m_analyzer->waitForNewConnection(5000))
+        return nullptr;
+    auto peer = std::make_unique<Peer>(m_analyzer->nextPendingConnection());
+    if (!QTest::qWaitFor([this] { return monitor()->isConnected(); }, 5000))
+        return nullptr;
+    return peer;
+}
+
+std::unique_ptr<Peer> TestLisLink::connectLis()
+{
+    const int statesBefore = m_serverStates.size();
+    auto *socket = new QTcpSocket;
+    socket->connectToHost(QHostAddress::LocalHost, monitor()->serverListeningPort());
+    if (!socket->waitForConnected(5000)) {
+        delete socket;
+        return nullptr;
+    }
+    auto peer = std::make_unique<Peer>(socket);
+    // Adopted once its client shows the server side connected.
+    if (!QTest::qWaitFor([&] { return m_serverStates.size() > statesBefore; }, 5000))
+        return nullptr;
+    return peer;
+}
+
+void TestLisLink::setAck(bool on, int timeoutSeconds)
+{
+    LisSettingInfo setting = hub()->settings()->lisSetting();
+    setting.Ack = on ? 1 : 0;
+    setting.AckTimeout = timeoutSeconds;
+    QVERIFY(hub()->settings()->setLisSetting(setting));
+}
+
+// ---- Cutting the stream ----
+
+void TestLisLink::receiverCutsAnySplit()
+{
+    // Noise with an end block, a frame, noise before a start block, a frame
+    // whose closing carriage return comes late, and a third frame.
+    const QByteArray stream = "noise" + kFS + "\r" + kVT + "A1\r" + kFS + "\r" + "junk" + kVT + "B2\r" + kFS + "\r"
+        + kVT + "C3\r" + kFS + "\r";
+    const QList<QByteArray> expected = {"A1\r", "B2\r", "C3\r"};
+
+    QRandomGenerator random(20240301);
+    for (int round = 0; round < 200; ++round) {
+        MllpReceiver receiver;
+        QList<QByteArray> messages;
+        int pos = 0;
+        while (pos < stream.size()) {
+            const int length = round == 0 ? 1 : 1 + int(random.bounded(stream.size() - pos));
+            QVERIFY(receiver.feed(stream.mid(pos, length)));
+            messages += receiver.takeMessages();
+            pos += length;
+        }
+        QCOMPARE(messages, expected);
+        // The noise's closing carriage return counts when it came with it.
+        const qint64 dropped = receiver.takeDroppedBytes();
+        QVERIFY2(dropped == 6 || dropped == 7, QByteArray::number(dropped));
+        // At most the last frame's closing carriage return waits.
+        QVERIFY(receiver.bufferedBytes() <= 1);
+    }
+}
+
+void TestLisLink::receiverCapsUnfinishedFrames()
+{
+    MllpReceiver receiver(16);
+    QVERIFY(receiver.feed(kVT + "0123456789"));
+    QVERIFY(!receiver.feed("0123456789"));
+    QCOMPARE(receiver.bufferedBytes(), 0);
+    // A finished frame beyond the cap is no better than an unfinished one.
+    QVERIFY(!receiver.feed(kVT + QByteArray(17, 'x') + kFS + "\r"));
+    QVERIFY(receiver.takeMessages().isEmpty());
+    // The frames before an overflow stay; what follows is dropped.
+    QVERIFY(!receiver.feed(kVT + "ok" + kFS + "\r" + kVT + QByteArray(20, 'y')));
+    QCOMPARE(receiver.takeMessages(), QList<QByteArray> {"ok"});
+    QVERIFY(receiver.feed(kVT + "again" + kFS));
+    QCOMPARE(receiver.takeMessages(), QList<QByteArray> {"again"});
+}
+
+// ---- The outbound link ----
+
+void TestLisLink::framesAcrossReads_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<QStringList>("replies");
+
+    const QByteArray first = sampleMessage(QStringLiteral("11"), QStringLiteral("S1"));
+    const QByteArray second = sampleMessage(QStringLiteral("12"), QStringLiteral("S2"));
+    const int third = first.size() / 3;
+    QTest::newRow("one frame in three reads") << QList<QByteArray> {first.left(third), first.mid(third, third),
+        first.mid(2 * third)} << 20 << QStringList {QStringLiteral("ACK^R01 11 AA 11 0")};
+    QTest::newRow("two frames in one write")
+        << QList<QByteArray> {first + second} << 0
+        << QStringList {QStringLiteral("ACK^R01 11 AA 11 0"), QStringLiteral("ACK^R01 12 AA 12 0")};
+    QTest::newRow("closing CR with the next frame")
+        << QList<QByteArray> {first.left(first.size() - 1), "\r" + second} << 20
+        << QStringList {QStringLiteral("ACK^R01 11 AA 11 0"), QStringLiteral("ACK^R01 12 AA 12 0")};
+    QList<QByteArray> bytes;
+    for (const char byte : first)
+        bytes << QByteArray(1, byte);
+    QTest::newRow("one byte at a time") << bytes << 1 << QStringList {QStringLiteral("ACK^R01 11 AA 11 0")};
+}
+
+void TestLisLink::framesAcrossReads()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(int, pauseMs);
+    QFETCH(QStringList, replies);
+
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->sendInChunks(chunks, pauseMs);
+    QTRY_COMPARE(analyzer->count(), replies.size());
+    QStringList got;
+    for (const QByteArray &reply : analyzer->messages())
+        got << replySummary(reply);
+    QCOMPARE(got, replies);
+
+    const QList<SampleData> queued = hub()->takeSampleQueue();
+    QCOMPARE(queued.size(), replies.size());
+    QCOMPARE(queued.first().Info.SampleNo, QStringLiteral("S1"));
+    QCOMPARE(queued.first().Info.Name, QStringLiteral("Zhang"));
+    QTRY_COMPARE(m_dataUpdates.size(), replies.size());
+
+    // Each message is logged before its answer.
+    const QList<QByteArray> log = loggedEntries();
+    QCOMPARE(log.size(), 2 * replies.size());
+    QVERIFY(log.at(0).startsWith("MSH|") && log.at(0).contains("|ORU^R01|11|"));
+    QVERIFY(log.at(1).startsWith(kVT + "MSH|") && log.at(1).contains("|ACK^R01|11|"));
+}
+
+void TestLisLink::badStreamsLeaveTheLinkWorking_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<bool>("closeAfter");
+
+    QByteArray garbage(1024 * 1024, '\0');
+    QRandomGenerator random(7);
+    for (char &byte : garbage)
+        byte = char(random.bounded(256));
+    QTest::newRow("1 MiB of garbage") << garbage << false;
+    QTest::newRow("no end bytes") << sampleMessage(QStringLiteral("1"), QStringLiteral("X")).chopped(2) << false;
+    QTest::newRow("disconnect mid-frame") << sampleMessage(QStringLiteral("1"), QStringLiteral("X")).left(60) << true;
+}
+
+void TestLisLink::badStreamsLeaveTheLinkWorking()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(bool, closeAfter);
+
+    std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->sendInChunks({bad});
+    if (closeAfter) {
+        analyzer.reset();
+        QTRY_VERIFY(!monitor()->isConnected());
+        analyzer = connectAnalyzer();
+        QVERIFY(analyzer);
+    }
+    analyzer->send(sampleMessage(QStringLiteral("good"), QStringLiteral("S9")));
+
+    // Whatever the garbage held, the last reply is the good message's.
+    QTRY_VERIFY(!analyzer->messages().isEmpty()
+        && replySummary(analyzer->messages().last()) == QStringLiteral("ACK^R01 good AA good 0"));
+    const QList<SampleData> queued = hub()->takeSampleQueue();
+    QVERIFY(!queued.isEmpty());
+    QCOMPARE(queued.last().Info.SampleNo, QStringLiteral("S9"));
+}
+
+void TestLisLink::overlongFrameDisconnects()
+{
+    std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    QSignalSpy closed(analyzer->socket(), &QTcpSocket::disconnected);
+    analyzer->send(kVT + QByteArray(MllpReceiver::kDefaultCapBytes + 1024, 'A'));
+    QVERIFY(closed.wait(10000));
+    QTRY_VERIFY(!monitor()->isConnected());
+
+    // A new connection starts afresh.
+    analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(sampleMessage(QStringLiteral("5"), QStringLiteral("S5")));
+    QTRY_COMPARE(analyzer->count(), 1);
+    QCOMPARE(replySummary(analyzer->messages().first()), QStringLiteral("ACK^R01 5 AA 5 0"));
+}
+
+void TestLisLink::dispatchTable_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("reply"); // empty: no reply
+    QTest::addColumn<int>("queued");
+
+    QTest::newRow("sample") << sampleMessage(QStringLiteral("1"), QStringLiteral("S1"))
+                            << QStringLiteral("ACK^R01 1 AA 1 0") << 1;
+    QTest::newRow("sample number 0") << sampleMessage(QStringLiteral("1"), QStringLiteral("0"))
+                                     << QStringLiteral("ACK^R01 1 AA 1 0") << 1;
+    QTest::newRow("no sample number") << sampleMessage(QStringLiteral("2"), QString())
+                                      << QStringLiteral("ACK^R01 2 AE 2 101") << 0;
+    QTest::newRow("neither P nor Q") << sampleMessage(
+        QStringLiteral("3"), QStringLiteral("S3"), QStringLiteral("ORU^R01"), QStringLiteral("T"))
+                                     << QStringLiteral("ACK^R01 3 AA 3 0") << 0;
+    QTest::newRow("third type component")
+        << sampleMessage(QStringLiteral("4"), QStringLiteral("S4"), QStringLiteral("ORU^R01^ORU_R01")) << QString()
+        << 0;
+    QTest::newRow("QC without file number")
+        << qcMessage(QStringLiteral("5"), QStringLiteral("L1"), QString()) << QStringLiteral("ACK^R01 5 AE 5 101") << 0;
+    QTest::newRow("order query without sample number")
+        << orderQueryMessage(QStringLiteral("6"), QString()) << QStringLiteral("ORR^O02 0 AE 6 101") << 0;
+    QTest::newRow("unknown type") << frameOf(
+        {header(QStringLiteral("QRY^Q02"), QStringLiteral("7"), QStringLiteral("P"))})
+                                  << QString() << 0;
+    QTest::newRow("empty frame") << mllpFrame(QByteArray()) << QString() << 0;
+}
+
+void TestLisLink::dispatchTable()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, reply);
+    QFETCH(int, queued);
+
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    // A message that gets no reply shows by the next reply being the
+    // follow-up's.
+    analyzer->send(message + ackMessage(QStringLiteral("next"), QStringLiteral("AE")));
+    analyzer->send(sampleMessage(QStringLiteral("after"), QStringLiteral("S9")));
+    QTRY_VERIFY(!analyzer->messages().isEmpty()
+        && replySummary(analyzer->messages().last()) == QStringLiteral("ACK^R01 after AA after 0"));
+
+    QStringList replies;
+    for (const QByteArray &got : analyzer->messages())
+        replies << replySummary(got);
+    replies.removeLast();
+    QCOMPARE(replies, reply.isEmpty() ? QStringList() : QStringList {reply});
+    QCOMPARE(hub()->takeSampleQueue().size(), queued + 1);
+    QVERIFY(hub()->takeQcQueue().isEmpty());
+}
+
+void TestLisLink::qcRunsQueuedByKind()
+{
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(qcMessage(QStringLiteral("1"), QStringLiteral("L123"), QStringLiteral("3"))
+        + qcMessage(QStringLiteral("2"), QStringLiteral("QC-XB"), QStringLiteral("1")));
+    QTRY_COMPARE(analyzer->count(), 2);
+    // The answer to a QC message keeps its "Q".
+    QCOMPARE(segmentFields(analyzer->messages().at(0), QStringLiteral("MSH")).value(10), QStringLiteral("Q"));
+    QCOMPARE(replySummary(analyzer->messages().at(1)), QStringLiteral("ACK^R01 2 AA 2 0"));
+
+    const QList<QcResultData> runs = hub()->takeQcQueue();
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(0).Info.FileNo, 3);
+    QCOMPARE(runs.at(1).Info.LotNo, QStringLiteral("QC-XB"));
+    QTRY_COMPARE(m_dataUpdates, (QList<int> {DATA_UPDATE_QC_LJ, DATA_UPDATE_QC_XB}));
+}
+
+void TestLisLink::acknowledgementCodeForwarded()
+{
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    // A second MSA without MSA-6 repeats the code before; an
+    // acknowledgement is never answered.
+    analyzer->send(frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("1"), QStringLiteral("P")),
+                       QStringLiteral("MSA|AE|1|Required Field Missing|||101")})
+        + frameOf(
+            {header(QStringLiteral("ACK^R01"), QStringLiteral("2"), QStringLiteral("P")), QStringLiteral("MSA|AA|2")})
+        + frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("3"), QStringLiteral("P")),
+            QStringLiteral("MSA|AA|3||||x")}));
+    QTRY_COMPARE(m_ackCodes, (QList<int> {101, 101, 0}));
+    QCOMPARE(analyzer->count(), 0);
+}
+
+void TestLisLink::orderQuery_data()
+{
+    QTest::addColumn<QString>("sampleNo");
+    QTest::addColumn<bool>("failLookUp");
+    QTest::addColumn<QString>("msa");
+    QTest::addColumn<QString>("pid");
+    QTest::addColumn<QString>("storedPatientNo"); // kept by the hub
+
+    QTest::newRow("stored twice: newest")
+        << QStringLiteral("A1") << false << QStringLiteral("MSA|AA|q7|Message Accepted|||0")
+        << QStringLiteral("PID|1||P-new||Newer||19800517000000|Male") << QStringLiteral("P-new");
+    QTest::newRow("not stored") << QStringLiteral("B2") << false << QStringLiteral("MSA|AA|q7|Message Accepted|||0")
+                                << QStringLiteral("PID|1|||||||") << QString();
+    QTest::newRow("look-up fails") << QStringLiteral("A1") << true
+                                   << QStringLiteral("MSA|AE|q7|Table Value Not Found|||103") << QString() << QString();
+}
+
+void TestLisLink::orderQuery()
+{
+    QFETCH(QString, sampleNo);
+    QFETCH(bool, failLookUp);
+    QFETCH(QString, msa);
+    QFETCH(QString, pid);
+    QFETCH(QString, storedPatientNo);
+
+    QVERIFY(hub()->database()->initBaseDatabase());
+    SampleTable table(Manager_DataBase::getDatabase(0));
+    const QDateTime day(QDate(2024, 3, 1), QTime(9, 0));
+    for (int i = 0; i < 2; ++i) {
+        SampleInfo info;
+        info.SampleNo = QStringLiteral("A1");
+        info.PatientNo = i == 0 ? QStringLiteral("P-new") : QStringLiteral("P-old");
+        info.Name = i == 0 ? QStringLiteral("Newer") : QStringLiteral("Older");
+        info.Gender = QStringLiteral("Male");
+        info.BirthDay = QDate(1980, 5, 17);
+        info.OperateTime = day.addSecs(i == 0 ? 3600 : 0);
+        QVERIFY(table.insert(info));
+    }
+    if (failLookUp)
+        QVERIFY(Manager_DataBase::exec(QStringLiteral("DROP TABLE E_Sample"), Manager_DataBase::getDatabase(0)));
+
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(orderQueryMessage(QStringLiteral("q7"), sampleNo));
+    QTRY_COMPARE(analyzer->count(), 1);
+    const QByteArray answer = analyzer->messages().first();
+    QCOMPARE(segmentFields(answer, QStringLiteral("MSH")).value(8), QStringLiteral("ORR^O02"));
+    QCOMPARE(segmentFields(answer, QStringLiteral("MSA")).join(QLatin1Char('|')), msa);
+    QCOMPARE(segmentFields(answer, QStringLiteral("PID")).join(QLatin1Char('|')), pid);
+    QCOMPARE(hub()->orderSampleInfo().PatientNo, storedPatientNo);
+    // The query and its answer are in the log.
+    QTRY_COMPARE(loggedEntries().size(), 2);
+}
+
+void TestLisLink::orderAnswersKeepTheirOwnQuery()
+{
+    QVERIFY(hub()->database()->initBaseDatabase());
+    SampleTable table(Manager_DataBase::getDatabase(0));
+    for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2")}) {
+        SampleInfo info;
+        info.SampleNo = no;
+        info.Name = QStringLiteral("Patient ") + no;
+        QVERIFY(table.insert(info));
+    }
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    // Both queries are read before the first look-up runs.
+    analyzer->send(orderQueryMessage(QStringLiteral("q1"), QStringLiteral("A1"))
+        + orderQueryMessage(QStringLiteral("q2"), QStringLiteral("B2")));
+    QTRY_COMPARE(analyzer->count(), 2);
+    QStringList answers;
+    for (const QByteArray &answer : analyzer->messages()) {
+        answers << segmentFields(answer, QStringLiteral("MSA")).value(2) + QLatin1Char(' ')
+                + segmentFields(answer, QStringLiteral("PID")).value(5);
+    }
+    QCOMPARE(answers, (QStringList {QStringLiteral("q1 Patient A1"), QStringLiteral("q2 Patient B2")}));
+}
+
+void TestLisLink::reconnectsAfterPeerCloses()
+{
+    std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    monitor()->startReconnectTimer(100);
+    analyzer.reset();
+    QTRY_VERIFY(!monitor()->isConnected());
+    // The reconnect tick runs on this thread: wait without blocking it.
+    QTRY_VERIFY(m_analyzer->hasPendingConnections());
+    analyzer = std::make_unique<Peer>(m_analyzer->nextPendingConnection());
+    QTRY_VERIFY(monitor()->isConnected());
+    // While connected the ticks leave the link alone.
+    QTest::qWait(300);
+    QVERIFY(!m_analyzer->hasPendingConnections());
+    analyzer->send(sampleMessage(QStringLiteral("1"), QStringLiteral("S1")));
+    QTRY_COMPARE(analyzer->count(), 1);
+}
+
+void TestLisLink::addressChangeReconnectsAtOnce()
+{
+    QList<QString> outboundStates;
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, &scope, [&outboundStates](int side, const QString &ip) {
+        if (side == LINK_SIDE_OUTBOUND)
+            outboundStates << ip;
+    });
+    const std::unique_ptr<Peer> first = connectAnalyzer();
+    QVERIFY(first);
+    QSignalSpy closed(first->socket(), &QTcpSocket::disconnected);
+
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    monitor()->reconnectToServer(QStringLiteral("127.0.0.1"), other.serverPort());
+    QVERIFY(other.waitForNewConnection(5000));
+    const Peer second(other.nextPendingConnection());
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_COMPARE(outboundStates.last(), QStringLiteral("127.0.0.1"));
+    QVERIFY(outboundStates.contains(QString()));
+}
+
+void TestLisLink::failedAttemptShowsNotConnected()
+{
+    QTcpServer probe; // a port nobody listens on
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QList<QString> outboundStates;
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_connectStateUpdate, &scope, [&outboundStates](int side, const QString &ip) {
+        if (side == LINK_SIDE_OUTBOUND)
+            outboundStates << ip;
+    });
+    monitor()->reconnectToServer(QStringLiteral("127.0.0.1"), port);
+    QTRY_VERIFY(!outboundStates.isEmpty());
+    QCOMPARE(outboundStates.last(), QString());
+    QVERIFY(!monitor()->isConnected());
+
+    // The next attempt, to a peer that listens, succeeds.
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+}
+
+// ---- The server for the LIS ----
+
+void TestLisLink::handOverWithoutLisFails()
+{
+    QVERIFY(!monitor()->sendSamples(samplesToSend(1)));
+    QVERIFY(!monitor()->sendQcData({QcResultData()}));
+    QTest::qWait(50);
+    QVERIFY(loggedEntries().isEmpty());
+}
+
+void TestLisLink::sendWithoutAcknowledgement()
+{
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    QVERIFY(monitor()->sendSamples(samplesToSend(5)));
+    QTRY_COMPARE(lis->count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const QStringList obr = segmentFields(lis->messages().at(i), QStringLiteral("OBR"));
+        QCOMPARE(obr.value(3), QStringLiteral("S%1").arg(i + 1));
+        QCOMPARE(segmentFields(lis->messages().at(i), QStringLiteral("PID")).value(1), QStringLiteral("1"));
+    }
+    QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 5);
+    QVERIFY(m_timeOuts.isEmpty());
+}
+
+void TestLisLink::sendWaitsForEachAcknowledgement()
+{
+    setAck(true, 5);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(monitor()->sendSamples(samplesToSend(5)));
+    QTRY_COMPARE(lis->count(), 5);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 5);
+    // Every message was acknowledged well within its time-out.
+    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(m_timeOuts.isEmpty());
+    QCOMPARE(countEntries(loggedEntries(), "Failed! Time out!"), 0);
+    // The control ids run on across the batch.
+    QCOMPARE(segmentFields(lis->messages().at(4), QStringLiteral("MSH")).value(9),
+        QString::number(segmentFields(lis->messages().at(0), QStringLiteral("MSH")).value(9).toInt() + 4));
+}
+
+void TestLisLink::silentPeerTimesOutOncePerBatch()
+{
+    setAck(true, 1);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    QVERIFY(monitor()->sendSamples(samplesToSend(5)));
+    // The first message waits its full second, the others follow at once.
+    QTest::qWait(300);
+    QCOMPARE(lis->count(), 1);
+    QTRY_COMPARE(lis->count(), 5);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 5);
+    QTRY_COMPARE(m_timeOuts, QStringList {QStringLiteral("127.0.0.1")});
+
+    // The time-out entry comes just before the message it belongs to.
+    const QList<QByteArray> log = loggedEntries();
+    QCOMPARE(log.at(0), QByteArray("127.0.0.1 Failed! Time out!"));
+    QVERIFY(log.at(1).contains("S1"));
+
+    // A new batch waits again.
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(lis->count(), 6);
+    QTRY_COMPARE(m_timeOuts.size(), 2);
+}
+
+void TestLisLink::lisDisconnectingMidBatch()
+{
+    setAck(true, 30);
+    std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    QVERIFY(monitor()->sendSamples(samplesToSend(5)));
+    QTRY_COMPARE(lis->count(), 1);
+    // The job waits for an acknowledgement that never comes: the client
+    // goes away under it.
+    m_serverStates.clear();
+    lis.reset();
+    QTRY_COMPARE(m_serverStates, QStringList {QString()});
+    QTRY_VERIFY(!monitor()->sendSamples(samplesToSend(1)));
+    QVERIFY(m_timeOuts.isEmpty());
+
+    // The server goes on accepting.
+    const std::unique_ptr<Peer> next = connectLis();
+    QVERIFY(next);
+    setAck(false, 1);
+    QVERIFY(monitor()->sendSamples(samplesToSend(2)));
+    QTRY_COMPARE(next->count(), 2);
+}
+
+void TestLisLink::everyLisGetsTheList()
+{
+    const std::unique_ptr<Peer> first = connectLis();
+    const std::unique_ptr<Peer> second = connectLis();
+    QVERIFY(first && second);
+    QVERIFY(monitor()->sendSamples(samplesToSend(3)));
+    QVERIFY(monitor()->sendQcData({QcResultData()}));
+    QTRY_COMPARE(first->count(), 4);
+    QTRY_COMPARE(second->count(), 4);
+    QCOMPARE(segmentFields(second->messages().at(3), QStringLiteral("MSH")).value(10), QStringLiteral("Q"));
+    QCOMPARE(first->socket()->state(), QAbstractSocket::ConnectedState);
+}
+
+void TestLisLink::statusFollowsTheLastLis()
+{
+    std::unique_ptr<Peer> first = connectLis();
+    std::unique_ptr<Peer> second = connectLis();
+    QVERIFY(first && second);
+    QCOMPARE(m_serverStates, (QStringList {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}));
+
+    // One of two goes: the server side stays shown connected.
+    first.reset();
+    QTRY_COMPARE(m_serverStates.size(), 3);
+    QCOMPARE(m_serverStates.last(), QStringLiteral("127.0.0.1"));
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(second->count(), 1);
+
+    second.reset();
+    QTRY_COMPARE(m_serverStates.size(), 4);
+    QCOMPARE(m_serverStates.last(), QString());
+}
+
+void TestLisLink::restartDropsOldConnections()
+{
+    const std::unique_ptr<Peer> old = connectLis();
+    QVERIFY(old);
+    const quint16 oldPort = monitor()->serverListeningPort();
+    QSignalSpy closed(old->socket(), &QTcpSocket::disconnected);
+
+    QTcpServer probe; // a free port for the restart
+    QVERIFY(probe.listen(QHostAddress::Any, 0));
+    const quint16 newPort = probe.serverPort();
+    probe.close();
+
+    m_serverStates.clear();
+    QVERIFY(monitor()->restartServer(newPort));
+    QTRY_COMPARE(monitor()->serverListeningPort(), newPort);
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(m_serverStates.value(0), QString());
+    QVERIFY(!monitor()->sendSamples(samplesToSend(1)));
+
+    QTcpSocket stale;
+    stale.connectToHost(QHostAddress::LocalHost, oldPort);
+    QVERIFY(!stale.waitForConnected(1000));
+    const std::unique_ptr<Peer> fresh = connectLis();
+    QVERIFY(fresh);
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(fresh->count(), 1);
+}
+
+void TestLisLink::resultFromLisIsRejected()
+{
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->send(sampleMessage(QStringLiteral("r1"), QStringLiteral("S1"))
+        + qcMessage(QStringLiteral("r2"), QStringLiteral("L1"), QStringLiteral("2")));
+    QTRY_COMPARE(lis->count(), 2);
+    QCOMPARE(replySummary(lis->messages().at(0)), QStringLiteral("ACK^R01 r1 AR r1 200"));
+    QCOMPARE(segmentFields(lis->messages().at(0), QStringLiteral("MSA")).value(3),
+        QStringLiteral("Unsupported Message Type"));
+    QCOMPARE(replySummary(lis->messages().at(1)), QStringLiteral("ACK^R01 r2 AR r2 200"));
+    QVERIFY(hub()->takeSampleQueue().isEmpty());
+    QVERIFY(hub()->takeQcQueue().isEmpty());
+    QVERIFY(m_dataUpdates.isEmpty());
+    // Both were logged with their answers.
+    QCOMPARE(countEntries(loggedEntries(), "ORU^R01"), 2);
+}
+
+// Result rows hold a picture, which needs the GUI application also on the
+// link threads.
+QTEST_MAIN(TestLisLink)
+#include "tst_lislink.moc"
