@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLatin1String>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QVariant>
+#include <QWidget>
 #include <QtEndian>
 
 #include <algorithm>
@@ -407,6 +410,40 @@ void toBlackOnWhite(QImage &image)
             return qRgb(255, 255, 255);
         return qRgb(0, 0, 0);
     });
+}
+
+void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info)
+{
+    if (!strip)
+        return;
+    if (const QLayout *layout = strip->layout()) {
+        const QMargins margins = layout->contentsMargins();
+        info.Top = margins.top();
+        info.Left = margins.left();
+        info.Right = margins.right();
+        info.Bottom = margins.bottom();
+        info.Spacing = layout->spacing();
+    }
+
+    // The mode is read as a property so that this helper needs no widget
+    // class of the shell.
+    const QVariant modeProperty = strip->property("mode");
+    if (!modeProperty.isValid())
+        return;
+    switch (modeProperty.toInt()) {
+    case 0:
+        info.ItemWidth = 80;
+        info.ItemHeight = 64;
+        break;
+    case 1:
+        info.ItemWidth = 200;
+        info.ItemHeight = 50;
+        break;
+    default:
+        return;
+    }
+    info.Inset = 8;
+    info.Radius = info.Bottom + 8;
 }
 
 bool appendDailyLog(const QString &folder, const QByteArray &bytes)

@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QLineEdit;
+class QWidget;
 
 // Free helpers shared by every part of the program. Apart from
 // setLineEditRegExp, which belongs to the GUI thread, they may be called from
@@ -89,6 +90,31 @@ QVector<ScatterPoint> makeScatterPoints(
 void whitenBackground(QImage &image);
 // Black (0,0,0) and (28,32,43) pixels become white; every other pixel black.
 void toBlackOnWhite(QImage &image);
+
+// ---- Navigation-strip geometry ----
+
+// How the navigation strip paints the join between the checked button and the
+// page below it. The defaults are the main window's presets, which a layout
+// mode other than 0 or 1 keeps.
+struct NavigateGeometryInfo
+{
+    int Top = 0; // contents margins of the strip's layout
+    int Left = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Spacing = 0; // the layout's spacing
+    int ItemWidth = 116; // one navigation button
+    int ItemHeight = 50;
+    int Inset = 6; // how far the indicator's base line lies above the button's bottom edge
+    int Radius = 0; // corner radius of the indicator
+};
+
+// Fills info from the strip's layout (margins and spacing; kept when the strip
+// has no layout) and its layout mode, the strip's "mode" property: mode 0 gives
+// buttons of 80 x 64, mode 1 of 200 x 50, both with inset 8 and radius bottom
+// margin + 8; any other mode, or a strip without the property, leaves those
+// four fields as the caller set them.
+void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info);
 
 // ---- Daily HL7 traffic log ----
 

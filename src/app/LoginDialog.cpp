@@ -1,0 +1,66 @@
+#include "app/LoginDialog.h"
+
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "database/UserTable.h"
+#include "widgets/Messagebox.h"
+
+#include "ui_LoginDialog.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::LoginDialog)
+{
+    m_ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle(tr("Corvane Application"));
+    // Named before the first show, so the dialog-base rules of the
+    // application style sheet apply to them.
+    m_ui->title->setObjectName(QStringLiteral("baseDialogWgt"));
+    m_ui->frame->setObjectName(QStringLiteral("baseDialogContentWgt"));
+    m_ui->title->installEventFilter(this);
+    m_ui->lineEdit_name->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9]+$")), m_ui->lineEdit_name));
+}
+
+LoginDialog::~LoginDialog() = default;
+
+bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->title && m_drag.handle(this, event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void LoginDialog::on_btn_login_clicked()
+{
+    // The texts as typed: blanks are part of a password.
+    const QString loginName = m_ui->lineEdit_name->text();
+    const QString password = m_ui->lineEdit_pwd->text();
+
+    UserInfo user;
+    UserTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    if (table.checkLogin(loginName, password, user)) {
+        SettingInterface *settings = SingletonManager::instance()->settings();
+        settings->setCurrentUser(user.ID);
+        // Accepted only once the account is really the current user: a user
+        // missing from the cached table must not leave the previous one
+        // signing the work.
+        if (settings->currentUser().ID == user.ID) {
+            accept();
+            return;
+        }
+    }
+
+    Messagebox box;
+    box.setText(QObject::tr("Please check the name or password and try again"));
+    box.exec();
+}
+
+void LoginDialog::on_btn_exit_clicked()
+{
+    reject();
+}

@@ -1,0 +1,225 @@
+#include "app/MainWindow.h"
+
+#include "app/LoginDialog.h"
+#include "common/CommonFunctions.h"
+#include "common/ParaIndex.h"
+#include "common/SampleRecords.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "common/ValueSets.h"
+#include "database/Manager_DataBase.h"
+#include "database/ParaUnitTable.h"
+#include "widgets/BaseDialog.h"
+#include "widgets/Messagebox.h"
+
+#include "ui_MainWindow.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QShowEvent>
+
+namespace {
+const char *const ProgramVersion = "1.0.1.7";
+
+// The rows a three-part analyzer (RV-27) shows and a five-part one (RV-64Z)
+// hides; the five-part rows are the reverse.
+constexpr int ThreePartRows[] = {PARA_MID_NUM, PARA_MID_PER, PARA_NLR, PARA_PLR};
+constexpr int FivePartRows[] = {PARA_MON_NUM, PARA_EOS_NUM, PARA_BAS_NUM, PARA_MON_PER, PARA_EOS_PER, PARA_BAS_PER};
+
+SettingInterface *settings()
+{
+    return SingletonManager::instance()->settings();
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWindow)
+{
+    m_ui->setupUi(this);
+    setWindowTitle(tr("Corvane Application"));
+    m_ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
+    initUi();
+    initConnect();
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::deviceLabel(int deviceType)
+{
+    switch (deviceType) {
+    case DEVICE_MODEL_RV27:
+        return QStringLiteral("RV-27");
+    case DEVICE_MODEL_RV64Z:
+        return QStringLiteral("RV-64Z");
+    default:
+        return QString();
+    }
+}
+
+void MainWindow::initUi()
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::MaximizeUsingFullscreenGeometryHint);
+
+    m_ui->navigateWgt->setMode(0);
+    NavigateGeometryInfo geometry;
+    fillNavigateGeometry(m_ui->navigateWgt, geometry);
+    m_ui->navigateWgt->setGeometryInfo(geometry);
+
+    for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    initIcon();
+
+    const QList<QPair<QLabel *, QString>> stateLabels = {{m_ui->netState, tr("Network state")},
+        {m_ui->lisState, tr("Lis State")}, {m_ui->printerState, tr("Printer State")}};
+    for (const auto &label : stateLabels) {
+        label.first->setProperty("state", QStringLiteral("0"));
+        label.first->setToolTip(label.second);
+        label.first->hide();
+    }
+
+    m_ui->sampleBtn->setChecked(true);
+    switchPage(SamplePage);
+
+    m_ui->label_userName->setText(settings()->currentUser().UserID);
+    m_ui->label_DeviceType->setText(deviceLabel(settings()->deviceType()));
+    m_ui->label_serverIP->clear();
+    m_ui->label_clientIP->clear();
+}
+
+void MainWindow::initIcon()
+{
+    const QSize navigationIcon(40, 40);
+    const QList<QPair<QToolButton *, QString>> navigation
+        = {{m_ui->sampleBtn, ":/resource/img/sample_index.png"}, {m_ui->reviewBtn, ":/resource/img/result_index.png"},
+            {m_ui->qcBtn, ":/resource/img/qc_index.png"}, {m_ui->setBtn, ":/resource/img/setting_index.png"}};
+    for (const auto &button : navigation) {
+        button.first->setIcon(QIcon(button.second));
+        button.first->setIconSize(navigationIcon);
+    }
+    m_ui->minBtn->setIcon(QIcon(QStringLiteral(":/resource/img/minimize.png")));
+    m_ui->cancellationBtn->setIcon(QIcon(QStringLiteral(":/resource/img/cancellation.png")));
+    m_ui->quitBtn->setIcon(QIcon(QStringLiteral(":/resource/img/shutdown.png")));
+}
+
+void MainWindow::initConnect()
+{
+    // Default connections: the hub emits on the LIS threads, so these arrive
+    // queued on the GUI thread (and never run under the hub's queue lock).
+    SingletonManager *hub = SingletonManager::instance();
+    connect(hub, &SingletonManager::sig_timeOut, this, &MainWindow::slot_timeOut);
+    connect(hub, &SingletonManager::sig_dataUpdate, this, &MainWindow::slot_dataUpdate);
+    connect(hub, &SingletonManager::sig_ackCode, this, &MainWindow::slot_ackCode);
+    connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
+    connect(hub->settings(), &SettingInterface::currentDeviceTypeChanged, this, &MainWindow::slot_updateDevice);
+    connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg);
+
+    for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
+        connect(button, &QToolButton::clicked, this, &MainWindow::toolBtnClickedSlot);
+    for (QPushButton *button : {m_ui->minBtn, m_ui->cancellationBtn, m_ui->quitBtn})
+        connect(button, &QPushButton::clicked, this, &MainWindow::btnClickedSlot);
+}
+
+void MainWindow::switchPage(int index)
+{
+    m_ui->navigateWgt->setCurrentIndex(index);
+    m_currentIndex = index;
+    m_ui->stackedWidget->switchPage(index);
+}
+
+void MainWindow::toolBtnClickedSlot()
+{
+    const QObject *button = sender();
+    if (button == m_ui->sampleBtn)
+        switchPage(SamplePage);
+    else if (button == m_ui->reviewBtn)
+        switchPage(ReviewPage);
+    else if (button == m_ui->qcBtn)
+        switchPage(QcPage);
+    else if (button == m_ui->setBtn)
+        switchPage(SettingPage);
+}
+
+void MainWindow::btnClickedSlot()
+{
+    const QObject *button = sender();
+    if (button == m_ui->minBtn)
+        showMinimized();
+    else if (button == m_ui->cancellationBtn)
+        changeUser();
+    else if (button == m_ui->quitBtn)
+        QCoreApplication::quit();
+}
+
+void MainWindow::changeUser()
+{
+    LoginDialog login;
+    if (BaseDialog::execDialog(&login) == QDialog::Accepted)
+        m_ui->label_userName->setText(settings()->currentUser().UserID);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (windowState() != Qt::WindowMaximized)
+        setWindowState(Qt::WindowMaximized);
+}
+
+void MainWindow::slot_timeOut(QString ip)
+{
+    Messagebox box;
+    box.setText(ip + QObject::tr(" Time out!"));
+    box.exec();
+}
+
+void MainWindow::slot_dataUpdate(int type)
+{
+    // RESULT INTAKE NOT BUILT YET: storing the queued samples and QC runs of
+    // this DataUpdateType in the base database (and refreshing the page that
+    // shows them) comes with the result intake. Until then the queue is left
+    // as it is.
+    Q_UNUSED(type)
+}
+
+void MainWindow::slot_ackCode(int code)
+{
+    Q_UNUSED(code)
+}
+
+void MainWindow::slot_updateConnectState(int type, QString ip)
+{
+    if (type == LINK_SIDE_OUTBOUND)
+        m_ui->label_serverIP->setText(ip);
+    else if (type == LINK_SIDE_SERVER)
+        m_ui->label_clientIP->setText(ip);
+}
+
+void MainWindow::slot_updateDevice(int type)
+{
+    m_ui->label_DeviceType->setText(deviceLabel(type));
+
+    QVector<ParaUnitInfo> units = settings()->paraUnits();
+    if (type != DEVICE_MODEL_RV27 && type != DEVICE_MODEL_RV64Z)
+        return;
+    const bool threePart = type == DEVICE_MODEL_RV27;
+    auto setShown = [&units](int paraId, bool shown) {
+        for (ParaUnitInfo &unit : units) {
+            if (unit.ParaID == paraId)
+                unit.IsShow = shown;
+        }
+    };
+    for (int paraId : ThreePartRows)
+        setShown(paraId, threePart);
+    for (int paraId : FivePartRows)
+        setShown(paraId, !threePart);
+
+    // The cache follows the database only once the table is written.
+    if (ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).updateAll(units))
+        settings()->setParaUnits(units);
+}
+
+void MainWindow::slot_showErrorMsg()
+{
+    Messagebox box;
+    box.setText(QObject::tr("LIS data does not match the device!"));
+    box.exec();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+
+// The program's only main window, frameless and always maximised: the
+// navigation bar with the system buttons, the four pages (Sample, Review, QC,
+// Setting) in a ComStackWgt, and the status bar with the current user, the
+// device type, both link addresses and the version. It takes the hub's
+// signals (received results, link states, acknowledgement time-outs, results
+// of the wrong device type) and the settings' device-type change.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
+
+public:
+    // Page indexes of the stack.
+    enum Page : int { SamplePage = 0, ReviewPage = 1, QcPage = 2, SettingPage = 3 };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Marks the navigation, leaves the current page and enters page index.
+    void switchPage(int index);
+    // The page entered last (Page); -1 before the first switch.
+    int currentPageIndex() const { return m_currentIndex; }
+
+    // The device label of a DeviceModel: "RV-27", "RV-64Z", else empty.
+    static QString deviceLabel(int deviceType);
+
+public slots:
+    void slot_timeOut(QString ip);
+    void slot_dataUpdate(int type);
+    void slot_ackCode(int code);
+    void slot_updateConnectState(int type, QString ip);
+    void slot_updateDevice(int type);
+    void slot_showErrorMsg();
+
+private slots:
+    void toolBtnClickedSlot();
+    void btnClickedSlot();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initUi();
+    void initIcon();
+    void initConnect();
+    void changeUser();
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    int m_currentIndex = -1;
+};

@@ -1,0 +1,76 @@
+#include "app/Startup.h"
+
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "common/ProgramDir.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "database/UserTable.h"
+#include "lis/LisMonitor.h"
+#include "resource/CorvaneResources.h"
+#include "widgets/BaseDialog.h"
+#include "widgets/Messagebox.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+namespace {
+const char *const ApplicationId = "Corvane";
+const char *const ProgramDirVariable = "CORVANE_PROGRAM_DIR";
+// The outbound link's first connection attempt comes with the first tick.
+constexpr int ReconnectIntervalMs = 5000;
+} // namespace
+
+int runCorvane(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+
+    const QString programDirOverride = qEnvironmentVariable(ProgramDirVariable);
+    if (!programDirOverride.isEmpty())
+        setProgramDir(programDirOverride);
+
+    SingleInstance instance(QString::fromLatin1(ApplicationId));
+    if (!instance.tryLock())
+        return -1;
+
+    return runCorvaneStartup();
+}
+
+int runCorvaneStartup()
+{
+    qSetMessagePattern(QStringLiteral("[%{type}] %{time yyyy-MM-dd hh:mm:ss.zzz} %{function}: %{line} %{message}"));
+
+    // A missing or unreadable file leaves the program untranslated.
+    QTranslator translator;
+    if (translator.load(programPath(QStringLiteral("/language.qm"))))
+        QCoreApplication::installTranslator(&translator);
+
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+
+    SingletonManager *hub = SingletonManager::instance();
+    const bool baseOpen = hub->database()->initBaseDatabase();
+    if (!baseOpen)
+        Messagebox::warning(nullptr, QObject::tr("Attention"), QObject::tr("init base database failed!"));
+    if (!hub->database()->initLogDatabase())
+        Messagebox::warning(nullptr, QObject::tr("Attention"), QObject::tr("init log database failed!"));
+
+    // Before the settings load, so that the user cache holds the account.
+    if (baseOpen)
+        UserTable(Manager_DataBase::getDatabase(BASE_DATABASE)).ensureInitialAdmin();
+
+    hub->settings()->loadSettings();
+
+    LoginDialog login;
+    if (BaseDialog::execDialog(&login) != QDialog::Accepted)
+        return 0;
+
+    // No connection to the analyzer software is attempted before a login.
+    hub->lisMonitor()->startReconnectTimer(ReconnectIntervalMs);
+    MainWindow window;
+    window.show();
+    return QApplication::exec();
+}

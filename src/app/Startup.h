@@ -1,0 +1,18 @@
+#pragma once
+
+// The program: main calls runCorvane and returns its result. -1 when another
+// instance is running (nothing is shown), 0 when the login is left with
+// "Exit", otherwise the exit code of the event loop once the user quits.
+//
+// When the environment variable CORVANE_PROGRAM_DIR is set and not empty, the
+// program folder (settings, databases, scripts, logs, the instance lock) is
+// that folder instead of the executable's.
+int runCorvane(int argc, char **argv);
+
+// Start-up after the application object exists and the instance lock is
+// held: the log message pattern, the translation, the style sheet, both
+// databases (a failure is shown and start-up goes on), the initial
+// administrator, the settings, the login, the LIS reconnect timer and the
+// main window until the user quits. Tests run it on their own application
+// object. Returns as runCorvane.
+int runCorvaneStartup();

@@ -1,0 +1,605 @@
+#include "DialogAnswerer.h"
+#include "TestProgramDir.h"
+#include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+#include "app/NavigateWgt.h"
+#include "app/SingleInstance.h"
+#include "app/Startup.h"
+#include "common/CommonFunctions.h"
+#include "common/ParaIndex.h"
+#include "common/SettingFile.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "common/ValueSets.h"
+#include "database/Manager_DataBase.h"
+#include "database/ParaUnitTable.h"
+#include "resource/CorvaneResources.h"
+#include "widgets/BaseContentWidget.h"
+#include "widgets/ComStackWgt.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPasswordDigestor>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The protected form of a password with few iterations, in the stored format,
+// so that logging in costs the tests nothing.
+QString cheapProtectedPassword(const QString &password)
+{
+    const QByteArray salt("corvane-test-salt");
+    const QByteArray hash
+        = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, 1000, 32);
+    return QStringLiteral("pbkdf2-sha256$1000$") + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
+        + QString::fromLatin1(hash.toBase64());
+}
+
+bool seedUser(const QString &loginName, const QString &userName, const QString &password)
+{
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    query.prepare(QStringLiteral("insert into E_User(UserID, UserName, Password, GroupID) values(?,?,?,?);"));
+    query.addBindValue(loginName);
+    query.addBindValue(userName);
+    query.addBindValue(cheapProtectedPassword(password));
+    query.addBindValue(1);
+    return query.exec();
+}
+
+// Records the order in which the stack calls the page hooks.
+class RecordingPage : public BaseContentWidget
+{
+public:
+    RecordingPage(int id, QStringList *log) : m_id(id), m_log(log) { }
+    void enterPage() override { *m_log << QStringLiteral("enter%1").arg(m_id); }
+    void leavePage() override { *m_log << QStringLiteral("leave%1").arg(m_id); }
+
+private:
+    int m_id;
+    QStringList *m_log;
+};
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qWarning("no child %s", name);
+    return widget;
+}
+
+QString labelText(QWidget *window, const char *name)
+{
+    QLabel *label = child<QLabel>(window, name);
+    return label ? label->text() : QString();
+}
+
+// Fills the login form and presses "Login".
+void logIn(QWidget *dialog, const QString &name, const QString &password)
+{
+    child<QLineEdit>(dialog, "lineEdit_name")->setText(name);
+    child<QLineEdit>(dialog, "lineEdit_pwd")->setText(password);
+    child<QPushButton>(dialog, "btn_login")->click();
+}
+
+// The process id written into a lock file; 0 when there is none.
+qint64 lockOwner(const QString &path)
+{
+    QLockFile lock(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
+// The visible main window, if one is shown.
+MainWindow *shownMainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void secondInstanceExitsAndStaleLockIsTakenOver();
+    void startupWarnsAndEndsWhenLoginIsLeft();
+    void startupLogsInAndRunsMainWindowUntilQuit();
+
+    void loginChecksNameAndPassword();
+    void navigateGeometry_data();
+    void navigateGeometry();
+
+    void statusBarShowsUserDeviceAndVersion();
+    void hubSignalsUpdateLinksAndShowMessages();
+    void switchingPagesLeavesThenEnters();
+    void changeUserKeepsOldUserWhenLeft();
+    void deviceTypeChangeRewritesShownParameters_data();
+    void deviceTypeChangeRewritesShownParameters();
+    void deviceTypeChangeKeepsCacheWhenTableFails();
+    void mainWindowLooksAsBound();
+
+private:
+    // A program folder whose LIS server takes a port of the system's choosing.
+    void makeProgramDir();
+    // Both databases open, two users seeded, the settings loaded and "tech"
+    // the current user.
+    void openHub();
+    SingletonManager *hub() const { return SingletonManager::instance(); }
+
+    std::unique_ptr<TestProgramDir> m_dir;
+};
+
+void TestShell::initTestCase()
+{
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+}
+
+void TestShell::cleanup()
+{
+    SingletonManager::resetForTests();
+    m_dir.reset();
+}
+
+void TestShell::makeProgramDir()
+{
+    m_dir = std::make_unique<TestProgramDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(SettingFile::writeValue(
+        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+}
+
+void TestShell::openHub()
+{
+    makeProgramDir();
+    SingletonManager::resetForTests();
+    QVERIFY(hub()->database()->initBaseDatabase());
+    QVERIFY(hub()->database()->initLogDatabase());
+    QVERIFY(seedUser(QStringLiteral("tech"), QStringLiteral("Lab Tech"), QStringLiteral("Tech pass")));
+    QVERIFY(seedUser(QStringLiteral("chief"), QStringLiteral("Chief"), QStringLiteral("chief1")));
+    hub()->settings()->loadSettings();
+    for (const UserInfo &user : hub()->settings()->users()) {
+        if (user.UserID == QLatin1String("tech"))
+            hub()->settings()->setCurrentUser(user.ID);
+    }
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("tech"));
+}
+
+void TestShell::secondInstanceExitsAndStaleLockIsTakenOver()
+{
+    makeProgramDir();
+    const QString lockPath = SingleInstance::lockFilePath(QStringLiteral("Corvane"));
+    QCOMPARE(lockPath, m_dir->filePath("/Corvane.lock"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_PROGRAM_DIR"), m_dir->path());
+    auto start = [&env](QProcess &process) {
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(CORVANE_BINARY), QStringList());
+        return process.waitForStarted(10000);
+    };
+
+    // The first instance takes the lock and waits at the login.
+    QProcess first;
+    QVERIFY(start(first));
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(lockPath), first.processId(), 30000);
+
+    QProcess second;
+    QVERIFY(start(second));
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 255); // -1 as a process exit status
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(lockOwner(lockPath), first.processId());
+
+    // A crash leaves the lock file behind; the next start takes it over.
+    first.kill();
+    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(QFile::exists(lockPath));
+
+    QProcess third;
+    QVERIFY(start(third));
+    QTRY_COMPARE_WITH_TIMEOUT(lockOwner(lockPath), third.processId(), 30000);
+    QCOMPARE(third.state(), QProcess::Running);
+    third.kill();
+    QVERIFY(third.waitForFinished(10000));
+}
+
+void TestShell::startupWarnsAndEndsWhenLoginIsLeft()
+{
+    makeProgramDir();
+    // A folder where the base database file should be: it cannot be opened.
+    QVERIFY(QDir().mkpath(m_dir->filePath("/base.db")));
+    SingletonManager::resetForTests();
+
+    DialogAnswerer answerer({QMessageBox::Ok, QDialog::Rejected});
+    QCOMPARE(runCorvaneStartup(), 0);
+    QCOMPARE(answerer.texts(), QStringList({"init base database failed!", "Corvane Application"}));
+    QCOMPARE(answerer.titles().first(), QStringLiteral("Attention"));
+    QVERIFY(!shownMainWindow());
+    QCOMPARE(hub()->settings()->currentUser().UserID, QString());
+}
+
+void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
+{
+    makeProgramDir();
+    SingletonManager::resetForTests();
+
+    // The login with the initial administrator account that start-up creates
+    // in an empty user table.
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+        return int(QDialog::Accepted);
+    });
+
+    QString shownUser;
+    QString shownVersion;
+    int shownPage = -2;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        poll.stop();
+        shownUser = labelText(window, "label_userName");
+        shownVersion = labelText(window, "label_version");
+        shownPage = window->currentPageIndex();
+        child<QPushButton>(window, "quitBtn")->click();
+    });
+    poll.start(10);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QCOMPARE(answerer.texts(), QStringList({"Corvane Application"}));
+    QCOMPARE(shownUser, QStringLiteral("admin"));
+    QCOMPARE(shownVersion, QStringLiteral("Version:1.0.1.7"));
+    QCOMPARE(shownPage, int(MainWindow::SamplePage));
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("admin"));
+    QVERIFY(!shownMainWindow());
+}
+
+void TestShell::loginChecksNameAndPassword()
+{
+    openHub();
+    LoginDialog dialog;
+    dialog.show();
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(child<QWidget>(&dialog, "baseDialogWgt")->height(), 40);
+    QVERIFY(child<QWidget>(&dialog, "baseDialogContentWgt"));
+
+    auto *name = child<QLineEdit>(&dialog, "lineEdit_name");
+    auto *password = child<QLineEdit>(&dialog, "lineEdit_pwd");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    // Only letters and digits can be typed into the name.
+    QTest::keyClicks(name, QStringLiteral("ch ie-f!"));
+    QCOMPARE(name->text(), QStringLiteral("chief"));
+
+    DialogAnswerer answerer;
+    const QString failure = QStringLiteral("Please check the name or password and try again");
+    // The password is compared as typed: blanks count, letter case counts.
+    for (const QString &typed : {QStringLiteral("chief1 "), QStringLiteral("CHIEF1"), QString()}) {
+        password->setText(typed);
+        child<QPushButton>(&dialog, "btn_login")->click();
+        QCOMPARE(answerer.lastText(), failure);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(name->text(), QStringLiteral("chief"));
+        QCOMPARE(password->text(), typed);
+        QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("tech"));
+    }
+    // The field labelled "User Name" holds the login name, not the user's name.
+    logIn(&dialog, QStringLiteral("Chief"), QStringLiteral("chief1"));
+    QCOMPARE(answerer.shownCount(), 4);
+    QVERIFY(dialog.isVisible());
+
+    QSignalSpy changed(hub()->settings(), &SettingInterface::currentUserChanged);
+    logIn(&dialog, QStringLiteral("chief"), QStringLiteral("chief1"));
+    QCOMPARE(answerer.shownCount(), 4);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
+    QCOMPARE(hub()->settings()->currentUser().UserName, QStringLiteral("Chief"));
+}
+
+void TestShell::navigateGeometry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("expected"); // item width, item height, inset, radius
+
+    QTest::newRow("mode 0") << 0 << QList<int> {80, 64, 8, 13};
+    QTest::newRow("mode 1") << 1 << QList<int> {200, 50, 8, 13};
+    QTest::newRow("other mode keeps presets") << 7 << QList<int> {116, 50, 6, 0};
+}
+
+void TestShell::navigateGeometry()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<int>, expected);
+
+    NavigateWgt strip;
+    auto *layout = new QHBoxLayout(&strip);
+    layout->setContentsMargins(4, 4, 4, 5);
+    layout->setSpacing(4);
+    strip.setMode(mode);
+
+    NavigateGeometryInfo info;
+    fillNavigateGeometry(&strip, info);
+    QCOMPARE(QList<int>({info.Top, info.Left, info.Right, info.Bottom, info.Spacing}), QList<int>({4, 4, 4, 5, 4}));
+    QCOMPARE(QList<int>({info.ItemWidth, info.ItemHeight, info.Inset, info.Radius}), expected);
+
+    // A widget that is no navigation strip has no mode: only the layout's
+    // values are taken.
+    QWidget plain;
+    new QHBoxLayout(&plain);
+    NavigateGeometryInfo other;
+    other.ItemWidth = 1;
+    fillNavigateGeometry(&plain, other);
+    QCOMPARE(other.ItemWidth, 1);
+    QCOMPARE(other.Spacing, plain.layout()->spacing());
+}
+
+void TestShell::statusBarShowsUserDeviceAndVersion()
+{
+    openHub();
+    MainWindow window;
+    QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("tech"));
+    // The settings file of the test folder has no device type: RV-64Z.
+    QCOMPARE(labelText(&window, "label_DeviceType"), QStringLiteral("RV-64Z"));
+    QCOMPARE(labelText(&window, "label_version"), QStringLiteral("Version:1.0.1.7"));
+    QCOMPARE(labelText(&window, "label_serverIP"), QString());
+    QCOMPARE(labelText(&window, "label_clientIP"), QString());
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window.currentPageIndex(), int(MainWindow::SamplePage));
+    for (const char *name : {"netState", "lisState", "printerState"}) {
+        QLabel *label = child<QLabel>(&window, name);
+        QVERIFY(label->isHidden());
+        QCOMPARE(label->property("state").toString(), QStringLiteral("0"));
+    }
+}
+
+void TestShell::hubSignalsUpdateLinksAndShowMessages()
+{
+    openHub();
+    MainWindow window;
+    DialogAnswerer answerer;
+
+    // The hub emits on the LIS threads.
+    auto emitOnWorker = [](std::function<void()> emitSignal) {
+        std::thread(std::move(emitSignal)).join();
+    };
+    SingletonManager *hub = this->hub();
+
+    emitOnWorker([hub] {
+        emit hub->sig_connectStateUpdate(LINK_SIDE_OUTBOUND, QStringLiteral("10.1.2.3"));
+        emit hub->sig_connectStateUpdate(LINK_SIDE_SERVER, QStringLiteral("10.9.8.7"));
+        emit hub->sig_connectStateUpdate(2, QStringLiteral("10.0.0.1"));
+    });
+    QTRY_COMPARE(labelText(&window, "label_clientIP"), QStringLiteral("10.9.8.7"));
+    QCOMPARE(labelText(&window, "label_serverIP"), QStringLiteral("10.1.2.3"));
+
+    emitOnWorker([hub] { emit hub->sig_connectStateUpdate(LINK_SIDE_OUTBOUND, QString()); });
+    QTRY_COMPARE(labelText(&window, "label_serverIP"), QString());
+    QCOMPARE(labelText(&window, "label_clientIP"), QStringLiteral("10.9.8.7"));
+
+    emitOnWorker([hub] {
+        emit hub->sig_timeOut(QStringLiteral("10.9.8.7"));
+        emit hub->sig_sendErrorMsg();
+        emit hub->sig_sendErrorMsg();
+        emit hub->sig_ackCode(0);
+        emit hub->sig_dataUpdate(DATA_UPDATE_SAMPLES);
+    });
+    const QString mismatch = QStringLiteral("LIS data does not match the device!");
+    QTRY_COMPARE(answerer.texts(), QStringList({"10.9.8.7 Time out!", mismatch, mismatch}));
+    QCOMPARE(answerer.titles().first(), QStringLiteral("Attention"));
+}
+
+void TestShell::switchingPagesLeavesThenEnters()
+{
+    openHub();
+    MainWindow window;
+    auto *stack = child<ComStackWgt>(&window, "stackedWidget");
+    QCOMPARE(stack->count(), 4);
+    const QStringList names = {"sample", "review", "qc", "set"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(stack->widget(i)->objectName(), names.at(i));
+    QCOMPARE(stack->currentIndex(), 0);
+
+    // Pages that record their hooks in place of the four empty slots.
+    QStringList log;
+    for (int i = 0; i < 4; ++i) {
+        QWidget *old = stack->widget(i);
+        stack->removeWidget(old);
+        delete old;
+        stack->insertWidget(i, new RecordingPage(i, &log));
+    }
+
+    auto *navigate = child<NavigateWgt>(&window, "navigateWgt");
+    const QList<QPair<const char *, int>> clicks
+        = {{"qcBtn", 2}, {"setBtn", 3}, {"reviewBtn", 1}, {"reviewBtn", 1}, {"sampleBtn", 0}};
+    for (const auto &click : clicks) {
+        auto *button = child<QToolButton>(&window, click.first);
+        log.clear();
+        button->click();
+        QVERIFY(button->isChecked());
+        QCOMPARE(window.currentPageIndex(), click.second);
+        QCOMPARE(stack->currentIndex(), click.second);
+        QCOMPARE(navigate->currentIndex(), click.second);
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log.at(0).startsWith("leave"));
+        QCOMPARE(log.at(1), QStringLiteral("enter%1").arg(click.second));
+    }
+}
+
+void TestShell::changeUserKeepsOldUserWhenLeft()
+{
+    openHub();
+    MainWindow window;
+    auto *changeUser = child<QPushButton>(&window, "cancellationBtn");
+
+    {
+        DialogAnswerer answerer({QDialog::Rejected});
+        changeUser->click();
+        QCOMPARE(answerer.texts(), QStringList({"Corvane Application"}));
+    }
+    QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("tech"));
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("tech"));
+
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith([](QWidget *dialog) {
+            logIn(dialog, QStringLiteral("chief"), QStringLiteral("chief1"));
+            return int(QDialog::Accepted);
+        });
+        changeUser->click();
+    }
+    QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("chief"));
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
+}
+
+void TestShell::deviceTypeChangeRewritesShownParameters_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("RV-27") << int(DEVICE_MODEL_RV27) << QStringLiteral("RV-27");
+    QTest::newRow("RV-64Z") << int(DEVICE_MODEL_RV64Z) << QStringLiteral("RV-64Z");
+}
+
+void TestShell::deviceTypeChangeRewritesShownParameters()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QString, label);
+
+    openHub();
+    MainWindow window;
+    SettingInterface *settings = hub()->settings();
+    // Start from the other device, with every row shown.
+    AuxiSettingInfo aux = settings->auxiSetting();
+    aux.DeviceType = 1 - deviceType;
+    settings->setAuxiSetting(aux);
+    QVector<ParaUnitInfo> units = settings->paraUnits();
+    QCOMPARE(units.size(), PARA_COUNT);
+    for (ParaUnitInfo &unit : units)
+        unit.IsShow = true;
+    QVERIFY(ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).updateAll(units));
+    settings->setParaUnits(units);
+
+    aux.DeviceType = deviceType;
+    settings->setAuxiSetting(aux);
+    QCOMPARE(labelText(&window, "label_DeviceType"), label);
+
+    const bool threePart = deviceType == DEVICE_MODEL_RV27;
+    QVector<ParaUnitInfo> stored;
+    QVERIFY(ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).selectAll(stored));
+    QCOMPARE(stored.size(), PARA_COUNT);
+    const QVector<ParaUnitInfo> cached = settings->paraUnits();
+    for (int id = 0; id < PARA_COUNT; ++id) {
+        bool expected = true;
+        if (id == PARA_MID_NUM || id == PARA_MID_PER || id == PARA_NLR || id == PARA_PLR)
+            expected = threePart;
+        else if (id == PARA_MON_NUM || id == PARA_EOS_NUM || id == PARA_BAS_NUM || id == PARA_MON_PER
+            || id == PARA_EOS_PER || id == PARA_BAS_PER)
+            expected = !threePart;
+        QCOMPARE(stored.at(id).ParaID, id);
+        QCOMPARE(stored.at(id).IsShow, expected);
+        QCOMPARE(cached.at(id).IsShow, expected);
+    }
+}
+
+void TestShell::deviceTypeChangeKeepsCacheWhenTableFails()
+{
+    openHub();
+    MainWindow window;
+    SettingInterface *settings = hub()->settings();
+    const QVector<ParaUnitInfo> before = settings->paraUnits();
+    QVERIFY(Manager_DataBase::exec(QStringLiteral("drop table E_ParaUnit;"), Manager_DataBase::getDatabase(0)));
+
+    AuxiSettingInfo aux = settings->auxiSetting();
+    QCOMPARE(aux.DeviceType, int(DEVICE_MODEL_RV64Z));
+    aux.DeviceType = DEVICE_MODEL_RV27;
+    DialogAnswerer answerer;
+    settings->setAuxiSetting(aux);
+    QCOMPARE(labelText(&window, "label_DeviceType"), QStringLiteral("RV-27"));
+    const QVector<ParaUnitInfo> after = settings->paraUnits();
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(after.at(i).IsShow, before.at(i).IsShow);
+    QCOMPARE(answerer.shownCount(), 0);
+}
+
+void TestShell::mainWindowLooksAsBound()
+{
+    openHub();
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *navigate = child<NavigateWgt>(&window, "navigateWgt");
+    const NavigateGeometryInfo geometry = navigate->geometryInfo();
+    QCOMPARE(QList<int>({geometry.Top, geometry.Left, geometry.Right, geometry.Bottom, geometry.Spacing,
+                 geometry.ItemWidth, geometry.ItemHeight, geometry.Inset, geometry.Radius}),
+        QList<int>({4, 4, 4, 5, 4, 80, 64, 8, 13}));
+    QCOMPARE(navigate->height(), 72);
+
+    const QColor bar(0x12, 0x6f, 0x76);
+    const QColor checked(0x96, 0xC3, 0xC7);
+    const QColor page(0xeb, 0xf5, 0xf7);
+    auto *sampleBtn = child<QToolButton>(&window, "sampleBtn");
+    auto *reviewBtn = child<QToolButton>(&window, "reviewBtn");
+    QCOMPARE(sampleBtn->size(), QSize(80, 64));
+
+    auto colourAt = [&window](QWidget *widget, QPoint point) {
+        const QImage image = window.grab().toImage();
+        return image.pixelColor(widget->mapTo(&window, point));
+    };
+    // Inside a button, clear of its icon and text; below a button, in the
+    // strip between the button's bottom edge and the page area.
+    auto insideButton = [](QWidget *button) {
+        return button->rect().topLeft() + QPoint(4, 32);
+    };
+    auto belowButton = [navigate](QWidget *button) {
+        return QPoint(button->geometry().center().x(), navigate->height() - 2);
+    };
+    auto *systemWgt = child<QWidget>(&window, "systemWgt");
+
+    QCOMPARE(colourAt(systemWgt, QPoint(10, 36)), bar);
+    QCOMPARE(colourAt(sampleBtn, insideButton(sampleBtn)), checked);
+    QCOMPARE(colourAt(navigate, belowButton(sampleBtn)), checked);
+    QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), bar);
+    QVERIFY(colourAt(reviewBtn, insideButton(reviewBtn)) != checked);
+    auto *stack = child<ComStackWgt>(&window, "stackedWidget");
+    QCOMPARE(colourAt(stack, QPoint(20, 20)), page);
+
+    reviewBtn->click();
+    QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);
+    QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), checked);
+    QCOMPARE(colourAt(navigate, belowButton(sampleBtn)), bar);
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
