@@ -31,17 +31,26 @@ void readAll(LisClient &client, const QByteArray &message)
     // whatever its name, on records of their own.
     client.readMessage(message);
 
+    // Both forms of every parser: the bytes the link hands over and the text.
     SampleData sample;
     QcResultData qc;
     for (const QByteArray &segment : message.split('\r')) {
         const QString line = QString::fromUtf8(segment);
+        LisClient::parsePid(segment, sample.Info);
         LisClient::parsePid(line, sample.Info);
+        LisClient::parsePv1(segment, sample.Info);
         LisClient::parsePv1(line, sample.Info);
+        LisClient::parseObr(segment, sample.Info);
         LisClient::parseObr(line, sample.Info);
+        LisClient::parseOrc(segment, sample.Info);
         LisClient::parseOrc(line, sample.Info);
+        LisClient::parseObx(segment, sample.Items);
         LisClient::parseObx(line, sample.Items);
+        LisClient::parseQcPid(segment, qc.Info);
         LisClient::parseQcPid(line, qc.Info);
+        LisClient::parseQcObr(segment, qc.Info);
         LisClient::parseQcObr(line, qc.Info);
+        LisClient::parseObx(segment, qc.Items);
         LisClient::parseObx(line, qc.Items);
     }
     LisClient::applySampleObservations(sample);

@@ -125,27 +125,24 @@ void TcpServer::restart(quint16 port)
 
 bool TcpServer::sendSamples(const QList<SampleData> &samples)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        if (m_connections.isEmpty())
-            return false;
-        for (const Connection &connection : qAsConst(m_connections))
-            connection.Client->handOverSamples(samples);
-    }
-    emit m_monitor->sig_readySend(SEND_DATA_SAMPLES);
-    return true;
+    return handOver(SEND_DATA_SAMPLES, [&samples](LisClient *client) { client->handOverSamples(samples); });
 }
 
 bool TcpServer::sendQcData(const QList<QcResultData> &runs)
+{
+    return handOver(SEND_DATA_QC, [&runs](LisClient *client) { client->handOverQcData(runs); });
+}
+
+bool TcpServer::handOver(SendDataType type, const std::function<void(LisClient *)> &give)
 {
     {
         QMutexLocker locker(&m_lock);
         if (m_connections.isEmpty())
             return false;
         for (const Connection &connection : qAsConst(m_connections))
-            connection.Client->handOverQcData(runs);
+            give(connection.Client);
     }
-    emit m_monitor->sig_readySend(SEND_DATA_QC);
+    emit m_monitor->sig_readySend(type);
     return true;
 }
 

@@ -2,11 +2,14 @@
 
 #include "common/QcRecords.h"
 #include "common/SampleRecords.h"
+#include "common/ValueSets.h"
 
 #include <QAtomicInteger>
 #include <QList>
 #include <QMutex>
 #include <QTcpServer>
+
+#include <functional>
 
 class LisClient;
 class LisMonitor;
@@ -66,6 +69,8 @@ private:
     // thread, which releases the client.
     static void release(const Connection &connection);
     void onAcknowledged(LisClient *client);
+    // Gives every connected client the list, then tells them to send.
+    bool handOver(SendDataType type, const std::function<void(LisClient *)> &give);
 
     LisMonitor *m_monitor = nullptr;
     mutable QMutex m_lock; // guards m_connections
