@@ -39,16 +39,36 @@ void TestFoundation::paraIndex_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("prefix");
 
-    QTest::newRow("WBC") << 0 << "WBC" << "WBC" << "Wbc" << "WBC";
-    QTest::newRow("Neut# keeps GRAN") << 6 << "Neut#" << "GRAN" << "Gran" << "Gran";
-    QTest::newRow("Lymph% prefix") << 7 << "Lymph%" << "LYMPER" << "Lymper" << "Lympher";
-    QTest::newRow("Neut% keeps GRANPER") << 12 << "Neut%" << "GRANPER" << "Granper" << "Graner";
-    QTest::newRow("PLCR last stored") << 26 << "PLCR" << "PLCR" << "Plcr" << "PLCR";
-    QTest::newRow("NLR not stored") << 27 << "NLR" << "NLR" << QString() << "NLR";
-    QTest::newRow("ALY# research") << 29 << "*ALY#" << QString() << "Aly" << "Aly";
-    QTest::newRow("ALY% pairs with count") << 30 << "*ALY%" << QString() << "AlyPer" << "Alyer";
-    QTest::newRow("research NLR") << 41 << "*NLR" << QString() << "NLR" << "NLR5";
-    QTest::newRow("GKI last") << 54 << "*GKI" << QString() << "GKI" << "GKI";
+    QTest::newRow("WBC") << 0 << "WBC"
+                         << "WBC"
+                         << "Wbc"
+                         << "WBC";
+    QTest::newRow("Neut# keeps GRAN") << 6 << "Neut#"
+                                      << "GRAN"
+                                      << "Gran"
+                                      << "Gran";
+    QTest::newRow("Lymph% prefix") << 7 << "Lymph%"
+                                   << "LYMPER"
+                                   << "Lymper"
+                                   << "Lympher";
+    QTest::newRow("Neut% keeps GRANPER") << 12 << "Neut%"
+                                         << "GRANPER"
+                                         << "Granper"
+                                         << "Graner";
+    QTest::newRow("PLCR last stored") << 26 << "PLCR"
+                                      << "PLCR"
+                                      << "Plcr"
+                                      << "PLCR";
+    QTest::newRow("NLR not stored") << 27 << "NLR"
+                                    << "NLR" << QString() << "NLR";
+    QTest::newRow("ALY# research") << 29 << "*ALY#" << QString() << "Aly"
+                                   << "Aly";
+    QTest::newRow("ALY% pairs with count") << 30 << "*ALY%" << QString() << "AlyPer"
+                                           << "Alyer";
+    QTest::newRow("research NLR") << 41 << "*NLR" << QString() << "NLR"
+                                  << "NLR5";
+    QTest::newRow("GKI last") << 54 << "*GKI" << QString() << "GKI"
+                              << "GKI";
 }
 
 void TestFoundation::paraIndex()

@@ -70,10 +70,11 @@ constexpr int STORED_RESULT_COUNT = 27; // 0 to 26 have a result column; NLR and
 enum class ParaKind { Measured, Derived, Research };
 
 // One row of the parameter index.
-struct ParaIndexEntry {
-    const char *name;           // display name, not translated
-    const char *keyName;        // key name of a standard parameter; nullptr for research ones
-    const char *column;         // result column (E_SampleResult or E_ResearchParaResult); nullptr when not stored
+struct ParaIndexEntry
+{
+    const char *name; // display name, not translated
+    const char *keyName; // key name of a standard parameter; nullptr for research ones
+    const char *column; // result column (E_SampleResult or E_ResearchParaResult); nullptr when not stored
     const char *refRangePrefix; // E_RefRange column prefix before "_Lower" / "_Upper"
     ParaKind kind;
 };

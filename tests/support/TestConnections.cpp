@@ -4,7 +4,7 @@
 
 void removeTestConnections(const QStringList &extra)
 {
-    const QStringList names = QStringList{QStringLiteral("BaseDB"), QStringLiteral("LogDB")} + extra;
+    const QStringList names = QStringList {QStringLiteral("BaseDB"), QStringLiteral("LogDB")} + extra;
     for (const QString &name : names) {
         if (!QSqlDatabase::contains(name))
             continue;
