@@ -1,5 +1,6 @@
 #include "TestProgramDir.h"
-#include "common/ProgramDir.h"
+#include "TestSamples.h"
+#include "TrafficLog.h"
 #include "common/SampleRecords.h"
 #include "common/ValueSets.h"
 #include "lis/Hl7Codes.h"
@@ -8,8 +9,6 @@
 #include "lis/LisClient.h"
 #include "lis/MllpFrame.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -45,29 +44,6 @@ QByteArray maskMessageTime(QByteArray frame)
     return text.toUtf8();
 }
 
-// The frames of the daily traffic log, oldest first. Each entry is a
-// 19-character time stamp, a carriage return, the frame and a carriage return.
-QList<QByteArray> loggedFrames()
-{
-    QList<QByteArray> frames;
-    QDir folder(programPath(QStringLiteral("/log")));
-    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return {"log file not readable"};
-        const QByteArray log = file.readAll();
-        int pos = 0;
-        while (pos < log.size()) {
-            const int end = log.indexOf(kFS + "\r\r", pos);
-            if (end < 0 || log.at(pos + 19) != '\r')
-                return {"malformed log: " + log.mid(pos)};
-            frames += log.mid(pos + 20, end + 2 - (pos + 20));
-            pos = end + 3;
-        }
-    }
-    return frames;
-}
-
 // The header of a received message as the reader keeps it.
 MshSegment receivedHeader(const QString &type, const QString &controlId, const QString &processingId)
 {
@@ -79,32 +55,6 @@ MshSegment receivedHeader(const QString &type, const QString &controlId, const Q
     msh.MessageControlId = controlId;
     msh.ProcessingId = processingId;
     return msh;
-}
-
-SampleInfo foundSample()
-{
-    SampleInfo info;
-    info.SampleNo = QStringLiteral("A001");
-    info.PatientNo = QStringLiteral("P123");
-    info.Name = QStringLiteral("张三");
-    info.Gender = QStringLiteral("Male");
-    info.BirthDay = QDate(1980, 5, 17);
-    info.Age = 43;
-    info.AgeType = AGE_UNIT_YEAR;
-    info.PatientType = QStringLiteral("Inpatient");
-    info.Department = QStringLiteral("Hematology");
-    info.Ward = QStringLiteral("W3");
-    info.BedNo = QStringLiteral("12");
-    info.Clinician = QStringLiteral("Dr. Li");
-    info.DrawTime = QDateTime(QDate(2024, 3, 1), QTime(8, 15));
-    info.DeliveryTime = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
-    info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5));
-    info.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    info.BloodPattern = TEST_MODE_CBC_DIFF;
-    info.RefGroup = 2;
-    info.Comment = QStringLiteral("fasting");
-    info.ClinicalDiagnosis = QStringLiteral("anemia");
-    return info;
 }
 
 const QString kOrrHeader = QStringLiteral("MSH|^~\\&|||||<time>||ORR^O02|%1|P|2.3.1||||||UNICODE||");
@@ -377,7 +327,7 @@ void TestHl7::ackR01()
     client.sendAck(static_cast<AckType>(ackType), static_cast<ErrorConditionType>(code));
 
     // The received header comes back with only its time and type changed.
-    const QList<QByteArray> frames = loggedFrames();
+    const QList<QByteArray> frames = loggedEntries();
     QCOMPARE(frames.size(), 1);
     QCOMPARE(maskMessageTime(frames.at(0)),
         frameOf({QStringLiteral("MSH|^~\\&|RV-64Z|LAB|||<time>||ACK^R01|42|%1|2.3.1||||||UNICODE||").arg(processingId),
@@ -393,7 +343,7 @@ void TestHl7::orderAnswer_data()
     QTest::addColumn<QStringList>("segments");
 
     const QString header = kOrrHeader.arg(0);
-    QTest::newRow("found sample") << true << foundSample()
+    QTest::newRow("found sample") << true << testPatientInfo()
                                   << QStringList {header, QStringLiteral("MSA|AA|7|Message Accepted|||0"),
                                          QStringLiteral("PID|1||P123||张三||19800517000000|Male"),
                                          QStringLiteral("PV1|1|Inpatient|Hematology^W3^12"),
@@ -415,7 +365,7 @@ void TestHl7::orderAnswer_data()
                                            QStringLiteral("OBX|1|IS|08002^Blood Mode^99KTV||P||||||F"),
                                            QStringLiteral("OBX|2|ST|01001^Remark^99KTV||||||||F"),
                                            QStringLiteral("OBX|3|IS|01002^Ref Group^99KTV||-1||||||F")};
-    QTest::newRow("look-up failed") << false << foundSample()
+    QTest::newRow("look-up failed") << false << testPatientInfo()
                                     << QStringList {header, QStringLiteral("MSA|AE|7|Table Value Not Found|||103")};
 }
 
@@ -431,7 +381,7 @@ void TestHl7::orderAnswer()
     client.setLastReceivedMsh(receivedHeader(QStringLiteral("ORM^O01"), QStringLiteral("7"), QStringLiteral("P")));
     client.answerOrderQuery(isOk, sample);
 
-    const QList<QByteArray> frames = loggedFrames();
+    const QList<QByteArray> frames = loggedEntries();
     QCOMPARE(frames.size(), 1);
     QCOMPARE(maskMessageTime(frames.at(0)), frameOf(segments));
 }
@@ -439,7 +389,7 @@ void TestHl7::orderAnswer()
 void TestHl7::orderAnswerEscapesEnteredTexts()
 {
     LisClient client;
-    SampleInfo info = foundSample();
+    SampleInfo info = testPatientInfo();
     info.Name = QStringLiteral("Doe^John|X");
     info.PatientNo = QStringLiteral("P~1");
     info.Department = QStringLiteral("A&B");
@@ -472,14 +422,14 @@ void TestHl7::controlIdsAndSetIdsAcrossAnswers()
 
     // Control ids count the client's own messages only: an acknowledgement
     // reuses the received one. Set ids start at 1 in every message.
-    client.answerOrderQuery(true, foundSample());
+    client.answerOrderQuery(true, testPatientInfo());
     client.sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
     client.answerOrderQuery(true, SampleInfo());
     client.answerOrderQuery(false, SampleInfo());
     client.sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
     const QByteArray built = client.buildOrderResponse(SampleInfo(), ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
 
-    const QList<QByteArray> frames = loggedFrames();
+    const QList<QByteArray> frames = loggedEntries();
     QCOMPARE(frames.size(), 5); // one log entry per answer; building alone writes nothing
     const QStringList controlIds = {"0", "7", "1", "2", "3"};
     for (int i = 0; i < frames.size(); ++i) {

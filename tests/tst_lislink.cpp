@@ -1,5 +1,5 @@
 #include "TestProgramDir.h"
-#include "common/ProgramDir.h"
+#include "TrafficLog.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -10,8 +10,6 @@
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -88,31 +86,6 @@ QString replySummary(const QByteArray &message)
     if (msh.size() < 11 || msa.size() < 7)
         return QStringLiteral("malformed: ") + QString::fromUtf8(message);
     return QStringList {msh.at(8), msh.at(9), msa.at(1), msa.at(2), msa.at(6)}.join(QLatin1Char(' '));
-}
-
-// The entries of the daily traffic log, oldest first.
-QList<QByteArray> loggedEntries()
-{
-    QList<QByteArray> entries;
-    QDir folder(programPath(QStringLiteral("/log")));
-    for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            return {"log file not readable"};
-        const QByteArray log = file.readAll();
-        // Each entry: a 19-character time, CR, the bytes, CR. Entries start
-        // with a date of this century.
-        int pos = 0;
-        while (pos < log.size()) {
-            int next = log.indexOf("\r20", pos + 20);
-            while (next >= 0 && (next + 20 > log.size() || log.at(next + 20) != '\r'))
-                next = log.indexOf("\r20", next + 1);
-            const int end = next < 0 ? log.size() - 1 : next;
-            entries += log.mid(pos + 20, end - pos - 20);
-            pos = end + 1;
-        }
-    }
-    return entries;
 }
 
 int countEntries(const QList<QByteArray> &entries, const QByteArray &part)

@@ -107,6 +107,14 @@ public:
     // received header and acknowledgement. Acts on nothing.
     void readMessage(const QByteArray &message);
 
+    // The segment dispatch of readMessage, into the given records: the
+    // message is cut at every carriage return, and each segment goes to its
+    // parser (the byte form) by its first three bytes and the processing id
+    // of the header read last ("P" sample, else "Q" QC run); MSH and MSA
+    // replace the last received header and acknowledgement. The records are
+    // filled as given and no applier runs.
+    void readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc);
+
     // Wakes a send job waiting for an acknowledgement. An acknowledgement
     // that arrives after the message was handed over for writing but before
     // the job began to wait still counts; one that arrives while no message
@@ -227,7 +235,7 @@ private:
     void onConnected();
     void onConnectFailed();
     void setPeerAddress(const QString &address);
-    void readSegment(const QByteArray &segment);
+    void readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc);
     void actOnMessage();
     bool stopRequested();
     void sendPending();

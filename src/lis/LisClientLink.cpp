@@ -218,42 +218,47 @@ void LisClient::readMessage(const QByteArray &message)
     m_receivedQc.Items.clear();
     m_receivedQc.Result = SampleResultData();
 
-    for (const QByteArray &segment : message.split(kMllpCarriageReturn))
-        readSegment(segment);
+    readSegments(message, m_receivedSample, m_receivedQc);
 }
 
-void LisClient::readSegment(const QByteArray &segment)
+void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc)
+{
+    for (const QByteArray &segment : message.split(kMllpCarriageReturn))
+        readSegment(segment, sample, qc);
+}
+
+void LisClient::readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc)
 {
     // The parsers read the segment's UTF-8 bytes up to its first NUL byte.
     const QByteArray name = segment.left(3);
     // The processing id of the header read last, which may be this
     // message's or, for a message without one, the one before.
     const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
-    const bool qc = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
+    const bool control = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
 
     if (name == "MSH") {
         parseMsh(segment);
     } else if (name == "PID") {
         if (patient)
-            parsePid(segment, m_receivedSample.Info);
-        else if (qc)
-            parseQcPid(segment, m_receivedQc.Info);
+            parsePid(segment, sample.Info);
+        else if (control)
+            parseQcPid(segment, qc.Info);
     } else if (name == "PV1") {
-        parsePv1(segment, m_receivedSample.Info);
+        parsePv1(segment, sample.Info);
     } else if (name == "OBR") {
         if (patient)
-            parseObr(segment, m_receivedSample.Info);
-        else if (qc)
-            parseQcObr(segment, m_receivedQc.Info);
+            parseObr(segment, sample.Info);
+        else if (control)
+            parseQcObr(segment, qc.Info);
     } else if (name == "OBX") {
         if (patient)
-            parseObx(segment, m_receivedSample.Items);
-        else if (qc)
-            parseObx(segment, m_receivedQc.Items);
+            parseObx(segment, sample.Items);
+        else if (control)
+            parseObx(segment, qc.Items);
     } else if (name == "MSA") {
         parseMsa(segment);
     } else if (name == "ORC") {
-        parseOrc(segment, m_receivedSample.Info);
+        parseOrc(segment, sample.Info);
     }
 }
 

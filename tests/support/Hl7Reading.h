@@ -8,9 +8,8 @@
 class LisClient;
 
 // Reads one result frame into the records as the link's receive side does:
-// the bytes between the start and end block are cut at every carriage
-// return, and each segment's bytes go to its parser (the byte form, which
-// reads up to the first NUL) by its first three bytes and the processing id of the last
-// MSH ("P" sample, else "Q" QC run), and the applier of the message kind
-// runs last. The records are filled as given; pass fresh ones.
+// the MLLP receiver cuts the message out of the frame, the client's segment
+// dispatch (LisClient::readSegments) reads it, and the applier of the
+// message kind (processing id "P" sample, else "Q" QC run) runs last. The
+// records are filled as given; pass fresh ones.
 void readResultFrame(LisClient &client, const QByteArray &frame, SampleData &sample, QcResultData &qc);
