@@ -25,10 +25,8 @@ const QVector<int> &QcLjResultTable::runValueIndexes()
 bool QcLjResultTable::insert(QcLjResultInfo &info, const QDateTime &dateTime, PendingFileRemovals &files)
 {
     SampleResultData row = info.Result;
-    const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::saveScatterData(row);
-    if (!hadFile)
-        files.removeOnRollback(row.DiffDataFileName);
+    if (!writeNewScatterFile(row, files))
+        return false;
 
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral(

@@ -1,10 +1,13 @@
 #include "database/ResultColumns.h"
 
 #include "common/ParaIndex.h"
+#include "common/SingletonManager.h"
 #include "database/DbTable.h"
+#include "database/PendingFileRemovals.h"
 #include "database/StoredValueFlag.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -117,4 +120,15 @@ void readChartColumns(const QSqlQuery &query, SampleResultData &result)
     result.PltChartPix = column("PltChartPix").toString();
     result.PltLd = columnInt(column("PltLd"));
     result.PltUd = columnInt(column("PltUd"));
+}
+
+bool writeNewScatterFile(SampleResultData &row, PendingFileRemovals &files)
+{
+    if (!row.DiffDataFileName.isEmpty())
+        return true;
+    const bool written = SingletonManager::saveScatterData(row);
+    files.removeOnRollback(row.DiffDataFileName);
+    if (!written)
+        qWarning() << "The scatter-data file" << row.DiffDataFileName << "could not be written";
+    return written;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+class PendingFileRemovals;
 class QSqlQuery;
 
 // Column helpers shared by the tables that store a result the way
@@ -46,3 +47,10 @@ void readChartColumns(const QSqlQuery &query, SampleResultData &result);
 // The BASO channel of a five-part result without BASO points is shown from
 // its WBC histogram: BasoX becomes a copy of WbcChart.
 void applyBasoFallback(SampleResultData &result);
+
+// Writes the scatter-data file of a row about to be inserted when it names
+// none yet: the new name goes into row and is recorded in files to be removed
+// if the transaction is rolled back (a partly written file goes with it).
+// False when the file cannot be written: the row must not be inserted, or it
+// would name a file without its points.
+bool writeNewScatterFile(SampleResultData &row, PendingFileRemovals &files);

@@ -59,10 +59,8 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     // transaction is rolled back the file goes, and the caller's record does
     // not point at it.
     SampleResultData row = result;
-    const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::saveScatterData(row);
-    if (!hadFile)
-        files.removeOnRollback(row.DiffDataFileName);
+    if (!writeNewScatterFile(row, files))
+        return false;
 
     // Prepared once per table object: the intake inserts whole batches.
     QSqlQuery *prepared = preparedQuery(QStringLiteral(
