@@ -6,8 +6,6 @@
 #include "database/ResultColumns.h"
 #include "database/StoredValueFlag.h"
 
-#include <QDebug>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantList>
@@ -87,14 +85,11 @@ bool QcLjResultTable::updateValues(int runId, const SampleParameter &para)
 
 bool QcLjResultTable::selectFileNames(const QString &where, const QVariant &value, QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where))
+    QStringList selected;
+    if (!selectDiffDataFileNames(
+            m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where, value, selected))
         return false;
-    query.addBindValue(value);
-    if (!query.exec())
-        return false;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
+    for (const QString &name : qAsConst(selected)) {
         if (!name.isEmpty())
             names << name;
     }
@@ -157,14 +152,8 @@ bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals 
 
 bool QcLjResultTable::listDiffDataFileNames(QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("select DiffDataFileName from E_QcLjResult"))) {
-        qDebug() << query.lastError();
-        return false;
-    }
-    while (query.next())
-        names << query.value(0).toString();
-    return true;
+    return selectDiffDataFileNames(
+        m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult"), QVariant(), names);
 }
 
 bool QcLjResultTable::deleteAll(PendingFileRemovals &files)

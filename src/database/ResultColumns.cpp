@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -81,6 +82,39 @@ SampleParameter readStoredParameter(const QSqlQuery &query)
         setResultValue(para, i, columnDouble(query.value(i)));
     para.ValueFlag = widenStoredValueFlag(query.value(STORED_RESULT_COUNT).toString());
     return para;
+}
+
+bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sampleId, QList<SampleParameter> &params)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList() + QStringLiteral(", ValueFlag from ") + table
+            + QStringLiteral(" where SampleId = ?")))
+        return false;
+    query.addBindValue(sampleId);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        params.append(readStoredParameter(query));
+    return true;
+}
+
+bool selectDiffDataFileNames(
+    const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) {
+        qDebug() << query.lastError();
+        return false;
+    }
+    if (bound.isValid())
+        query.addBindValue(bound);
+    if (!query.exec()) {
+        qDebug() << query.lastError();
+        return false;
+    }
+    while (query.next())
+        names << query.value(0).toString();
+    return true;
 }
 
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result)

@@ -2,7 +2,10 @@
 
 #include "common/SampleRecords.h"
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -36,6 +39,15 @@ QVector<double> histogramFromColumn(const QVariant &value);
 // A row selected as the 27 value columns followed by ValueFlag: the values
 // and the widened state text in a default SampleParameter.
 SampleParameter readStoredParameter(const QSqlQuery &query);
+// Runs "select <the 27 value columns>, ValueFlag from <table> where
+// SampleId = ?" and appends each row as by readStoredParameter.
+bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sampleId, QList<SampleParameter> &params);
+
+// Runs a select whose first column is DiffDataFileName, with the one bound
+// value when it is valid, and appends every name it returns (empty ones
+// too); false, logged, when it does not run.
+bool selectDiffDataFileNames(
+    const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names);
 
 // Binds the histograms, their pictures and discriminator lines to the named
 // placeholders the result inserts share (":wbcchart", ":wbcChartPix",
