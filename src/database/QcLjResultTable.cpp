@@ -121,14 +121,7 @@ bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)
     QStringList names;
     if (!selectFileNames(QStringLiteral("LjId = ?"), ljId, names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("delete from E_QcLjResult where LjId = ?;")))
-        return false;
-    query.addBindValue(ljId);
-    if (!query.exec())
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_QcLjResult where LjId = ?;"), ljId, names, files);
 }
 
 bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals &files)
@@ -161,11 +154,7 @@ bool QcLjResultTable::deleteAll(PendingFileRemovals &files)
     QStringList names;
     if (!listDiffDataFileNames(names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("delete from E_QcLjResult;")))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_QcLjResult;"), QVariant(), names, files);
 }
 
 bool QcLjResultTable::selectById(int runId, SampleResultData &result)

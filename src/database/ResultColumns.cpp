@@ -117,6 +117,20 @@ bool selectDiffDataFileNames(
     return true;
 }
 
+bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, const QVariant &bound,
+    const QStringList &names, PendingFileRemovals &files)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        return false;
+    if (bound.isValid())
+        query.addBindValue(bound);
+    if (!query.exec())
+        return false;
+    files.removeOnCommit(names);
+    return true;
+}
+
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
 {
     query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(result.WbcChart));

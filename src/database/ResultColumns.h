@@ -48,6 +48,11 @@ bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sa
 // too); false, logged, when it does not run.
 bool selectDiffDataFileNames(
     const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names);
+// Runs a delete, with the one bound value when it is valid, and only once it
+// ran queues the file names of the deleted rows (read before) in files for
+// removal on commit: a failed delete releases no file.
+bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, const QVariant &bound,
+    const QStringList &names, PendingFileRemovals &files);
 
 // Binds the histograms, their pictures and discriminator lines to the named
 // placeholders the result inserts share (":wbcchart", ":wbcChartPix",

@@ -132,15 +132,8 @@ bool SampleResultTable::deleteBySampleId(int sampleId, PendingFileRemovals &file
     if (!selectDiffDataFileNames(
             m_db, QStringLiteral("select DiffDataFileName from E_SampleResult where SampleId = ?"), sampleId, names))
         return false;
-
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("delete from E_SampleResult where SampleId = ?")))
-        return false;
-    query.addBindValue(sampleId);
-    if (!query.exec())
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(
+        m_db, QStringLiteral("delete from E_SampleResult where SampleId = ?"), sampleId, names, files);
 }
 
 bool SampleResultTable::listDiffDataFileNames(QStringList &names)
@@ -154,9 +147,5 @@ bool SampleResultTable::deleteAll(PendingFileRemovals &files)
     QStringList names;
     if (!listDiffDataFileNames(names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("delete from E_SampleResult")))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_SampleResult"), QVariant(), names, files);
 }
