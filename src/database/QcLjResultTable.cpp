@@ -96,22 +96,23 @@ bool QcLjResultTable::selectFileNames(const QString &where, const QVariant &valu
     return true;
 }
 
-bool QcLjResultTable::removeDataFilesByLjId(int ljId, PendingFileRemovals &files)
+bool QcLjResultTable::queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files)
 {
     QStringList names;
-    if (!selectFileNames(QStringLiteral("LjId = ?"), ljId, names))
+    if (!selectFileNames(where, value, names))
         return false;
     files.removeOnCommit(names);
     return true;
 }
 
+bool QcLjResultTable::removeDataFilesByLjId(int ljId, PendingFileRemovals &files)
+{
+    return queueFileRemovals(QStringLiteral("LjId = ?"), ljId, files);
+}
+
 bool QcLjResultTable::removeDataFileById(int runId, PendingFileRemovals &files)
 {
-    QStringList names;
-    if (!selectFileNames(QStringLiteral("Id = ?"), runId, names))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return queueFileRemovals(QStringLiteral("Id = ?"), runId, files);
 }
 
 bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)

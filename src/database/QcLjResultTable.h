@@ -66,4 +66,7 @@ private:
     // Appends the non-empty file names of the rows a where clause with one
     // bound value selects.
     bool selectFileNames(const QString &where, const QVariant &value, QStringList &names);
+    // Queues the files of those rows for removal once the transaction
+    // commits; the rows stay.
+    bool queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files);
 };
