@@ -208,7 +208,7 @@ private slots:
     void qcCapacityFull();
     void failingSampleBatch();
     void failingQcRunStaysQueuedAsItsKind();
-    void unwritableScatterFileKeepsTheSampleQueued();
+    void unwritableScatterFileKeepsRecordsQueued();
     void noticesDoNotStackAndIntakeGoesOn();
     void reentrantCallRunsAfterTheCurrent();
     void endToEndFromTheAnalyzer();
@@ -587,7 +587,7 @@ void TestIntake::failingQcRunStaysQueuedAsItsKind()
     QCOMPARE(hub->takeQcQueue(true).size(), 1);
 }
 
-void TestIntake::unwritableScatterFileKeepsTheSampleQueued()
+void TestIntake::unwritableScatterFileKeepsRecordsQueued()
 {
     DialogAnswerer answerer;
     // A plain file where the data folder belongs: no scatter file can be written.
@@ -601,6 +601,17 @@ void TestIntake::unwritableScatterFileKeepsTheSampleQueued()
     QCOMPARE(m_db->count("E_SampleResult"), 0);
     QCOMPARE(answerer.shownCount(), 1);
     QCOMPARE(m_db->hub()->takeSampleQueue().size(), 1);
+
+    // An L-J run is not stored without its points either: it stays queued.
+    addQcFile(1);
+    m_db->hub()->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+
+    QCOMPARE(m_db->count("E_QcLjResult"), 0);
+    QCOMPARE(answerer.shownCount(), 2);
+    const QList<QcResultData> lj = m_db->hub()->takeQcQueue(false);
+    QCOMPARE(lj.size(), 1);
+    QCOMPARE(lj.first().Info.OperateDate, at("2024-03-01 10:00:00"));
 }
 
 void TestIntake::noticesDoNotStackAndIntakeGoesOn()

@@ -45,7 +45,6 @@ public:
     bool dataFileExists(const QString &name) const { return !name.isEmpty() && QFile::exists(dataFile(name)); }
 
 private:
-
     TestProgramDir m_dir;
     Manager_DataBase m_manager;
     bool m_ok = false;
@@ -151,6 +150,7 @@ private slots:
     void shortStateTextIsWidened();
     void deleteRemovesFilesOnlyAfterCommit();
     void rolledBackInsertRemovesWrittenFiles();
+    void unwritableScatterFileInsertsNothing();
     void tamperedFileNameRemovesNothing_data();
     void tamperedFileNameRemovesNothing();
     void selectsEmptyOrAppendAsEachTableSays();
@@ -484,6 +484,34 @@ void TestStorage::rolledBackInsertRemovesWrittenFiles()
     // Committed, the written files belong to their rows.
     QVERIFY(insertCommitted(fx.db(), {fresh}));
     QVERIFY(fx.dataFileExists(storedFileNames(fx.db(), "E_SampleResult").value(0)));
+}
+
+void TestStorage::unwritableScatterFileInsertsNothing()
+{
+    StorageFixture fx;
+    QVERIFY(fx.isValid());
+    // A plain file where the data folder belongs: no scatter file can be written.
+    QFile blocker(fx.programFile("/data"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    PendingFileRemovals files;
+    QVERIFY(fx.db().transaction());
+    QVERIFY(!SampleResultTable(fx.db()).insert(fullResult(1, 3), files));
+    QcLjResultInfo run = ljRun(4);
+    run.Id = 77;
+    QVERIFY(!QcLjResultTable(fx.db()).insert(run, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), files));
+    QCOMPARE(run.Id, 77);
+    QCOMPARE(scalar(fx.db(), "select count(*) from E_SampleResult").toInt(), 0);
+    QCOMPARE(scalar(fx.db(), "select count(*) from E_QcLjResult").toInt(), 0);
+
+    // A result that names its file already writes none and is stored.
+    SampleResultData named = fullResult(2, 3);
+    named.DiffDataFileName = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+    QVERIFY(SampleResultTable(fx.db()).insert(named, files));
+    QVERIFY(files.commit(fx.db()));
+    QCOMPARE(storedFileNames(fx.db(), "E_SampleResult"), QStringList {named.DiffDataFileName});
+    QVERIFY(QFileInfo(fx.programFile("/data")).isFile());
 }
 
 void TestStorage::tamperedFileNameRemovesNothing_data()

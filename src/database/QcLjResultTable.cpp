@@ -6,8 +6,6 @@
 #include "database/ResultColumns.h"
 #include "database/StoredValueFlag.h"
 
-#include <QDebug>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantList>
@@ -25,10 +23,8 @@ const QVector<int> &QcLjResultTable::runValueIndexes()
 bool QcLjResultTable::insert(QcLjResultInfo &info, const QDateTime &dateTime, PendingFileRemovals &files)
 {
     SampleResultData row = info.Result;
-    const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::saveScatterData(row);
-    if (!hadFile)
-        files.removeOnRollback(row.DiffDataFileName);
+    if (!writeNewScatterFile(row, files))
+        return false;
 
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral(
@@ -89,36 +85,34 @@ bool QcLjResultTable::updateValues(int runId, const SampleParameter &para)
 
 bool QcLjResultTable::selectFileNames(const QString &where, const QVariant &value, QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where))
+    QStringList selected;
+    if (!selectDiffDataFileNames(
+            m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where, value, selected))
         return false;
-    query.addBindValue(value);
-    if (!query.exec())
-        return false;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
+    for (const QString &name : qAsConst(selected)) {
         if (!name.isEmpty())
             names << name;
     }
     return true;
 }
 
-bool QcLjResultTable::removeDataFilesByLjId(int ljId, PendingFileRemovals &files)
+bool QcLjResultTable::queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files)
 {
     QStringList names;
-    if (!selectFileNames(QStringLiteral("LjId = ?"), ljId, names))
+    if (!selectFileNames(where, value, names))
         return false;
     files.removeOnCommit(names);
     return true;
 }
 
+bool QcLjResultTable::removeDataFilesByLjId(int ljId, PendingFileRemovals &files)
+{
+    return queueFileRemovals(QStringLiteral("LjId = ?"), ljId, files);
+}
+
 bool QcLjResultTable::removeDataFileById(int runId, PendingFileRemovals &files)
 {
-    QStringList names;
-    if (!selectFileNames(QStringLiteral("Id = ?"), runId, names))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return queueFileRemovals(QStringLiteral("Id = ?"), runId, files);
 }
 
 bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)
@@ -128,14 +122,7 @@ bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)
     QStringList names;
     if (!selectFileNames(QStringLiteral("LjId = ?"), ljId, names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("delete from E_QcLjResult where LjId = ?;")))
-        return false;
-    query.addBindValue(ljId);
-    if (!query.exec())
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_QcLjResult where LjId = ?;"), ljId, names, files);
 }
 
 bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals &files)
@@ -159,14 +146,8 @@ bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals 
 
 bool QcLjResultTable::listDiffDataFileNames(QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("select DiffDataFileName from E_QcLjResult"))) {
-        qDebug() << query.lastError();
-        return false;
-    }
-    while (query.next())
-        names << query.value(0).toString();
-    return true;
+    return selectDiffDataFileNames(
+        m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult"), QVariant(), names);
 }
 
 bool QcLjResultTable::deleteAll(PendingFileRemovals &files)
@@ -174,11 +155,7 @@ bool QcLjResultTable::deleteAll(PendingFileRemovals &files)
     QStringList names;
     if (!listDiffDataFileNames(names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("delete from E_QcLjResult;")))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_QcLjResult;"), QVariant(), names, files);
 }
 
 bool QcLjResultTable::selectById(int runId, SampleResultData &result)

@@ -31,7 +31,8 @@ public:
     // the row with the given date-time (not the record's own). The new file
     // name stays in the copy; the file is recorded in files to be removed if
     // the transaction is rolled back. On success the record's Id becomes the
-    // new row's id.
+    // new row's id; false, with no row inserted, when the file cannot be
+    // written.
     bool insert(QcLjResultInfo &info, const QDateTime &dateTime, PendingFileRemovals &files);
     // found: whether the file has a run with exactly that date-time.
     bool exists(int ljId, const QDateTime &dateTime, bool &found);
@@ -65,4 +66,7 @@ private:
     // Appends the non-empty file names of the rows a where clause with one
     // bound value selects.
     bool selectFileNames(const QString &where, const QVariant &value, QStringList &names);
+    // Queues the files of those rows for removal once the transaction
+    // commits; the rows stay.
+    bool queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files);
 };

@@ -13,6 +13,23 @@ QVariant vectorBlob(const QVector<double> &values)
     vectorToByteArray(values, blob);
     return blob;
 }
+
+// Binds the file's columns in the order insert and update both name them;
+// the insert alone writes UsedCount, after Mode.
+void bindFileColumns(QSqlQuery &query, const QcLjInfo &info, bool withUsedCount)
+{
+    query.addBindValue(info.FileNo);
+    query.addBindValue(info.LotNo);
+    query.addBindValue(info.SampleId);
+    query.addBindValue(info.Level);
+    query.addBindValue(info.Mode);
+    if (withUsedCount)
+        query.addBindValue(info.UsedCount);
+    query.addBindValue(info.ExpDate);
+    query.addBindValue(info.OperateDate);
+    query.addBindValue(vectorBlob(info.TargetVec));
+    query.addBindValue(vectorBlob(info.LimitVec));
+}
 } // namespace
 
 QcLjTable::QcLjTable(QSqlDatabase db) : DbTable(db) { }
@@ -23,16 +40,7 @@ bool QcLjTable::insert(QcLjInfo &info)
     if (!query.prepare(QStringLiteral("insert into E_QcLj(FileNo, LotNo, SampleId, Level, Mode, UsedCount, ExpDate, "
                                       "OperateDate, TargetVec, LimitVec) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         return false;
-    query.addBindValue(info.FileNo);
-    query.addBindValue(info.LotNo);
-    query.addBindValue(info.SampleId);
-    query.addBindValue(info.Level);
-    query.addBindValue(info.Mode);
-    query.addBindValue(info.UsedCount);
-    query.addBindValue(info.ExpDate);
-    query.addBindValue(info.OperateDate);
-    query.addBindValue(vectorBlob(info.TargetVec));
-    query.addBindValue(vectorBlob(info.LimitVec));
+    bindFileColumns(query, info, true);
     if (!query.exec())
         return false;
     info.Id = query.lastInsertId().toInt();
@@ -45,15 +53,7 @@ bool QcLjTable::update(const QcLjInfo &info)
     if (!query.prepare(QStringLiteral("update E_QcLj set FileNo = ?, LotNo = ?, SampleId = ?, Level = ?, Mode = ?,"
                                       "ExpDate = ?, OperateDate = ?, TargetVec = ?, LimitVec = ? where Id =?")))
         return false;
-    query.addBindValue(info.FileNo);
-    query.addBindValue(info.LotNo);
-    query.addBindValue(info.SampleId);
-    query.addBindValue(info.Level);
-    query.addBindValue(info.Mode);
-    query.addBindValue(info.ExpDate);
-    query.addBindValue(info.OperateDate);
-    query.addBindValue(vectorBlob(info.TargetVec));
-    query.addBindValue(vectorBlob(info.LimitVec));
+    bindFileColumns(query, info, false);
     query.addBindValue(info.Id);
     return query.exec();
 }

@@ -1,10 +1,14 @@
 #include "database/ResultColumns.h"
 
 #include "common/ParaIndex.h"
+#include "common/SingletonManager.h"
 #include "database/DbTable.h"
+#include "database/PendingFileRemovals.h"
 #include "database/StoredValueFlag.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -80,6 +84,53 @@ SampleParameter readStoredParameter(const QSqlQuery &query)
     return para;
 }
 
+bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sampleId, QList<SampleParameter> &params)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList() + QStringLiteral(", ValueFlag from ") + table
+            + QStringLiteral(" where SampleId = ?")))
+        return false;
+    query.addBindValue(sampleId);
+    if (!query.exec())
+        return false;
+    while (query.next())
+        params.append(readStoredParameter(query));
+    return true;
+}
+
+bool selectDiffDataFileNames(
+    const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement)) {
+        qDebug() << query.lastError();
+        return false;
+    }
+    if (bound.isValid())
+        query.addBindValue(bound);
+    if (!query.exec()) {
+        qDebug() << query.lastError();
+        return false;
+    }
+    while (query.next())
+        names << query.value(0).toString();
+    return true;
+}
+
+bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, const QVariant &bound,
+    const QStringList &names, PendingFileRemovals &files)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement))
+        return false;
+    if (bound.isValid())
+        query.addBindValue(bound);
+    if (!query.exec())
+        return false;
+    files.removeOnCommit(names);
+    return true;
+}
+
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
 {
     query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(result.WbcChart));
@@ -117,4 +168,15 @@ void readChartColumns(const QSqlQuery &query, SampleResultData &result)
     result.PltChartPix = column("PltChartPix").toString();
     result.PltLd = columnInt(column("PltLd"));
     result.PltUd = columnInt(column("PltUd"));
+}
+
+bool writeNewScatterFile(SampleResultData &row, PendingFileRemovals &files)
+{
+    if (!row.DiffDataFileName.isEmpty())
+        return true;
+    const bool written = SingletonManager::saveScatterData(row);
+    files.removeOnRollback(row.DiffDataFileName);
+    if (!written)
+        qWarning() << "The scatter-data file" << row.DiffDataFileName << "could not be written";
+    return written;
 }

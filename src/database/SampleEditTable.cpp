@@ -40,16 +40,7 @@ bool SampleEditTable::insert(int sampleId, const SampleParameter &para)
 
 bool SampleEditTable::selectBySampleId(int sampleId, QList<SampleParameter> &params)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList()
-            + QStringLiteral(", ValueFlag from E_SampleEdit where SampleId = ?")))
-        return false;
-    query.addBindValue(sampleId);
-    if (!query.exec())
-        return false;
-    while (query.next())
-        params.append(readStoredParameter(query));
-    return true;
+    return selectStoredParameters(m_db, QStringLiteral("E_SampleEdit"), sampleId, params);
 }
 
 bool SampleEditTable::deleteBySampleId(int sampleId)

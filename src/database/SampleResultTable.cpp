@@ -6,8 +6,6 @@
 #include "database/ResultColumns.h"
 #include "database/StoredValueFlag.h"
 
-#include <QDebug>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -59,10 +57,8 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     // transaction is rolled back the file goes, and the caller's record does
     // not point at it.
     SampleResultData row = result;
-    const bool hadFile = !row.DiffDataFileName.isEmpty();
-    SingletonManager::saveScatterData(row);
-    if (!hadFile)
-        files.removeOnRollback(row.DiffDataFileName);
+    if (!writeNewScatterFile(row, files))
+        return false;
 
     // Prepared once per table object: the intake inserts whole batches.
     QSqlQuery *prepared = preparedQuery(QStringLiteral(
@@ -111,16 +107,7 @@ bool SampleResultTable::updateValues(int resultId, const SampleParameter &para)
 
 bool SampleResultTable::selectParamsBySampleId(int sampleId, QList<SampleParameter> &params)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select ") + resultValueColumnList()
-            + QStringLiteral(", ValueFlag from E_SampleResult where SampleId = ?")))
-        return false;
-    query.addBindValue(sampleId);
-    if (!query.exec())
-        return false;
-    while (query.next())
-        params.append(readStoredParameter(query));
-    return true;
+    return selectStoredParameters(m_db, QStringLiteral("E_SampleResult"), sampleId, params);
 }
 
 bool SampleResultTable::selectBySampleId(int sampleId, QList<SampleResultData> &results)
@@ -142,35 +129,17 @@ bool SampleResultTable::deleteBySampleId(int sampleId, PendingFileRemovals &file
     // The names are read first, while the rows still hold them, and queued
     // only once the rows are gone: a failed delete releases no file.
     QStringList names;
-    QSqlQuery select(m_db);
-    if (!select.prepare(QStringLiteral("select DiffDataFileName from E_SampleResult where SampleId = ?")))
+    if (!selectDiffDataFileNames(
+            m_db, QStringLiteral("select DiffDataFileName from E_SampleResult where SampleId = ?"), sampleId, names))
         return false;
-    select.addBindValue(sampleId);
-    if (!select.exec())
-        return false;
-    while (select.next())
-        names << select.value(0).toString();
-
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("delete from E_SampleResult where SampleId = ?")))
-        return false;
-    query.addBindValue(sampleId);
-    if (!query.exec())
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(
+        m_db, QStringLiteral("delete from E_SampleResult where SampleId = ?"), sampleId, names, files);
 }
 
 bool SampleResultTable::listDiffDataFileNames(QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("select DiffDataFileName from E_SampleResult order by Id desc"))) {
-        qDebug() << query.lastError();
-        return false;
-    }
-    while (query.next())
-        names << query.value(0).toString();
-    return true;
+    return selectDiffDataFileNames(
+        m_db, QStringLiteral("select DiffDataFileName from E_SampleResult order by Id desc"), QVariant(), names);
 }
 
 bool SampleResultTable::deleteAll(PendingFileRemovals &files)
@@ -178,9 +147,5 @@ bool SampleResultTable::deleteAll(PendingFileRemovals &files)
     QStringList names;
     if (!listDiffDataFileNames(names))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("delete from E_SampleResult")))
-        return false;
-    files.removeOnCommit(names);
-    return true;
+    return deleteReleasingFiles(m_db, QStringLiteral("delete from E_SampleResult"), QVariant(), names, files);
 }

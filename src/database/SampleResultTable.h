@@ -24,7 +24,8 @@ public:
     // names none yet) and inserts the row under that name. The caller's
     // record is not changed: neither its Id nor its file name, so that a
     // retry after a rollback writes a fresh file. The new file is recorded in
-    // files to be removed if the transaction is rolled back.
+    // files to be removed if the transaction is rolled back. False, with no
+    // row inserted, when the file cannot be written.
     bool insert(const SampleResultData &result, PendingFileRemovals &files);
     // Sets the 27 values and ValueFlag of the row with that Id.
     bool updateValues(int resultId, const SampleParameter &para);
