@@ -1,3 +1,4 @@
+#include "PatientSampleInfo.h"
 #include "TestProgramDir.h"
 #include "common/ProgramDir.h"
 #include "common/SampleRecords.h"
@@ -79,32 +80,6 @@ MshSegment receivedHeader(const QString &type, const QString &controlId, const Q
     msh.MessageControlId = controlId;
     msh.ProcessingId = processingId;
     return msh;
-}
-
-SampleInfo foundSample()
-{
-    SampleInfo info;
-    info.SampleNo = QStringLiteral("A001");
-    info.PatientNo = QStringLiteral("P123");
-    info.Name = QStringLiteral("张三");
-    info.Gender = QStringLiteral("Male");
-    info.BirthDay = QDate(1980, 5, 17);
-    info.Age = 43;
-    info.AgeType = AGE_UNIT_YEAR;
-    info.PatientType = QStringLiteral("Inpatient");
-    info.Department = QStringLiteral("Hematology");
-    info.Ward = QStringLiteral("W3");
-    info.BedNo = QStringLiteral("12");
-    info.Clinician = QStringLiteral("Dr. Li");
-    info.DrawTime = QDateTime(QDate(2024, 3, 1), QTime(8, 15));
-    info.DeliveryTime = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
-    info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5));
-    info.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    info.BloodPattern = TEST_MODE_CBC_DIFF;
-    info.RefGroup = 2;
-    info.Comment = QStringLiteral("fasting");
-    info.ClinicalDiagnosis = QStringLiteral("anemia");
-    return info;
 }
 
 const QString kOrrHeader = QStringLiteral("MSH|^~\\&|||||<time>||ORR^O02|%1|P|2.3.1||||||UNICODE||");
@@ -393,7 +368,7 @@ void TestHl7::orderAnswer_data()
     QTest::addColumn<QStringList>("segments");
 
     const QString header = kOrrHeader.arg(0);
-    QTest::newRow("found sample") << true << foundSample()
+    QTest::newRow("found sample") << true << patientSampleInfo()
                                   << QStringList {header, QStringLiteral("MSA|AA|7|Message Accepted|||0"),
                                          QStringLiteral("PID|1||P123||张三||19800517000000|Male"),
                                          QStringLiteral("PV1|1|Inpatient|Hematology^W3^12"),
@@ -415,7 +390,7 @@ void TestHl7::orderAnswer_data()
                                            QStringLiteral("OBX|1|IS|08002^Blood Mode^99KTV||P||||||F"),
                                            QStringLiteral("OBX|2|ST|01001^Remark^99KTV||||||||F"),
                                            QStringLiteral("OBX|3|IS|01002^Ref Group^99KTV||-1||||||F")};
-    QTest::newRow("look-up failed") << false << foundSample()
+    QTest::newRow("look-up failed") << false << patientSampleInfo()
                                     << QStringList {header, QStringLiteral("MSA|AE|7|Table Value Not Found|||103")};
 }
 
@@ -439,7 +414,7 @@ void TestHl7::orderAnswer()
 void TestHl7::orderAnswerEscapesEnteredTexts()
 {
     LisClient client;
-    SampleInfo info = foundSample();
+    SampleInfo info = patientSampleInfo();
     info.Name = QStringLiteral("Doe^John|X");
     info.PatientNo = QStringLiteral("P~1");
     info.Department = QStringLiteral("A&B");
@@ -472,7 +447,7 @@ void TestHl7::controlIdsAndSetIdsAcrossAnswers()
 
     // Control ids count the client's own messages only: an acknowledgement
     // reuses the received one. Set ids start at 1 in every message.
-    client.answerOrderQuery(true, foundSample());
+    client.answerOrderQuery(true, patientSampleInfo());
     client.sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
     client.answerOrderQuery(true, SampleInfo());
     client.answerOrderQuery(false, SampleInfo());

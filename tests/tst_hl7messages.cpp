@@ -1,4 +1,5 @@
 #include "Hl7Reading.h"
+#include "PatientSampleInfo.h"
 #include "TestProgramDir.h"
 #include "common/CommonFunctions.h"
 #include "common/QcRecords.h"
@@ -52,27 +53,7 @@ const QString kBmpText = QStringLiteral("Qk0eAAAA");
 SampleData fullSample()
 {
     SampleData sample;
-    SampleInfo &info = sample.Info;
-    info.SampleNo = QStringLiteral("A001");
-    info.PatientNo = QStringLiteral("P123");
-    info.Name = QStringLiteral("张三");
-    info.Gender = QStringLiteral("Male");
-    info.BirthDay = QDate(1980, 5, 17);
-    info.Age = 43;
-    info.AgeType = AGE_UNIT_YEAR;
-    info.PatientType = QStringLiteral("Inpatient");
-    info.Department = QStringLiteral("Hematology");
-    info.Ward = QStringLiteral("W3");
-    info.BedNo = QStringLiteral("12");
-    info.Clinician = QStringLiteral("Dr. Li");
-    info.DrawTime = QDateTime(QDate(2024, 3, 1), QTime(8, 15));
-    info.DeliveryTime = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
-    info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5));
-    info.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    info.BloodPattern = TEST_MODE_CBC_DIFF;
-    info.RefGroup = 2;
-    info.Comment = QStringLiteral("fasting");
-    info.ClinicalDiagnosis = QStringLiteral("anemia");
+    sample.Info = patientSampleInfo();
 
     sample.Items = {row(QStringLiteral("WBC"), QStringLiteral("12.50"), QStringLiteral("10^9/L"),
                         QStringLiteral("4.00-10.00"), QStringLiteral("H")),

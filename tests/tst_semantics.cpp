@@ -1,3 +1,4 @@
+#include "RefGroupFactory.h"
 #include "TestProgramDir.h"
 #include "common/CalcParameter.h"
 #include "common/ParaIndex.h"
@@ -81,17 +82,11 @@ QVector<FlagWarningInfo> defaultRules()
     return rules;
 }
 
+// A group with a blank range for every parameter.
 RefGroupInfo refGroup(int id, const QString &name, int ageLower, int ageUpper, const QString &gender = QString(),
     bool isDefault = false, bool isDeleted = false)
 {
-    RefGroupInfo group;
-    group.GroupID = id;
-    group.GroupName = name;
-    group.AgeLower = ageLower;
-    group.AgeUpper = ageUpper;
-    group.Gender = gender;
-    group.IsDefault = isDefault;
-    group.IsDeleted = isDeleted;
+    RefGroupInfo group = makeRefGroup(id, name, ageLower, ageUpper, gender, isDefault, isDeleted);
     for (int index = 0; index < PARA_COUNT; ++index) {
         RefRangeInfo range;
         range.ParaIndex = index;
