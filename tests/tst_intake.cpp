@@ -1,3 +1,4 @@
+#include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "RefGroupFactory.h"
@@ -214,13 +215,7 @@ void TestIntake::init()
     m_db = std::make_unique<HubDatabaseFixture>();
     QVERIFY(m_db->isValid());
     m_db->settings()->setRefGroups(refGroups(true));
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    m_db->settings()->setParaUnits(units);
+    m_db->settings()->setParaUnits(defaultParaUnits());
     m_intake = std::make_unique<ResultIntake>();
 }
 

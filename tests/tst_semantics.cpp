@@ -1,3 +1,4 @@
+#include "DefaultParaUnits.h"
 #include "RefGroupFactory.h"
 #include "TestProgramDir.h"
 #include "common/CalcParameter.h"
@@ -494,13 +495,7 @@ void TestSemantics::initTestCase()
 
 void TestSemantics::init()
 {
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    m_settings->setParaUnits(units);
+    m_settings->setParaUnits(defaultParaUnits());
     m_settings->setFlagWarnings(defaultRules());
     m_settings->setRefGroups({});
     m_settings->setCustomParas({});

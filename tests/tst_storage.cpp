@@ -1,3 +1,4 @@
+#include "QueryScalar.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
@@ -45,7 +46,6 @@ public:
     bool dataFileExists(const QString &name) const { return !name.isEmpty() && QFile::exists(dataFile(name)); }
 
 private:
-
     TestProgramDir m_dir;
     Manager_DataBase m_manager;
     bool m_ok = false;
@@ -53,13 +53,7 @@ private:
 
 QVariant scalar(QSqlDatabase db, const QString &sql, const QVariant &bound = QVariant())
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    if (bound.isValid())
-        query.addBindValue(bound);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
+    return queryScalar(db, sql, bound);
 }
 
 QStringList storedFileNames(QSqlDatabase db, const QString &table)
