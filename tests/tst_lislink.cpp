@@ -1,6 +1,6 @@
+#include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
 #include "common/ProgramDir.h"
-#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/ValueSets.h"
@@ -262,9 +262,7 @@ void TestLisLink::init()
 {
     m_dir = std::make_unique<TestProgramDir>();
     QVERIFY(m_dir->isValid());
-    // The server takes a port of the system's choosing.
-    QVERIFY(SettingFile::writeValue(
-        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+    QVERIFY(useSystemPickedLisPort());
     SingletonManager::resetForTests();
     QVERIFY(monitor()->serverListeningPort() != 0);
 

@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "RecordingPage.h"
+#include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
@@ -8,7 +9,6 @@
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
-#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -158,8 +158,7 @@ void TestShell::makeProgramDir()
 {
     m_dir = std::make_unique<TestProgramDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(SettingFile::writeValue(
-        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+    QVERIFY(useSystemPickedLisPort());
 }
 
 void TestShell::openHub()
