@@ -1,3 +1,4 @@
+#include "BaseDatabaseFixture.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
@@ -26,10 +27,7 @@ public:
     ConnectionGuard(const ConnectionGuard &) = delete;
     ConnectionGuard &operator=(const ConnectionGuard &) = delete;
 
-    static void removeAll()
-    {
-        removeTestConnections();
-    }
+    static void removeAll() { removeTestConnections(); }
 };
 
 QSqlDatabase baseDb()
@@ -378,15 +376,6 @@ void TestDatabase::deletedIdsAreNotReused()
 }
 
 namespace {
-// A base database created by the scripts, held open for one test.
-struct BaseFixture
-{
-    ConnectionGuard guard;
-    TestProgramDir dir;
-    Manager_DataBase manager;
-    bool ok = manager.initBaseDatabase();
-};
-
 QDateTime at(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
@@ -413,8 +402,8 @@ QList<int> ids(SampleTable &table, const SampleCondition &condition)
 
 void TestDatabase::sampleRoundTrip()
 {
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
 
     SampleInfo info;
@@ -537,8 +526,8 @@ void TestDatabase::sampleTimeForms()
     QFETCH(QDate, birthBack);
     QFETCH(QDateTime, drawBack);
 
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
     SampleInfo info;
     info.BirthDay = birthDay;
@@ -617,8 +606,8 @@ void TestDatabase::sampleConditions()
     QFETCH(SampleCondition, condition);
     QFETCH(QList<int>, expected);
 
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
     QList<SampleInfo> rows = {
         sample("1'", at(5, 0, 0), 0, 1), // 1
@@ -648,8 +637,8 @@ void TestDatabase::sampleConditions()
 
 void TestDatabase::sampleChangesByCondition()
 {
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
     SampleInfo a = sample("A'1", at(5, 8));
     SampleInfo b = sample("B", at(5, 9));
@@ -685,8 +674,8 @@ void TestDatabase::sampleChangesByCondition()
 
 void TestDatabase::sampleStateAndMatch()
 {
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
     SampleInfo a = sample("7", at(5, 8), 0, 1);
     QVERIFY(table.insert(a));
@@ -725,8 +714,8 @@ void TestDatabase::sampleStateAndMatch()
 
 void TestDatabase::sampleLatestAndPages()
 {
-    BaseFixture f;
-    QVERIFY(f.ok);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
     SampleTable table(baseDb());
     SampleInfo older = sample("9'", at(4, 8));
     older.Name = "old";

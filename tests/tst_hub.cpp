@@ -59,6 +59,36 @@ QString dataFile(const QString &name)
 {
     return programPath("/data/" + name);
 }
+
+// The six point vectors of a scatter-data file, as table columns.
+void addScatterColumns()
+{
+    QTest::addColumn<QVector<double>>("diffX");
+    QTest::addColumn<QVector<double>>("diffY");
+    QTest::addColumn<QVector<double>>("diffZ");
+    QTest::addColumn<QVector<double>>("diffType");
+    QTest::addColumn<QVector<double>>("basoX");
+    QTest::addColumn<QVector<double>>("basoY");
+}
+
+// A result holding the current row's point vectors.
+SampleResultData fetchScatter()
+{
+    QFETCH(QVector<double>, diffX);
+    QFETCH(QVector<double>, diffY);
+    QFETCH(QVector<double>, diffZ);
+    QFETCH(QVector<double>, diffType);
+    QFETCH(QVector<double>, basoX);
+    QFETCH(QVector<double>, basoY);
+    SampleResultData result;
+    result.DiffX = diffX;
+    result.DiffY = diffY;
+    result.DiffZ = diffZ;
+    result.DiffType = diffType;
+    result.BasoX = basoX;
+    result.BasoY = basoY;
+    return result;
+}
 } // namespace
 
 // The global hub: construction, the device-type gate, the two queues, the
@@ -345,12 +375,7 @@ void TestHub::concurrentEnqueueLosesNothing()
 
 void TestHub::scatterFileText_data()
 {
-    QTest::addColumn<QVector<double>>("diffX");
-    QTest::addColumn<QVector<double>>("diffY");
-    QTest::addColumn<QVector<double>>("diffZ");
-    QTest::addColumn<QVector<double>>("diffType");
-    QTest::addColumn<QVector<double>>("basoX");
-    QTest::addColumn<QVector<double>>("basoY");
+    addScatterColumns();
     QTest::addColumn<QByteArray>("text");
 
     QTest::newRow("two points each") << QVector<double> {10, 20} << QVector<double> {11, 21} << QVector<double> {12, 22}
@@ -376,21 +401,9 @@ void TestHub::scatterFileText_data()
 
 void TestHub::scatterFileText()
 {
-    QFETCH(QVector<double>, diffX);
-    QFETCH(QVector<double>, diffY);
-    QFETCH(QVector<double>, diffZ);
-    QFETCH(QVector<double>, diffType);
-    QFETCH(QVector<double>, basoX);
-    QFETCH(QVector<double>, basoY);
     QFETCH(QByteArray, text);
 
-    SampleResultData result;
-    result.DiffX = diffX;
-    result.DiffY = diffY;
-    result.DiffZ = diffZ;
-    result.DiffType = diffType;
-    result.BasoX = basoX;
-    result.BasoY = basoY;
+    SampleResultData result = fetchScatter();
     result.BasoColor = {1, 2, 3}; // never written
     QVERIFY(!QDir(programPath("/data")).exists());
 
@@ -427,12 +440,7 @@ void TestHub::scatterFileNotWrittenTwice()
 void TestHub::scatterFileReadBack_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QVector<double>>("diffX");
-    QTest::addColumn<QVector<double>>("diffY");
-    QTest::addColumn<QVector<double>>("diffZ");
-    QTest::addColumn<QVector<double>>("diffType");
-    QTest::addColumn<QVector<double>>("basoX");
-    QTest::addColumn<QVector<double>>("basoY");
+    addScatterColumns();
 
     using V = QVector<double>;
     QTest::newRow("points") << QByteArray("1,2,3,4,5,6\n30,60\n7,8\n") << V {1, 4} << V {2, 5} << V {3, 6} << V {7, 8}
@@ -454,23 +462,18 @@ void TestHub::scatterFileReadBack_data()
 void TestHub::scatterFileReadBack()
 {
     QFETCH(QByteArray, text);
-    QFETCH(QVector<double>, diffX);
-    QFETCH(QVector<double>, diffY);
-    QFETCH(QVector<double>, diffZ);
-    QFETCH(QVector<double>, diffType);
-    QFETCH(QVector<double>, basoX);
-    QFETCH(QVector<double>, basoY);
+    const SampleResultData expected = fetchScatter();
 
     const QString name = "0f8fad5b-d9cb-469f-a165-70867728950e";
     QVERIFY(writeBytes(dataFile(name), text));
     SampleResultData result;
     SingletonManager::instance()->loadScatterData(name, result);
-    QCOMPARE(result.DiffX, diffX);
-    QCOMPARE(result.DiffY, diffY);
-    QCOMPARE(result.DiffZ, diffZ);
-    QCOMPARE(result.DiffType, diffType);
-    QCOMPARE(result.BasoX, basoX);
-    QCOMPARE(result.BasoY, basoY);
+    QCOMPARE(result.DiffX, expected.DiffX);
+    QCOMPARE(result.DiffY, expected.DiffY);
+    QCOMPARE(result.DiffZ, expected.DiffZ);
+    QCOMPARE(result.DiffType, expected.DiffType);
+    QCOMPARE(result.BasoX, expected.BasoX);
+    QCOMPARE(result.BasoY, expected.BasoY);
 }
 
 void TestHub::scatterFileRoundTrip()

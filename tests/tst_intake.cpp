@@ -1,5 +1,7 @@
+#include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "RefGroupFactory.h"
 #include "app/MainWindow.h"
 #include "app/ResultIntake.h"
 #include "common/CommonFunctions.h"
@@ -63,27 +65,14 @@ QcResultData qcRun(const QString &lotNo, int fileNo, const QDateTime &time, doub
     return run;
 }
 
-RefGroupInfo refGroup(int id, const QString &name, int ageLower, int ageUpper, const QString &gender = QString(),
-    bool isDefault = false, bool isDeleted = false)
-{
-    RefGroupInfo group;
-    group.GroupID = id;
-    group.GroupName = name;
-    group.AgeLower = ageLower;
-    group.AgeUpper = ageUpper;
-    group.Gender = gender;
-    group.IsDefault = isDefault;
-    group.IsDeleted = isDeleted;
-    return group;
-}
-
 // A built-in default group, groups by age and gender, and a deleted group
 // that fits everyone.
 QVector<RefGroupInfo> refGroups(bool withDefault)
 {
-    return {refGroup(0, "General", 0, kOld, QString(), withDefault), refGroup(1, "Infant", 0, kYear),
-        refGroup(2, "Child", kYear, 14 * kYear), refGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
-        refGroup(4, "Adult female", 14 * kYear, kOld, "Female"), refGroup(5, "Retired", 0, kOld * 2, "", false, true)};
+    return {makeRefGroup(0, "General", 0, kOld, QString(), withDefault), makeRefGroup(1, "Infant", 0, kYear),
+        makeRefGroup(2, "Child", kYear, 14 * kYear), makeRefGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
+        makeRefGroup(4, "Adult female", 14 * kYear, kOld, "Female"),
+        makeRefGroup(5, "Retired", 0, kOld * 2, "", false, true)};
 }
 
 // One measurement of a match sequence: "no@yyyy-MM-dd hh:mm:ss" (no time
@@ -226,13 +215,7 @@ void TestIntake::init()
     m_db = std::make_unique<HubDatabaseFixture>();
     QVERIFY(m_db->isValid());
     m_db->settings()->setRefGroups(refGroups(true));
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    m_db->settings()->setParaUnits(units);
+    m_db->settings()->setParaUnits(defaultParaUnits());
     m_intake = std::make_unique<ResultIntake>();
 }
 

@@ -1,3 +1,4 @@
+#include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
 #include "TrafficLog.h"
 #include "common/SettingFile.h"
@@ -235,9 +236,7 @@ void TestLisLink::init()
 {
     m_dir = std::make_unique<TestProgramDir>();
     QVERIFY(m_dir->isValid());
-    // The server takes a port of the system's choosing.
-    QVERIFY(SettingFile::writeValue(
-        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+    QVERIFY(useSystemPickedLisPort());
     SingletonManager::resetForTests();
     QVERIFY(monitor()->serverListeningPort() != 0);
 

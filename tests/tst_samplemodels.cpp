@@ -1,3 +1,4 @@
+#include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "common/ParaIndex.h"
@@ -89,13 +90,7 @@ void TestSampleModels::init()
     user.UserName = QStringLiteral("Dr. Chen");
     m_db->settings()->setUsers({user});
     m_db->settings()->setCurrentUser(7);
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    m_db->settings()->setParaUnits(units);
+    m_db->settings()->setParaUnits(defaultParaUnits());
     m_files.clear();
 }
 

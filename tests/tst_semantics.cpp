@@ -1,3 +1,5 @@
+#include "DefaultParaUnits.h"
+#include "RefGroupFactory.h"
 #include "TestProgramDir.h"
 #include "common/CalcParameter.h"
 #include "common/ParaIndex.h"
@@ -81,17 +83,11 @@ QVector<FlagWarningInfo> defaultRules()
     return rules;
 }
 
+// A group with a blank range for every parameter.
 RefGroupInfo refGroup(int id, const QString &name, int ageLower, int ageUpper, const QString &gender = QString(),
     bool isDefault = false, bool isDeleted = false)
 {
-    RefGroupInfo group;
-    group.GroupID = id;
-    group.GroupName = name;
-    group.AgeLower = ageLower;
-    group.AgeUpper = ageUpper;
-    group.Gender = gender;
-    group.IsDefault = isDefault;
-    group.IsDeleted = isDeleted;
+    RefGroupInfo group = makeRefGroup(id, name, ageLower, ageUpper, gender, isDefault, isDeleted);
     for (int index = 0; index < PARA_COUNT; ++index) {
         RefRangeInfo range;
         range.ParaIndex = index;
@@ -499,13 +495,7 @@ void TestSemantics::initTestCase()
 
 void TestSemantics::init()
 {
-    QVector<ParaUnitInfo> units;
-    for (int index = 0; index < PARA_COUNT; ++index) {
-        ParaUnitInfo unit;
-        unit.ParaID = index;
-        units << unit;
-    }
-    m_settings->setParaUnits(units);
+    m_settings->setParaUnits(defaultParaUnits());
     m_settings->setFlagWarnings(defaultRules());
     m_settings->setRefGroups({});
     m_settings->setCustomParas({});

@@ -1,4 +1,6 @@
 #include "DialogAnswerer.h"
+#include "RecordingPage.h"
+#include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
@@ -7,7 +9,6 @@
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
-#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -60,19 +61,6 @@ bool seedUser(const QString &loginName, const QString &userName, const QString &
     query.addBindValue(1);
     return query.exec();
 }
-
-// Records the order in which the stack calls the page hooks.
-class RecordingPage : public BaseContentWidget
-{
-public:
-    RecordingPage(int id, QStringList *log) : m_id(id), m_log(log) { }
-    void enterPage() override { *m_log << QStringLiteral("enter%1").arg(m_id); }
-    void leavePage() override { *m_log << QStringLiteral("leave%1").arg(m_id); }
-
-private:
-    int m_id;
-    QStringList *m_log;
-};
 
 template<typename T> T *child(QWidget *parent, const char *name)
 {
@@ -170,8 +158,7 @@ void TestShell::makeProgramDir()
 {
     m_dir = std::make_unique<TestProgramDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(SettingFile::writeValue(
-        QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0")));
+    QVERIFY(useSystemPickedLisPort());
 }
 
 void TestShell::openHub()

@@ -1,3 +1,5 @@
+#include "BaseDatabaseFixture.h"
+#include "QueryScalar.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/ParaIndex.h"
@@ -24,41 +26,11 @@
 #include <memory>
 
 namespace {
-// A program folder with a freshly created base database. The connections are
-// process-wide by name, so each test opens its own and drops it again.
-class StorageFixture
-{
-public:
-    StorageFixture()
-    {
-        removeTestConnections();
-        m_ok = m_dir.isValid() && m_manager.initBaseDatabase();
-    }
-    ~StorageFixture() { removeTestConnections(); }
-    StorageFixture(const StorageFixture &) = delete;
-    StorageFixture &operator=(const StorageFixture &) = delete;
-
-    bool isValid() const { return m_ok; }
-    QSqlDatabase db() const { return Manager_DataBase::getDatabase(BASE_DATABASE); }
-    QString programFile(const QString &relative) const { return m_dir.filePath(relative); }
-    QString dataFile(const QString &name) const { return m_dir.filePath("/data/" + name); }
-    bool dataFileExists(const QString &name) const { return !name.isEmpty() && QFile::exists(dataFile(name)); }
-
-private:
-    TestProgramDir m_dir;
-    Manager_DataBase m_manager;
-    bool m_ok = false;
-};
+using StorageFixture = BaseDatabaseFixture;
 
 QVariant scalar(QSqlDatabase db, const QString &sql, const QVariant &bound = QVariant())
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    if (bound.isValid())
-        query.addBindValue(bound);
-    if (!query.exec() || !query.next())
-        return QVariant();
-    return query.value(0);
+    return queryScalar(db, sql, bound);
 }
 
 QStringList storedFileNames(QSqlDatabase db, const QString &table)

@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "RecordingPage.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
 #include "widgets/BaseDialog.h"
@@ -30,19 +31,6 @@
 #include <QtTest>
 
 namespace {
-
-// Records the order in which the stack calls the page hooks.
-class RecordingPage : public BaseContentWidget
-{
-public:
-    RecordingPage(int id, QStringList *log) : m_id(id), m_log(log) { }
-    void enterPage() override { *m_log << QString("enter%1").arg(m_id); }
-    void leavePage() override { *m_log << QString("leave%1").arg(m_id); }
-
-private:
-    int m_id;
-    QStringList *m_log;
-};
 
 // A dialog on the base with three choices, as the program's search and
 // choice dialogs are built: choice 0 is refused with a notice and keeps the

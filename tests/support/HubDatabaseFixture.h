@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QueryScalar.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/SettingFile.h"
@@ -72,13 +73,7 @@ public:
     }
     QVariant scalar(const QString &sql, const QVariant &bound = QVariant()) const
     {
-        QSqlQuery query(db());
-        query.prepare(sql);
-        if (bound.isValid())
-            query.addBindValue(bound);
-        if (!query.exec() || !query.next())
-            return QVariant();
-        return query.value(0);
+        return queryScalar(db(), sql, bound);
     }
     int count(const QString &table) const
     {
