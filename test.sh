@@ -3,10 +3,8 @@
 source "$(dirname "$0")/scripts/common.sh"
 install_missing
 build
-cd "$CORVANE_BUILD"
 set +e
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
-status=$?
+status=0
 
 # A short run of the fuzz target, when clang and its fuzzer runtime are
 # installed (they are not required): its own build with address and
@@ -29,4 +27,10 @@ else
     echo "clang with its fuzzer runtime not found: fuzz run skipped"
 fi
 rm -f "$fuzz_probe"
+
+# The tests run last, so their summary closes the output.
+cd "$CORVANE_BUILD"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+ctest_status=$?
+[ "$ctest_status" -ne 0 ] && status=$ctest_status
 exit $status
