@@ -212,6 +212,7 @@ private slots:
     void statusFollowsTheLastLis();
     void restartDropsOldConnections();
     void resultFromLisIsRejected();
+    void orderQueryFromLisIsNotAnswered();
 
 private:
     SingletonManager *hub() const { return SingletonManager::instance(); }
@@ -853,6 +854,21 @@ void TestLisLink::resultFromLisIsRejected()
     QVERIFY(m_dataUpdates.isEmpty());
     // Both were logged with their answers.
     QCOMPARE(countEntries(loggedEntries(), "ORU^R01"), 2);
+}
+
+void TestLisLink::orderQueryFromLisIsNotAnswered()
+{
+    // Order queries are answered on the analyzer link only: on a LIS
+    // connection neither form of ORR^O02 goes out, the error form included.
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->send(orderQueryMessage(QStringLiteral("o1"), QString())
+        + orderQueryMessage(QStringLiteral("o2"), QStringLiteral("S1"))
+        + sampleMessage(QStringLiteral("r1"), QStringLiteral("S1")));
+    QTRY_VERIFY(
+        !lis->messages().isEmpty() && replySummary(lis->messages().last()) == QStringLiteral("ACK^R01 r1 AR r1 200"));
+    QCOMPARE(lis->count(), 1);
+    QCOMPARE(countEntries(loggedEntries(), "ORM^O01"), 2);
 }
 
 // Result rows hold a picture, which needs the GUI application also on the

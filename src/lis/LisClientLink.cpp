@@ -301,7 +301,9 @@ void LisClient::actOnMessage()
         const int code = m_lastMsa.ErrorCondition.toInt(&isNumber);
         emit hub->sig_ackCode(isNumber ? code : 0);
     } else if (type == QLatin1String("ORM^O01")) {
-        if (!patient)
+        // Order queries come from the analyzer software and are answered on
+        // its link only; a LIS connection gets no answer of either form.
+        if (!patient || m_serverSide)
             return;
         if (m_receivedSample.Info.SampleNo.isEmpty())
             sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
