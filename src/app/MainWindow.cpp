@@ -115,15 +115,16 @@ void MainWindow::initConnect()
     // and QcView::onXbResultsStored.
     m_intake->setPageHooks(hooks);
 
-    // Default connections: the hub emits on the LIS threads, so these arrive
-    // queued on the GUI thread (and never run under the hub's queue lock).
+    // The hub's signals arrive queued on the GUI thread. The two queue
+    // signals are emitted with the hub's queue lock held, so they are queued
+    // explicitly: a direct call would take that lock again and hang.
     SingletonManager *hub = SingletonManager::instance();
     connect(hub, &SingletonManager::sig_timeOut, this, &MainWindow::slot_timeOut);
-    connect(hub, &SingletonManager::sig_dataUpdate, this, &MainWindow::slot_dataUpdate);
+    connect(hub, &SingletonManager::sig_dataUpdate, this, &MainWindow::slot_dataUpdate, Qt::QueuedConnection);
     connect(hub, &SingletonManager::sig_ackCode, this, &MainWindow::slot_ackCode);
     connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
     connect(hub->settings(), &SettingInterface::currentDeviceTypeChanged, this, &MainWindow::slot_updateDevice);
-    connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg);
+    connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg, Qt::QueuedConnection);
 
     for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
         connect(button, &QToolButton::clicked, this, &MainWindow::toolBtnClickedSlot);
