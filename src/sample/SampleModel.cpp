@@ -145,8 +145,6 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
     else
         table.selectPageWhere(condition, m_rows, offset, rowCount());
     table.countWhere(condition, m_totalCount);
-
-    m_selectedIds.clear();
     emit layoutChanged();
 }
 
