@@ -1,5 +1,6 @@
 #include "app/LoginDialog.h"
 
+#include "common/CommonFunctions.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -8,9 +9,6 @@
 #include "widgets/Messagebox.h"
 
 #include "ui_LoginDialog.h"
-
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::LoginDialog)
 {
@@ -22,8 +20,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::LoginD
     m_ui->title->setObjectName(QStringLiteral("baseDialogWgt"));
     m_ui->frame->setObjectName(QStringLiteral("baseDialogContentWgt"));
     m_ui->title->installEventFilter(this);
-    m_ui->lineEdit_name->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9]+$")), m_ui->lineEdit_name));
+    setLineEditRegExp(m_ui->lineEdit_name, QStringLiteral("[a-zA-Z0-9]+$"));
 }
 
 LoginDialog::~LoginDialog() = default;
