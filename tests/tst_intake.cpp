@@ -627,7 +627,7 @@ void TestIntake::reentrantCallRunsAfterTheCurrent()
     int depth = 0;
     ResultIntake::PageHooks hooks;
     hooks.currentPage = [] {
-        return int(ResultIntake::PAGE_SAMPLE);
+        return int(PAGE_SAMPLE);
     };
     hooks.showSample = [&](const QDateTime &, const QString &sampleNo) {
         ++depth;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PageIndex.h"
 #include <QWidget>
 
 #include <memory>
@@ -23,7 +24,12 @@ class MainWindow : public QWidget
 
 public:
     // Page indexes of the stack.
-    enum Page : int { SamplePage = 0, ReviewPage = 1, QcPage = 2, SettingPage = 3 };
+    enum Page : int {
+        SamplePage = PAGE_SAMPLE,
+        ReviewPage = PAGE_REVIEW,
+        QcPage = PAGE_QC,
+        SettingPage = PAGE_SETTING
+    };
 
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;

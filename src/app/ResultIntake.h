@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PageIndex.h"
 #include "common/QcRecords.h"
 #include "common/SampleRecords.h"
 
@@ -40,19 +41,12 @@ class ResultIntake : public QObject
     Q_DISABLE_COPY_MOVE(ResultIntake)
 
 public:
-    // The page stack positions the refresh looks at.
-    enum Page : int {
-        PAGE_SAMPLE = 0,
-        PAGE_REVIEW = 1,
-        PAGE_QC = 2,
-    };
-
     // What the intake asks of the main window and its pages. An unset hook
     // does nothing; an unset capacity question answers "not full" and an
     // unset page question "no page".
     struct PageHooks
     {
-        std::function<int()> currentPage; // Page, or any other value
+        std::function<int()> currentPage; // PageIndex, or any other value
         // SampleView::updateWgt with the time and number of the last stored sample.
         std::function<void(const QDateTime &, const QString &)> showSample;
         std::function<void()> refreshReview; // ReviewView::refreshCurrentTab
