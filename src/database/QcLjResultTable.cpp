@@ -127,13 +127,25 @@ bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)
 
 bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals &files)
 {
+    // The names are read with one prepared select while the rows still hold
+    // them, and queued only once the rows are gone.
     QStringList names;
     QVariantList ids;
+    QSqlQuery select(m_db);
+    if (!select.prepare(QStringLiteral("select DiffDataFileName from E_QcLjResult where Id = ?")))
+        return false;
     for (int id : runIds) {
         ids << id;
-        if (!selectFileNames(QStringLiteral("Id = ?"), id, names))
+        select.addBindValue(id);
+        if (!select.exec())
             return false;
+        while (select.next()) {
+            const QString name = select.value(0).toString();
+            if (!name.isEmpty())
+                names << name;
+        }
     }
+    select.finish();
     QSqlQuery query(m_db);
     if (!query.prepare(QStringLiteral("delete from E_QcLjResult where Id = ?;")))
         return false;

@@ -7,13 +7,6 @@
 #include <QVariant>
 
 namespace {
-QVariant vectorBlob(const QVector<double> &values)
-{
-    QByteArray blob;
-    vectorToByteArray(values, blob);
-    return blob;
-}
-
 // Binds the file's columns in the order insert and update both name them;
 // the insert alone writes UsedCount, after Mode.
 void bindFileColumns(QSqlQuery &query, const QcLjInfo &info, bool withUsedCount)
@@ -27,8 +20,8 @@ void bindFileColumns(QSqlQuery &query, const QcLjInfo &info, bool withUsedCount)
         query.addBindValue(info.UsedCount);
     query.addBindValue(info.ExpDate);
     query.addBindValue(info.OperateDate);
-    query.addBindValue(vectorBlob(info.TargetVec));
-    query.addBindValue(vectorBlob(info.LimitVec));
+    query.addBindValue(histogramBlob(info.TargetVec));
+    query.addBindValue(histogramBlob(info.LimitVec));
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "database/SampleTable.h"
 
 #include "common/CommonFunctions.h"
+#include "database/BoundStatements.h"
+#include "database/ResultColumns.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -68,24 +70,10 @@ WhereClause whereClause(const SampleCondition &condition)
     return where;
 }
 
-bool run(QSqlQuery &query, const QString &statement, const QVariantList &values)
-{
-    if (!query.prepare(statement))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
-
 // A NULL text column reads as an empty text.
 QString textValue(const QVariant &value)
 {
     return value.isNull() ? QStringLiteral("") : value.toString();
-}
-
-int intValue(const QVariant &value, int fallback)
-{
-    return value.isNull() ? fallback : value.toInt();
 }
 
 QVariant storedDay(const QDate &date)
@@ -115,14 +103,14 @@ QVariant storedTime(const QDateTime &time)
 void readRow(const QSqlQuery &query, SampleInfo &info)
 {
     const SampleInfo defaults;
-    info.Id = intValue(query.value(0), defaults.Id);
+    info.Id = columnInt(query.value(0), defaults.Id);
     info.SampleNo = textValue(query.value(1));
     info.PatientNo = textValue(query.value(2));
     info.Name = textValue(query.value(3));
     info.Gender = textValue(query.value(4));
     info.BirthDay = dayFromStored(query.value(5));
-    info.Age = intValue(query.value(6), defaults.Age);
-    info.AgeType = intValue(query.value(7), defaults.AgeType);
+    info.Age = columnInt(query.value(6), defaults.Age);
+    info.AgeType = columnInt(query.value(7), defaults.AgeType);
     info.PatientType = textValue(query.value(8));
     info.Department = textValue(query.value(9));
     info.BedNo = textValue(query.value(10));
@@ -134,12 +122,12 @@ void readRow(const QSqlQuery &query, SampleInfo &info)
     info.OperateTime = timeFromStored(query.value(16));
     info.Operator = textValue(query.value(17));
     info.Checker = textValue(query.value(18));
-    info.Mode = intValue(query.value(19), defaults.Mode);
-    info.BloodPattern = intValue(query.value(20), defaults.BloodPattern);
-    info.RefGroup = intValue(query.value(21), defaults.RefGroup);
+    info.Mode = columnInt(query.value(19), defaults.Mode);
+    info.BloodPattern = columnInt(query.value(20), defaults.BloodPattern);
+    info.RefGroup = columnInt(query.value(21), defaults.RefGroup);
     info.Comment = textValue(query.value(22));
-    info.State = intValue(query.value(23), defaults.State);
-    info.Match = intValue(query.value(24), defaults.Match);
+    info.State = columnInt(query.value(23), defaults.State);
+    info.Match = columnInt(query.value(24), defaults.Match);
     info.ClinicalDiagnosis = textValue(query.value(25));
 }
 
@@ -233,34 +221,34 @@ bool SampleTable::update(const SampleInfo &info)
 bool SampleTable::deleteById(int id)
 {
     QSqlQuery query(m_db);
-    return run(query, QStringLiteral("delete from E_Sample where Id = ?"), {id});
+    return execBound(query, QStringLiteral("delete from E_Sample where Id = ?"), {id});
 }
 
 bool SampleTable::deleteWhere(const SampleCondition &condition)
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    return run(query, QStringLiteral("delete from E_Sample") + where.text, where.values);
+    return execBound(query, QStringLiteral("delete from E_Sample") + where.text, where.values);
 }
 
 bool SampleTable::setChecker(int id, const QString &checker)
 {
     QSqlQuery query(m_db);
-    return run(query, QStringLiteral("update E_Sample set Checker = ? where Id = ?"), {checker, id});
+    return execBound(query, QStringLiteral("update E_Sample set Checker = ? where Id = ?"), {checker, id});
 }
 
 bool SampleTable::setCheckerWhere(const QString &checker, const SampleCondition &condition)
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    return run(
+    return execBound(
         query, QStringLiteral("update E_Sample set Checker = ?") + where.text, QVariantList {checker} + where.values);
 }
 
 bool SampleTable::setReportTime(int id, quint32 seconds)
 {
     QSqlQuery query(m_db);
-    return run(
+    return execBound(
         query, QStringLiteral("update E_Sample set ReportTime = ? where Id = ?"), {static_cast<qint64>(seconds), id});
 }
 
@@ -268,7 +256,7 @@ bool SampleTable::setReportTimeWhere(quint32 seconds, const SampleCondition &con
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    return run(query, QStringLiteral("update E_Sample set ReportTime = ?") + where.text,
+    return execBound(query, QStringLiteral("update E_Sample set ReportTime = ?") + where.text,
         QVariantList {static_cast<qint64>(seconds)} + where.values);
 }
 
@@ -283,14 +271,14 @@ QString stateChange(int mode)
 bool SampleTable::setState(int id, int mask, int mode)
 {
     QSqlQuery query(m_db);
-    return run(query, stateChange(mode) + QStringLiteral(" where Id = ?"), {mask, id});
+    return execBound(query, stateChange(mode) + QStringLiteral(" where Id = ?"), {mask, id});
 }
 
 bool SampleTable::setStateWhere(int mask, int mode, const SampleCondition &condition)
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    return run(query, stateChange(mode) + where.text, QVariantList {mask} + where.values);
+    return execBound(query, stateChange(mode) + where.text, QVariantList {mask} + where.values);
 }
 
 bool SampleTable::setMatch(int id, int match)
@@ -328,7 +316,7 @@ bool SampleTable::selectLatestBySampleNo(const QString &sampleNo, SampleInfo &in
     // A row without an OperateTime holds the all-ones value, which would
     // otherwise sort as the newest.
     QSqlQuery query(m_db);
-    if (!run(query,
+    if (!execBound(query,
             QStringLiteral("select ") + kColumns
                 + QStringLiteral(" from E_Sample where SampleNo = ? order by (OperateTime & %1) = %1, "
                                  "OperateTime desc, Id desc limit 1")
@@ -344,7 +332,7 @@ bool SampleTable::countWhere(const SampleCondition &condition, int &count)
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    if (!run(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values) || !query.next())
+    if (!execBound(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values) || !query.next())
         return false;
     count = query.value(0).toInt();
     return true;
@@ -354,7 +342,7 @@ bool SampleTable::selectIdsWhere(const SampleCondition &condition, QList<int> &i
 {
     const WhereClause where = whereClause(condition);
     QSqlQuery query(m_db);
-    if (!run(query, QStringLiteral("select Id from E_Sample") + where.text, where.values))
+    if (!execBound(query, QStringLiteral("select Id from E_Sample") + where.text, where.values))
         return false;
     QList<int> found;
     while (query.next())
@@ -366,7 +354,7 @@ bool SampleTable::selectIdsWhere(const SampleCondition &condition, QList<int> &i
 namespace {
 bool selectRows(QSqlQuery &query, const QString &statement, const QVariantList &values, QList<SampleInfo> &rows)
 {
-    if (!run(query, statement, values))
+    if (!execBound(query, statement, values))
         return false;
     QList<SampleInfo> found;
     while (query.next()) {
