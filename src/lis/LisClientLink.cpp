@@ -223,8 +223,17 @@ void LisClient::readMessage(const QByteArray &message)
 
 void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc)
 {
-    for (const QByteArray &segment : message.split(kMllpCarriageReturn))
-        readSegment(segment, sample, qc);
+    // Each segment is read in place, as a view of the message: the long
+    // Base64 values of a result message are not copied before they are read.
+    int start = 0;
+    for (;;) {
+        const int end = message.indexOf(kMllpCarriageReturn, start);
+        const int stop = end < 0 ? message.size() : end;
+        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), sample, qc);
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
 }
 
 void LisClient::readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc)
