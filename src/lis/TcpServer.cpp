@@ -14,6 +14,11 @@ TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpS
 
 TcpServer::~TcpServer()
 {
+    releaseAll();
+}
+
+void TcpServer::releaseAll()
+{
     QList<Connection> connections;
     {
         QMutexLocker locker(&m_lock);
@@ -113,13 +118,7 @@ void TcpServer::restart(quint16 port)
     if (isListening())
         close();
     m_listeningPort.storeRelease(0);
-    QList<Connection> connections;
-    {
-        QMutexLocker locker(&m_lock);
-        connections.swap(m_connections);
-    }
-    for (const Connection &connection : connections)
-        release(connection);
+    releaseAll();
     listenOn(port);
 }
 
