@@ -93,10 +93,9 @@ void TcpServer::removeClient(qintptr handle)
         }
         // The server side stays shown connected, with the address of the
         // newest connection, while any LIS is still connected.
-        for (int i = m_connections.size() - 1; i >= 0 && shownPeer.isEmpty(); --i) {
+        othersConnecting = !m_connections.isEmpty();
+        for (int i = m_connections.size() - 1; i >= 0 && shownPeer.isEmpty(); --i)
             shownPeer = m_connections.at(i).Client->peerAddress();
-            othersConnecting = true;
-        }
     }
     // A client that has not adopted its connection yet reports it itself.
     if (!shownPeer.isEmpty() || !othersConnecting)
