@@ -15,7 +15,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -99,7 +98,6 @@ void LisClient::linkToTcpLisServer(const QString &ip, quint16 port)
     m_connectTimer->stop();
     m_socket->abort();
     m_receiver.clear();
-    m_pendingMessages.clear();
     setPeerAddress(QString());
 
     // The attempt runs in the event loop; the thread is never blocked by it.
@@ -166,7 +164,6 @@ void LisClient::slot_disconnected()
         m_connectTimer->stop();
     m_connecting = false;
     m_receiver.clear();
-    m_pendingMessages.clear();
     emit disconnected(m_socketHandle);
     emit sig_connectState(false);
 }
@@ -186,7 +183,6 @@ void LisClient::slot_readyRead()
     const qint64 dropped = m_receiver.takeDroppedBytes();
     if (dropped > 0)
         qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
-    m_pendingMessages += m_receiver.takeMessages();
     slot_recieveData();
 
     if (overflow && m_socket) {
@@ -199,7 +195,7 @@ void LisClient::slot_readyRead()
 
 void LisClient::slot_recieveData()
 {
-    const QList<QByteArray> messages = std::exchange(m_pendingMessages, {});
+    const QList<QByteArray> messages = m_receiver.takeMessages();
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
