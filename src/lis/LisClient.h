@@ -249,8 +249,7 @@ private:
     QTimer *m_connectTimer = nullptr; // outbound client; ends an attempt after 3000 ms
     bool m_connecting = false; // an outbound attempt is running
     bool m_closing = false; // slot_disconnected is running
-    MllpReceiver m_receiver;
-    QList<QByteArray> m_pendingMessages;
+    MllpReceiver m_receiver; // also holds the messages cut and not yet dispatched
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

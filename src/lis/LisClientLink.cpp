@@ -15,7 +15,6 @@
 #include <QtConcurrent>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -99,7 +98,6 @@ void LisClient::linkToTcpLisServer(const QString &ip, quint16 port)
     m_connectTimer->stop();
     m_socket->abort();
     m_receiver.clear();
-    m_pendingMessages.clear();
     setPeerAddress(QString());
 
     // The attempt runs in the event loop; the thread is never blocked by it.
@@ -166,7 +164,6 @@ void LisClient::slot_disconnected()
         m_connectTimer->stop();
     m_connecting = false;
     m_receiver.clear();
-    m_pendingMessages.clear();
     emit disconnected(m_socketHandle);
     emit sig_connectState(false);
 }
@@ -186,7 +183,6 @@ void LisClient::slot_readyRead()
     const qint64 dropped = m_receiver.takeDroppedBytes();
     if (dropped > 0)
         qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
-    m_pendingMessages += m_receiver.takeMessages();
     slot_recieveData();
 
     if (overflow && m_socket) {
@@ -199,7 +195,7 @@ void LisClient::slot_readyRead()
 
 void LisClient::slot_recieveData()
 {
-    const QList<QByteArray> messages = std::exchange(m_pendingMessages, {});
+    const QList<QByteArray> messages = m_receiver.takeMessages();
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
@@ -223,8 +219,17 @@ void LisClient::readMessage(const QByteArray &message)
 
 void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc)
 {
-    for (const QByteArray &segment : message.split(kMllpCarriageReturn))
-        readSegment(segment, sample, qc);
+    // Each segment is read in place, as a view of the message: the long
+    // Base64 values of a result message are not copied before they are read.
+    int start = 0;
+    for (;;) {
+        const int end = message.indexOf(kMllpCarriageReturn, start);
+        const int stop = end < 0 ? message.size() : end;
+        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), sample, qc);
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
 }
 
 void LisClient::readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc)

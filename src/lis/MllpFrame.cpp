@@ -19,6 +19,7 @@ MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
         if (buffer.size() > maxFrameBytes) {
             cut.status = MllpCut::Bad;
             cut.length = buffer.size();
+            cut.overflow = true;
         }
         return cut;
     }
@@ -30,14 +31,16 @@ MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
     const int start = buffer.lastIndexOf(kMllpStartBlock, end);
     if (start < 0) {
         cut.status = MllpCut::Bad;
-        cut.message = buffer.left(end);
+        cut.message = QByteArray(buffer.constData(), end);
         return cut;
     }
     if (end - start - 1 > maxFrameBytes) {
         cut.status = MllpCut::Bad;
+        cut.overflow = true;
         return cut;
     }
     cut.status = MllpCut::Frame;
-    cut.message = buffer.mid(start + 1, end - start - 1);
+    // A copy of its own: the buffer may be raw data the caller changes next.
+    cut.message = QByteArray(buffer.constData() + start + 1, end - start - 1);
     return cut;
 }

@@ -32,8 +32,13 @@ struct MllpCut
     int length = 0;
     // Frame: the bytes between the start block and the end block. Bad: the
     // bytes before an end block that had no start block in front of it
-    // (empty when the buffer was dropped for its size).
+    // (empty when the buffer was dropped for its size). A copy of its own,
+    // never bytes shared with the buffer.
     QByteArray message;
+    // Bad: true when the bytes were dropped for their size (a frame, or an
+    // unfinished rest, beyond maxFrameBytes), false for bytes before an end
+    // block that had no start block in front of it.
+    bool overflow = false;
 };
 
 // Cuts the first frame off the front of buffer. Pure: it never blocks, and

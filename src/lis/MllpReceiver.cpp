@@ -24,25 +24,17 @@ bool MllpReceiver::feed(const QByteArray &bytes)
         if (cut.status == MllpCut::NeedMore)
             break;
         if (cut.status == MllpCut::Frame) {
-            QByteArray message = cut.message;
-            message.detach(); // own the bytes before the buffer changes
-            m_messages.append(message);
+            m_messages.append(cut.message);
+        } else if (cut.overflow) {
+            m_buffer.clear();
+            return false;
         } else {
-            // Bad: an end block with no start block in front of it is noise;
-            // anything else is a frame beyond the cap.
-            const int end = rest.indexOf(kMllpEndBlock);
-            if (end < 0 || rest.lastIndexOf(kMllpStartBlock, end) >= 0) {
-                m_buffer.clear();
-                return false;
-            }
-            m_droppedBytes += cut.length;
+            m_droppedBytes += cut.length; // an end block with no start block in front of it
         }
         pos += cut.length;
     }
-    if (m_buffer.size() - pos > m_capBytes) {
-        m_buffer.clear();
-        return false;
-    }
+    // The cutter has dropped an unfinished rest beyond the cap, so what stays
+    // fits.
     m_buffer.remove(0, pos);
     return true;
 }

@@ -14,6 +14,11 @@ TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpS
 
 TcpServer::~TcpServer()
 {
+    releaseAll();
+}
+
+void TcpServer::releaseAll()
+{
     QList<Connection> connections;
     {
         QMutexLocker locker(&m_lock);
@@ -88,10 +93,9 @@ void TcpServer::removeClient(qintptr handle)
         }
         // The server side stays shown connected, with the address of the
         // newest connection, while any LIS is still connected.
-        for (int i = m_connections.size() - 1; i >= 0 && shownPeer.isEmpty(); --i) {
+        othersConnecting = !m_connections.isEmpty();
+        for (int i = m_connections.size() - 1; i >= 0 && shownPeer.isEmpty(); --i)
             shownPeer = m_connections.at(i).Client->peerAddress();
-            othersConnecting = true;
-        }
     }
     // A client that has not adopted its connection yet reports it itself.
     if (!shownPeer.isEmpty() || !othersConnecting)
@@ -113,13 +117,7 @@ void TcpServer::restart(quint16 port)
     if (isListening())
         close();
     m_listeningPort.storeRelease(0);
-    QList<Connection> connections;
-    {
-        QMutexLocker locker(&m_lock);
-        connections.swap(m_connections);
-    }
-    for (const Connection &connection : connections)
-        release(connection);
+    releaseAll();
     listenOn(port);
 }
 

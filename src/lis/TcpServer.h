@@ -68,6 +68,8 @@ private:
     // Ends a connection taken out of the list: its send job first, then its
     // thread, which releases the client.
     static void release(const Connection &connection);
+    // Takes every connection out of the list and ends it.
+    void releaseAll();
     void onAcknowledged(LisClient *client);
     // Gives every connected client the list, then tells them to send.
     bool handOver(SendDataType type, const std::function<void(LisClient *)> &give);
