@@ -40,7 +40,8 @@ bool SampleStateChange::write(SampleTable &table, int id) const
         return false;
     if (Type == OPERATE_AUDIT)
         return table.setChecker(id, Checker);
-    if (Type == OPERATE_PRINT)
+    // Clearing the print mark keeps the time the report was printed.
+    if (Type == OPERATE_PRINT && Set)
         return table.setReportTime(id, SampleTable::toStoredTime(Time));
     return true;
 }
@@ -51,7 +52,7 @@ bool SampleStateChange::writeWhere(SampleTable &table, const SampleCondition &co
         return false;
     if (Type == OPERATE_AUDIT)
         return table.setCheckerWhere(Checker, condition);
-    if (Type == OPERATE_PRINT)
+    if (Type == OPERATE_PRINT && Set)
         return table.setReportTimeWhere(SampleTable::toStoredTime(Time), condition);
     return true;
 }
@@ -84,6 +85,6 @@ void SampleStateChange::apply(SampleInfo &row) const
     row.State = Set ? (row.State | Mask) : (row.State & Mask);
     if (Type == OPERATE_AUDIT)
         row.Checker = Checker;
-    else if (Type == OPERATE_PRINT)
+    else if (Type == OPERATE_PRINT && Set)
         row.ReportTime = Time;
 }
