@@ -143,6 +143,7 @@ private slots:
     void calcPara();
     void calcAllParasUsesCountsOfSamePass();
     void editedResultRecomputes();
+    void storedResultDerivation();
     void updateEditStates_data();
     void updateEditStates();
     void compareValue_data();
@@ -360,6 +361,28 @@ void TestSemantics::editedResultRecomputes()
     QCOMPARE(edited.ValueFlag,
         flagsWith({{0, '3'}, {1, '3'}, {2, '3'}, {3, '3'}, {4, '3'}, {5, '3'}, {6, '3'}, {27, '3'}, {28, '3'}}));
     QVERIFY(!CalcParameter::anyEdited(stored.ValueFlag));
+}
+
+// Loading a stored result: an unedited one keeps the analyzer's derived values
+// and gains NLR and PLR; an edited one has them all recomputed and marked.
+void TestSemantics::storedResultDerivation()
+{
+    SampleParameter unedited = normalResult();
+    unedited.Values[PARA_LYMPH_NUM] = 2.0; // as received, not recomputed
+    unedited.Values[PARA_NLR] = -1.0;
+    CalcParameter::deriveStoredResult(unedited);
+    QVERIFY(near(unedited.Values[PARA_LYMPH_NUM], 2.0));
+    QVERIFY(near(unedited.Values[PARA_NLR], unedited.Values[PARA_NEUT_NUM] / 2.0));
+    QVERIFY(near(unedited.Values[PARA_PLR], 250.0 / 2.0));
+    QVERIFY(!CalcParameter::anyEdited(unedited.ValueFlag));
+
+    SampleParameter edited = normalResult();
+    edited.Values[PARA_WBC] = 8.0;
+    CalcParameter::setState(edited.ValueFlag, true, true, PARA_WBC);
+    CalcParameter::deriveStoredResult(edited);
+    QVERIFY(near(edited.Values[PARA_LYMPH_NUM], 2.4));
+    QVERIFY(near(edited.Values[PARA_NLR], 4.16 / 2.4));
+    QVERIFY(CalcParameter::isEdited(edited.ValueFlag, PARA_NLR));
 }
 
 void TestSemantics::updateEditStates_data()

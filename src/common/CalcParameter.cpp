@@ -227,3 +227,16 @@ void CalcParameter::updateEditStates(QString &flags)
         setState(flags, isValid(flags, source.index), edited, source.index);
     }
 }
+
+void CalcParameter::deriveStoredResult(SampleParameter &record)
+{
+    if (anyEdited(record.ValueFlag)) {
+        calcAllParas(record);
+        updateEditStates(record.ValueFlag);
+        return;
+    }
+    calcPara(record.Values.at(PARA_NEUT_NUM), record.Values.at(PARA_LYMPH_NUM), record.Values[PARA_NLR], PARA_NLR,
+        record.ValueFlag);
+    calcPara(record.Values.at(PARA_PLT), record.Values.at(PARA_LYMPH_NUM), record.Values[PARA_PLR], PARA_PLR,
+        record.ValueFlag);
+}

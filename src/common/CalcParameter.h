@@ -59,4 +59,10 @@ public:
     // Sets the edited bit of each derived parameter when any of its inputs is
     // edited and clears it otherwise, keeping the valid bits.
     static void updateEditStates(QString &flags);
+
+    // Brings a stored result up to date for display, printing or sending.
+    // An edited result gets every derived parameter recomputed and its edit
+    // marks carried over; any other keeps the analyzer's derived values and
+    // gets only NLR and PLR, which are never stored.
+    static void deriveStoredResult(SampleParameter &record);
 };

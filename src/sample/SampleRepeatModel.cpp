@@ -192,15 +192,7 @@ void SampleRepeatModel::loadResultRows(int sampleId, int refGroup, QVector<Resul
         return;
 
     SampleParameter para = params.first();
-    if (CalcParameter::anyEdited(para.ValueFlag)) {
-        CalcParameter::calcAllParas(para);
-        CalcParameter::updateEditStates(para.ValueFlag);
-    } else {
-        CalcParameter::calcPara(para.Values.at(PARA_NEUT_NUM), para.Values.at(PARA_LYMPH_NUM), para.Values[PARA_NLR],
-            PARA_NLR, para.ValueFlag);
-        CalcParameter::calcPara(
-            para.Values.at(PARA_PLT), para.Values.at(PARA_LYMPH_NUM), para.Values[PARA_PLR], PARA_PLR, para.ValueFlag);
-    }
+    CalcParameter::deriveStoredResult(para);
 
     const SettingInterface *settings = SingletonManager::instance()->settings();
     QVector<ResultItemInfo> rows;
