@@ -120,6 +120,17 @@ bool readTemplate(ReportTemplate &report, const QString &path, const QString &mi
     return false;
 }
 
+// Reads the template of a painting, sets the printer up by it and begins
+// painting; false when there is nothing to paint.
+bool beginReport(
+    QPrinter *printer, const QString &path, const QString &missingText, ReportTemplate &report, QPainter &painter)
+{
+    if (!readTemplate(report, path, missingText))
+        return false;
+    report.preparePrinter(printer, settings()->printSetting().Copies);
+    return painter.begin(printer);
+}
+
 } // namespace
 
 PrintManager::PrintManager(QObject *parent) : QObject(parent) { }
@@ -317,12 +328,8 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
     computeSampleTemplatePath();
     const PageLimits limits = pageLimits(m_sampleTemplatePath);
     ReportTemplate report;
-    if (!readTemplate(report, m_sampleTemplatePath, tr("Sample Template is not exist!")))
-        return false;
-    report.preparePrinter(printer, settings()->printSetting().Copies);
-
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!beginReport(printer, m_sampleTemplatePath, tr("Sample Template is not exist!"), report, painter))
         return false;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
@@ -425,12 +432,8 @@ bool PrintManager::paintQcReport(QPrinter *printer)
 {
     computeQcTemplatePath();
     ReportTemplate report;
-    if (!readTemplate(report, m_qcTemplatePath, tr("QC Template is not exist!")))
-        return false;
-    report.preparePrinter(printer, settings()->printSetting().Copies);
-
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!beginReport(printer, m_qcTemplatePath, tr("QC Template is not exist!"), report, painter))
         return false;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
