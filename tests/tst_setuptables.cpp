@@ -177,6 +177,7 @@ private slots:
     void patientFieldMovedUp();
     void flagWarningsRoundTrip();
     void failedBatchChangesNothing();
+    void batchThatCannotCommitLeavesNoTransaction();
 
     void refGroupsRoundTrip();
     void refRangesKeepEveryColumn();
@@ -200,7 +201,7 @@ void TestSetupTables::init()
 void TestSetupTables::cleanup()
 {
     m_manager.reset();
-    removeTestConnections();
+    removeTestConnections({QStringLiteral("batchWriter"), QStringLiteral("batchReader")});
     m_dir.reset();
     qunsetenv(UserTable::AdminPasswordVariable);
 }
@@ -551,6 +552,45 @@ void TestSetupTables::failedBatchChangesNothing()
     QCOMPARE(back.at(0).Value, 99.0);
     for (int i = 1; i < back.size(); ++i)
         QCOMPARE(back.at(i).Value, rules.at(i).Value);
+}
+
+void TestSetupTables::batchThatCannotCommitLeavesNoTransaction()
+{
+    // Two more connections to the same file: a reader in the middle of its
+    // transaction keeps the writer from committing, and the writer does not wait.
+    const QString file = baseDb().databaseName();
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchReader"));
+    reader.setDatabaseName(file);
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchWriter"));
+    writer.setDatabaseName(file);
+    writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(reader.open() && writer.open());
+
+    FlagWarningTable table(writer);
+    QVector<FlagWarningInfo> rules;
+    QVERIFY(table.selectAll(rules));
+    QVector<FlagWarningInfo> changed = rules;
+    for (FlagWarningInfo &rule : changed)
+        rule.Value = 99.0;
+
+    QVERIFY(reader.transaction());
+    {
+        QSqlQuery read(reader);
+        QVERIFY(read.exec(QStringLiteral("select count(*) from E_FlagWarning;")) && read.next());
+    }
+    QVERIFY(!table.updateAll(changed));
+    QVERIFY(reader.commit());
+
+    // The writer is free for its next transaction, and nothing was written.
+    QVERIFY(writer.transaction());
+    QVERIFY(writer.rollback());
+    QVector<FlagWarningInfo> back;
+    QVERIFY(table.selectAll(back));
+    for (int i = 0; i < back.size(); ++i)
+        QCOMPARE(back.at(i).Value, rules.at(i).Value);
+    QVERIFY(table.updateAll(changed));
+    QVERIFY(FlagWarningTable(baseDb()).selectAll(back));
+    QCOMPARE(back.last().Value, 99.0);
 }
 
 void TestSetupTables::refGroupsRoundTrip()
