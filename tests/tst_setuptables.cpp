@@ -166,6 +166,7 @@ private slots:
     void passwordMatches_data();
     void passwordMatches();
     void insertedUserLogsIn();
+    void hashesAgreeWithQtDigestor();
     void loginTextsAreOnlyValues_data();
     void loginTextsAreOnlyValues();
     void legacyPlainPasswordIsRewritten();
@@ -244,6 +245,27 @@ void TestSetupTables::passwordMatches()
     QFETCH(QString, typed);
     QFETCH(bool, matches);
     QCOMPARE(UserTable::passwordMatches(typed, stored), matches);
+}
+
+// Stored forms made by Qt's PBKDF2 routine still log in, and the forms made
+// now verify with it, at the real iteration count.
+void TestSetupTables::hashesAgreeWithQtDigestor()
+{
+    const QString earlier = cheapProtectedForm(QStringLiteral("früh pw"), "fedcba9876543210", 600000);
+    const int id = insertUserRow(QStringLiteral("early"), earlier);
+    UserTable table(baseDb());
+    UserInfo out;
+    QVERIFY(!table.checkLogin(QStringLiteral("early"), QStringLiteral("früh pw "), out));
+    QVERIFY(table.checkLogin(QStringLiteral("early"), QStringLiteral("früh pw"), out));
+    QCOMPARE(out.ID, id);
+    QCOMPARE(storedPassword(id), earlier);
+
+    const QString now = UserTable::protectPassword(QStringLiteral("später pw"));
+    QVERIFY(isFreshProtectedForm(now));
+    const ProtectedParts parts = split(now);
+    QCOMPARE(QPasswordDigestor::deriveKeyPbkdf2(
+                 QCryptographicHash::Sha256, QStringLiteral("später pw").toUtf8(), parts.salt, 600000, 32),
+        parts.hash);
 }
 
 void TestSetupTables::insertedUserLogsIn()
