@@ -38,6 +38,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The protected form of a password with few iterations, in the stored format,
@@ -115,6 +117,7 @@ private slots:
     void cleanup();
 
     void secondInstanceExitsAndStaleLockIsTakenOver();
+    void programFilesAreForItsUserOnly();
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit();
 
@@ -216,6 +219,53 @@ void TestShell::secondInstanceExitsAndStaleLockIsTakenOver()
     QCOMPARE(third.state(), QProcess::Running);
     third.kill();
     QVERIFY(third.waitForFinished(10000));
+}
+
+void TestShell::programFilesAreForItsUserOnly()
+{
+    makeProgramDir();
+    // What an earlier start left readable by every local user.
+    const QStringList written = {"/base_20240101_101010.db", "/data/20240101101010_1.txt", "/log/20240101"};
+    for (const QString &relative : written) {
+        QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(relative)).path()));
+        QFile file(m_dir->filePath(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QFile translation(m_dir->filePath("/language.qm"));
+    QVERIFY(translation.open(QIODevice::WriteOnly));
+    const QStringList opened = QStringList(written) << "/data"
+                                                    << "/log"
+                                                    << "/config"
+                                                    << "/config/setting.ini"
+                                                    << "/language.qm";
+    for (const QString &relative : opened)
+        QVERIFY(::chmod(QFile::encodeName(m_dir->filePath(relative)).constData(),
+                    QFileInfo(m_dir->filePath(relative)).isDir() ? 0755 : 0644)
+            == 0);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_PROGRAM_DIR"), m_dir->path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(CORVANE_BINARY), QStringList());
+    QVERIFY(program.waitForStarted(10000));
+    // Both databases exist once the program waits at the login.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath("/log.db")), 30000);
+    const QList<QPair<QString, int>> expected = {{"/base.db", 0600}, {"/log.db", 0600}, {"/Corvane.lock", 0600},
+        {"/base_20240101_101010.db", 0600}, {"/config", 0700}, {"/config/setting.ini", 0600}, {"/data", 0700},
+        {"/data/20240101101010_1.txt", 0600}, {"/log", 0700}, {"/log/20240101", 0600},
+        // Shipped files stay as installed.
+        {"/language.qm", 0644}, {"/initSql/BaseDB/E_User.sql", 0644}};
+    for (const auto &entry : expected) {
+        struct stat status = {};
+        QVERIFY2(
+            ::stat(QFile::encodeName(m_dir->filePath(entry.first)).constData(), &status) == 0, qPrintable(entry.first));
+        QCOMPARE(entry.first + " " + QString::number(status.st_mode & 0777, 8),
+            entry.first + " " + QString::number(entry.second, 8));
+    }
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
 }
 
 void TestShell::startupWarnsAndEndsWhenLoginIsLeft()

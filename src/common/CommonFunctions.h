@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -122,4 +123,9 @@ void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info);
 // named yyyyMMdd (local date) in folder, creating the folder when missing.
 // Safe to call from any thread: appends are serialised, so every entry lands
 // whole. False when the file cannot be opened or the entry was not fully written.
+// The day's file stays open between entries (each is written through at
+// once); it is opened anew for another day or folder, after a failed write,
+// and when it was moved away.
 bool appendDailyLog(const QString &folder, const QByteArray &bytes);
+// The same, stamped with the local time at instead of the clock's.
+bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateTime &at);
