@@ -1,5 +1,6 @@
 #include "HubDatabaseFixture.h"
 #include "common/CalcParameter.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/QcCsvExport.h"
 #include "database/PendingFileRemovals.h"
@@ -99,6 +100,8 @@ private slots:
     void commRows();
     void xbPrintRows();
     void rowsOutsideTheList();
+    void pictureRows_data();
+    void pictureRows();
 
     void csvExport();
     void csvTargetsAndFields_data();
@@ -870,6 +873,70 @@ void TestQcData::rowsOutsideTheList()
             QCOMPARE(info.LotNo, QStringLiteral("untouched"));
             QCOMPARE(result.Id, 42);
             QCOMPARE(result.Para.ValueUnit, QString());
+        }
+    }
+}
+
+void TestQcData::pictureRows_data()
+{
+    QTest::addColumn<bool>("storedPicture");
+    QTest::newRow("drawn histograms") << false;
+    QTest::newRow("stored pictures") << true;
+}
+
+void TestQcData::pictureRows()
+{
+    QFETCH(bool, storedPicture);
+    const int id = addFile(makeFile(1));
+    QSqlDatabase db = m_db->db();
+    QcLjResultInfo run;
+    run.LjId = id;
+    run.Result.Para = makeRunValues(5.0);
+    run.Result.WbcChart = QVector<double>(400, 20.0);
+    run.Result.RbcChart = QVector<double>(250, 30.0);
+    run.Result.PltChart = QVector<double>(40, 10.0);
+    QImage stored(50, 40, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    if (storedPicture)
+        run.Result.RbcChartPix = imageToBase64(stored);
+    PendingFileRemovals files;
+    QVERIFY(db.transaction());
+    QVERIFY(QcLjResultTable(db).insert(run, daysAgo(0), files) && files.commit(db));
+    m_hub->setCurrentFileNo("1");
+    QVERIFY(m_hub->reloadCurrentResults());
+
+    for (OperateType purpose : {OPERATE_PRINT, OPERATE_COMM, OPERATE_EXPORT}) {
+        QcLjInfo info;
+        SampleResultData result;
+        QVector<ResultItemInfo> rows = m_hub->ljPrintRows(info, result, 0, purpose);
+        QVector<ResultItemInfo> pictures;
+        for (const ResultItemInfo &row : rows) {
+            if (row.Kind == 1)
+                pictures << row;
+        }
+        QCOMPARE(pictures.size(), 3);
+        QCOMPARE(pictures.at(0).Name, QStringLiteral("WBC"));
+        QCOMPARE(pictures.at(2).Name, QStringLiteral("PLT"));
+        QCOMPARE(rows.last().Name, QStringLiteral("PLT")); // the pictures follow the parameter rows
+        if (storedPicture) {
+            // Any stored picture: the three stored ones, missing ones empty.
+            QVERIFY(pictures.at(0).Picture.isNull());
+            QCOMPARE(pictures.at(1).Picture.size(), QSize(50, 40));
+            QCOMPARE(pictures.at(1).Picture.toImage().pixelColor(10, 10), QColor(Qt::red));
+            QVERIFY(pictures.at(2).Picture.isNull());
+        } else {
+            for (const ResultItemInfo &picture : pictures) {
+                QCOMPARE(picture.Picture.size(), QSize(180, 100));
+                // White ground, with the curve and the label in black.
+                const QImage image = picture.Picture.toImage();
+                QCOMPARE(image.pixelColor(179, 0), QColor(Qt::white));
+                int dark = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x)
+                        dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                }
+                QVERIFY2(dark > 100, qPrintable(picture.Name));
+            }
         }
     }
 }

@@ -3,11 +3,17 @@
 
 #include "qc/QcBaseData.h"
 
+#include "charts/ChartDisplayItem.h"
+#include "charts/HistogramPicture.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +45,25 @@ QString deviceUnitList(int deviceType)
             units << settings()->currentUnit(index);
     }
     return units.join(QLatin1Char(','));
+}
+
+constexpr QSize kHistogramPictureSize(180, 100);
+
+// A histogram of the run drawn in the black-on-white look.
+QPixmap drawnHistogram(int type, const SampleResultData &run, const QString &name)
+{
+    ChartDisplayItem chart;
+    chart.setType(type, true);
+    if (type == ChartDisplayItem::TYPE_WBC && !run.BasoX.isEmpty()) {
+        // The WBC histogram of a five-part run is counted from its BASO cells.
+        if (run.Para.BaseType != 0)
+            chart.setCurve(run.BasoX, 50, 280, true);
+        else
+            chart.setCurve(run.BasoX, 30, 255, true);
+    } else {
+        chart.setData(run);
+    }
+    return histogramReportPicture(chart, kHistogramPictureSize, kHistogramPictureSize, name, 12);
 }
 
 } // namespace
@@ -119,6 +144,20 @@ QVector<ResultItemInfo> QcBaseData::xbPrintRows(QcLjInfo &info, SampleResultData
 
 void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows) const
 {
-    Q_UNUSED(run)
-    Q_UNUSED(rows)
+    const QString names[] = {QStringLiteral("WBC"), QStringLiteral("RBC"), QStringLiteral("PLT")};
+    const QString stored[] = {run.WbcChartPix, run.RbcChartPix, run.PltChartPix};
+    // A run that carries any histogram picture is printed with its pictures
+    // alone; otherwise the histograms are drawn from the curve data.
+    const bool usePictures
+        = std::any_of(std::begin(stored), std::end(stored), [](const QString &text) { return !text.isEmpty(); });
+    for (int type = ChartDisplayItem::TYPE_WBC; type <= ChartDisplayItem::TYPE_PLT; ++type) {
+        ResultItemInfo item;
+        item.Kind = 1;
+        item.Name = names[type];
+        if (usePictures)
+            item.Picture = QPixmap::fromImage(imageFromBase64(stored[type]));
+        else
+            item.Picture = drawnHistogram(type, run, item.Name);
+        rows << item;
+    }
 }
