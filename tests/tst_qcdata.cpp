@@ -9,6 +9,7 @@
 #include "database/QcXbResultTable.h"
 #include "qc/QcBaseData.h"
 #include "qc/QcBaseModel.h"
+#include "resource/CorvaneResources.h"
 
 #include <QSignalSpy>
 #include <QTextCodec>
@@ -69,6 +70,7 @@ class TestQcData : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -122,6 +124,14 @@ private:
     std::unique_ptr<HubDatabaseFixture> m_db;
     std::unique_ptr<QcBaseData> m_hub;
 };
+
+void TestQcData::initTestCase()
+{
+    // The scattergram pictures load their shaders from the bundle.
+    initCorvaneResources();
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+}
 
 void TestQcData::init()
 {
@@ -880,13 +890,16 @@ void TestQcData::rowsOutsideTheList()
 void TestQcData::pictureRows_data()
 {
     QTest::addColumn<bool>("storedPicture");
-    QTest::newRow("drawn histograms") << false;
-    QTest::newRow("stored pictures") << true;
+    QTest::addColumn<bool>("fivePart");
+    QTest::newRow("drawn histograms") << false << false;
+    QTest::newRow("stored pictures") << true << false;
+    QTest::newRow("five-part run") << false << true;
 }
 
 void TestQcData::pictureRows()
 {
     QFETCH(bool, storedPicture);
+    QFETCH(bool, fivePart);
     const int id = addFile(makeFile(1));
     QSqlDatabase db = m_db->db();
     QcLjResultInfo run;
@@ -899,6 +912,16 @@ void TestQcData::pictureRows()
     stored.fill(Qt::red);
     if (storedPicture)
         run.Result.RbcChartPix = imageToBase64(stored);
+    if (fivePart) {
+        run.Result.Para.DeviceType = 5;
+        run.Result.Para.BaseType = 1;
+        run.Result.DiffX = {40, 80, 120};
+        run.Result.DiffY = {50, 90, 130};
+        run.Result.DiffZ = {10, 20, 30};
+        run.Result.DiffType = {1, 2, 3};
+        run.Result.BasoX = {60, 70, 70, 90, 150};
+        run.Result.BasoY = {40, 60, 60, 80, 100};
+    }
     PendingFileRemovals files;
     QVERIFY(db.transaction());
     QVERIFY(QcLjResultTable(db).insert(run, daysAgo(0), files) && files.commit(db));
@@ -914,10 +937,17 @@ void TestQcData::pictureRows()
             if (row.Kind == 1)
                 pictures << row;
         }
-        QCOMPARE(pictures.size(), 3);
+        QCOMPARE(pictures.size(), fivePart ? 5 : 3);
         QCOMPARE(pictures.at(0).Name, QStringLiteral("WBC"));
         QCOMPARE(pictures.at(2).Name, QStringLiteral("PLT"));
-        QCOMPARE(rows.last().Name, QStringLiteral("PLT")); // the pictures follow the parameter rows
+        // The pictures follow the parameter rows.
+        QCOMPARE(rows.last().Name, fivePart ? QStringLiteral("BASO") : QStringLiteral("PLT"));
+        if (fivePart) {
+            QCOMPARE(pictures.at(3).Name, QStringLiteral("DIFF"));
+            QCOMPARE(pictures.at(3).Picture.size(), QSize(180, 150));
+            QCOMPARE(pictures.at(4).Picture.size(), QSize(180, 150));
+            pictures.resize(3);
+        }
         if (storedPicture) {
             // Any stored picture: the three stored ones, missing ones empty.
             QVERIFY(pictures.at(0).Picture.isNull());

@@ -5,6 +5,7 @@
 
 #include "charts/ChartDisplayItem.h"
 #include "charts/HistogramPicture.h"
+#include "charts/ScattergramPixmap.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SettingInterface.h"
@@ -64,6 +65,15 @@ QPixmap drawnHistogram(int type, const SampleResultData &run, const QString &nam
         chart.setData(run);
     }
     return histogramReportPicture(chart, kHistogramPictureSize, kHistogramPictureSize, name, 12);
+}
+
+ResultItemInfo pictureRow(const QString &name, const QPixmap &picture)
+{
+    ResultItemInfo row;
+    row.Kind = 1;
+    row.Name = name;
+    row.Picture = picture;
+    return row;
 }
 
 } // namespace
@@ -151,13 +161,19 @@ void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultIt
     const bool usePictures
         = std::any_of(std::begin(stored), std::end(stored), [](const QString &text) { return !text.isEmpty(); });
     for (int type = ChartDisplayItem::TYPE_WBC; type <= ChartDisplayItem::TYPE_PLT; ++type) {
-        ResultItemInfo item;
-        item.Kind = 1;
-        item.Name = names[type];
-        if (usePictures)
-            item.Picture = QPixmap::fromImage(imageFromBase64(stored[type]));
-        else
-            item.Picture = drawnHistogram(type, run, item.Name);
-        rows << item;
+        const QPixmap picture
+            = usePictures ? QPixmap::fromImage(imageFromBase64(stored[type])) : drawnHistogram(type, run, names[type]);
+        rows << pictureRow(names[type], picture);
     }
+
+    // The scattergrams of a five-part run.
+    if (run.Para.DeviceType != 5)
+        return;
+    const bool dark = settings()->printSetting().ColorPrint;
+    const QString diff = QStringLiteral("DIFF");
+    const QString baso = QStringLiteral("BASO");
+    rows << pictureRow(
+        diff, scattergramPixmap(1, run, {QStringLiteral("LAS"), QStringLiteral("MAS"), diff}, false, dark));
+    rows << pictureRow(baso,
+        scattergramPixmap(4, run, {QStringLiteral("LAS"), QStringLiteral("MAS"), baso}, run.Para.BaseType != 0, dark));
 }
