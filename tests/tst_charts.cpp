@@ -1,5 +1,6 @@
 #include "charts/Camera.h"
 #include "charts/ChartDisplayItem.h"
+#include "charts/ChartQcDisplayItem.h"
 #include "charts/CustomPlot.h"
 #include "charts/DrawImgWgt.h"
 #include "charts/PointCloud.h"
@@ -195,6 +196,12 @@ private slots:
     void utilities();
     void utilityFiles();
     void curvePeaks();
+
+    void ljWorkedExample();
+    void ljPointRule_data();
+    void ljPointRule();
+    void ljWindowAndLines();
+    void ljLook();
 };
 
 void TestCharts::initTestCase()
@@ -787,6 +794,14 @@ void TestCharts::withoutOpenGl()
         view->setData({100}, {150}, {2});
         view->updateView();
         QVERIFY(view->grabImage(QSize(180, 150)).isNull());
+        // On screen the view stays empty.
+        Scattergram2DView shown(nullptr);
+        shown.setData({100}, {150}, {2});
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        shown.updateView();
+        QCoreApplication::processEvents();
+        QVERIFY(!shown.glView()->isValid());
         SampleResultData result;
         result.DiffX = {150};
         result.DiffY = {100};
@@ -1021,6 +1036,143 @@ void TestCharts::curvePeaks()
     QCOMPARE(peaks.FirstIndex, 2);
     QCOMPARE(peaks.SecondIndex, -1);
     QCOMPARE(peaks.ValleyIndex, -1);
+}
+
+void TestCharts::ljWorkedExample()
+{
+    ChartQcDisplayItem chart;
+    chart.resize(555, 109);
+    chart.setData(10, 1, {"10.5", "8.5", "7", "12.5", "*", ""});
+    QCustomPlot *plot = chart.plot();
+    QCOMPARE(plot->graphCount(), 2);
+    QCOMPARE(plot->graph(0)->name(), QString("Normal"));
+    QCOMPARE(graphPoints(plot->graph(0)), (QVector<QPointF> {{1, 10.5}}));
+    QCOMPARE(plot->graph(1)->name(), QString("Error"));
+    const QVector<QPointF> errors = graphPoints(plot->graph(1));
+    QCOMPARE(errors.size(), 3);
+    QCOMPARE(errors.at(0), QPointF(2, 8.5));
+    QCOMPARE(errors.at(1).x(), 3.0);
+    QVERIFY(qFuzzyCompare(errors.at(1).y(), 8.2));
+    QCOMPARE(errors.at(2).x(), 4.0);
+    QVERIFY(qFuzzyCompare(errors.at(2).y(), 11.8));
+    QCOMPARE(chart.pointClasses(), (QVector<int> {-1, 2, 1, 1, 1, 0, 0}));
+    QCOMPARE(plot->yAxis->range(), QCPRange(8, 12));
+    QCOMPARE(plot->graph(0)->pen().color(), QColor(5, 69, 5));
+    QCOMPARE(plot->graph(1)->pen().color(), QColor(255, 0, 0));
+
+    // A click on the third error dot reports run 4.
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    plot->replot();
+    QSignalSpy clicked(&chart, &ChartQcDisplayItem::sigItemClicked);
+    const QPoint dot(qRound(plot->xAxis->coordToPixel(4)), qRound(plot->yAxis->coordToPixel(11.8)));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, dot);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), 4);
+    // The normal dot is run 1; an index past the series finds no run.
+    chart.slotItemClicked(plot->graph(0), 0, nullptr);
+    QCOMPARE(clicked.last().at(0).toInt(), 1);
+    chart.slotItemClicked(plot->graph(1), 3, nullptr);
+    QCOMPARE(clicked.last().at(0).toInt(), 0);
+}
+
+void TestCharts::ljPointRule_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("pointClass");
+    QTest::addColumn<double>("drawnAt");
+
+    QTest::newRow("target + SD is normal") << "11" << 2 << 11.0;
+    QTest::newRow("target - SD is normal") << "9" << 2 << 9.0;
+    QTest::newRow("just above target + SD") << "11.01" << 1 << 11.5;
+    QTest::newRow("target + 2 SD: 1.5") << "12" << 1 << 11.5;
+    QTest::newRow("beyond target + 2 SD: 1.8") << "12.01" << 1 << 11.8;
+    QTest::newRow("below target - 2 SD: 1.8") << "7.99" << 1 << 8.2;
+    QTest::newRow("not a number counts as 0") << "abc" << 1 << 8.2;
+    QTest::newRow("asterisk") << "1*" << 0 << 0.0;
+}
+
+void TestCharts::ljPointRule()
+{
+    QFETCH(QString, value);
+    QFETCH(int, pointClass);
+    QFETCH(double, drawnAt);
+
+    ChartQcDisplayItem chart;
+    chart.setData(10, 1, {value});
+    QCOMPARE(chart.pointClasses(), (QVector<int> {-1, pointClass}));
+    QVector<QPointF> drawn = graphPoints(chart.plot()->graph(0)) + graphPoints(chart.plot()->graph(1));
+    if (pointClass == 0) {
+        QVERIFY(drawn.isEmpty());
+        return;
+    }
+    QCOMPARE(drawn.size(), 1);
+    QCOMPARE(drawn.at(0).x(), 1.0);
+    QVERIFY(qFuzzyCompare(drawn.at(0).y(), drawnAt));
+}
+
+void TestCharts::ljWindowAndLines()
+{
+    ChartQcDisplayItem chart;
+    QCustomPlot *plot = chart.plot();
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, 61));
+    chart.scrollToIndex(70);
+    QCOMPARE(plot->xAxis->range(), QCPRange(10, 71));
+    QCOMPARE(plot->xAxis2->range(), QCPRange(10, 71));
+    chart.scrollToIndex(5);
+    QCOMPARE(plot->xAxis->range(), QCPRange(4, 65));
+    chart.scrollToIndex(30);
+    QCOMPARE(plot->xAxis->range(), QCPRange(4, 65));
+    chart.setXRange(40.5, 80.5);
+    QCOMPARE(plot->xAxis2->range(), QCPRange(40.5, 80.5));
+
+    // Empty values keep the lines and the x window and remove the dots.
+    chart.setData(10, 1, {"10"});
+    chart.setData(20, 2, {});
+    QCOMPARE(plot->graphCount(), 0);
+    QCOMPARE(plot->xAxis->range(), QCPRange(40.5, 80.5));
+    QCOMPARE(plot->yAxis->range(), QCPRange(16, 24));
+
+    chart.setData(10, 1, {"10"});
+    chart.clear();
+    QCOMPARE(plot->graphCount(), 0);
+    QCOMPARE(plot->xAxis->range(), QCPRange(0, 61));
+    QCOMPARE(plot->xAxis2->range(), QCPRange(0, 61));
+
+    // The marker: hidden until set; printing hides it, a later set shows it.
+    auto *marker = qobject_cast<QCPItemStraightLine *>(plot->item(3));
+    QVERIFY(marker);
+    QVERIFY(!marker->visible());
+    chart.setMarkLine(7);
+    QVERIFY(marker->visible());
+    QCOMPARE(marker->point1->coords(), QPointF(7, 8));
+    QCOMPARE(marker->point2->coords(), QPointF(7, 12));
+    chart.setBackgroundColor(Qt::white, false);
+    QVERIFY(!marker->visible());
+    chart.setMarkLine(8);
+    QVERIFY(marker->visible());
+
+    chart.setTargetLinesVisible(false);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!plot->item(i)->visible());
+    chart.setTargetLinesVisible(true);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(plot->item(i)->visible());
+}
+
+void TestCharts::ljLook()
+{
+    ChartQcDisplayItem chart;
+    chart.setData(10, 1, {"10.5", "8.5", "13"});
+    chart.setMarkLine(2);
+    const QImage image = chart.plot()->toPixmap(555, 109).toImage();
+    QVERIFY(hasColour(image, QColor(0xf4, 0xf9, 0xfa)));
+    QVERIFY(hasColour(image, QColor(5, 69, 5)));
+    QVERIFY(hasColour(image, QColor(255, 0, 0)));
+    chart.setBackgroundColor(Qt::white, false);
+    const QImage print = chart.plot()->toPixmap(555, 109).toImage();
+    QVERIFY(!hasColour(print, QColor(0xf4, 0xf9, 0xfa)));
+    QVERIFY(!hasColour(print, QColor(27, 45, 69)));
 }
 
 QTEST_MAIN(TestCharts)
