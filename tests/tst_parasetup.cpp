@@ -1,3 +1,4 @@
+#include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "RecordingPage.h"
@@ -22,19 +23,6 @@
 #include <memory>
 
 namespace {
-
-template<typename T> T *child(QObject *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!widget)
-        qWarning("no child %s", name);
-    return widget;
-}
-
-QPushButton *button(QObject *parent, const char *name)
-{
-    return child<QPushButton>(parent, name);
-}
 
 CusTableView *table(QObject *parent, const char *name = "tableView")
 {

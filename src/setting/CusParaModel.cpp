@@ -3,6 +3,7 @@
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
+#include "database/BoundStatements.h"
 #include "database/CusParaRangeTable.h"
 #include "database/CustomParaTable.h"
 #include "database/Manager_DataBase.h"
@@ -31,15 +32,6 @@ SettingInterface *settings()
 QSqlDatabase baseDb()
 {
     return Manager_DataBase::getDatabase(BASE_DATABASE);
-}
-
-// Ends the transaction: commits when every write succeeded, else rolls back.
-bool finish(QSqlDatabase &db, bool written)
-{
-    if (written && db.commit())
-        return true;
-    db.rollback();
-    return false;
 }
 
 // Writes the ranges of one parameter: the row of each of its groups is
@@ -186,7 +178,7 @@ bool CusParaModel::remove(int row)
     if (!db.transaction())
         return false;
     const bool written = CusParaRangeTable(db).deleteByCusParaId(id) && CustomParaTable(db).deleteById(id);
-    if (!finish(db, written))
+    if (!endTransaction(db, written))
         return false;
     emit layoutAboutToBeChanged();
     m_paras.removeAt(row);
@@ -203,7 +195,7 @@ bool CusParaModel::save(int row, const CustomParaInfo &para)
     if (!db.transaction())
         return false;
     const bool written = writeRanges(db, para) && CustomParaTable(db).update(para);
-    if (!finish(db, written))
+    if (!endTransaction(db, written))
         return false;
 
     QVector<CustomParaInfo> cache = settings()->customParas();

@@ -4,6 +4,7 @@
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
+#include "database/BoundStatements.h"
 #include "database/CusParaRangeTable.h"
 #include "database/Manager_DataBase.h"
 #include "database/RefGroupTable.h"
@@ -35,15 +36,6 @@ SettingInterface *settings()
 QSqlDatabase baseDb()
 {
     return Manager_DataBase::getDatabase(BASE_DATABASE);
-}
-
-// Ends the transaction: commits when every write succeeded, else rolls back.
-bool finish(QSqlDatabase &db, bool written)
-{
-    if (written && db.commit())
-        return true;
-    db.rollback();
-    return false;
 }
 
 // The first cached group with that GroupID, deleted ones included.
@@ -195,7 +187,7 @@ bool RefGroupModel::remove(int groupId)
     if (!db.transaction())
         return false;
     const bool written = CusParaRangeTable(db).deleteByRefGroupId(groupId) && RefGroupTable(db).markDeleted(groupId);
-    if (!finish(db, written))
+    if (!endTransaction(db, written))
         return false;
 
     QVector<RefGroupInfo> cache = settings()->refGroups();
@@ -217,7 +209,7 @@ bool RefGroupModel::saveNew(RefGroupInfo &group)
         stored.RefRangeID = ranges.RefRangeID;
         written = RefGroupTable(db).insert(stored);
     }
-    if (!finish(db, written))
+    if (!endTransaction(db, written))
         return false;
 
     group = stored;
@@ -233,7 +225,7 @@ bool RefGroupModel::saveEdited(const RefGroupInfo &group)
     if (!db.transaction())
         return false;
     const bool written = RefRangeTable(db).update(rangeSetOf(group)) && RefGroupTable(db).update(group);
-    if (!finish(db, written))
+    if (!endTransaction(db, written))
         return false;
 
     QVector<RefGroupInfo> cache = settings()->refGroups();
