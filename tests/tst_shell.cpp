@@ -133,6 +133,8 @@ private slots:
     void deviceTypeChangeRewritesShownParameters();
     void deviceTypeChangeKeepsCacheWhenTableFails();
     void mainWindowLooksAsBound();
+    void navigationJoinSitsUnderEachButton_data();
+    void navigationJoinSitsUnderEachButton();
 
 private:
     // A program folder whose LIS server takes a port of the system's choosing.
@@ -636,6 +638,50 @@ void TestShell::mainWindowLooksAsBound()
     QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);
     QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), checked);
     QCOMPARE(colourAt(navigate, belowButton(sampleBtn)), bar);
+}
+
+void TestShell::navigationJoinSitsUnderEachButton_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestShell::navigationJoinSitsUnderEachButton()
+{
+    QFETCH(QString, button);
+    openHub();
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *navigate = child<NavigateWgt>(&window, "navigateWgt");
+    auto *checked = child<QToolButton>(&window, qPrintable(button));
+    checked->click();
+
+    // The row between the buttons' bottom edge and the page area: the join
+    // is the run of the checked button's colour under the button. It reaches
+    // as far beyond the button's left edge as beyond its right edge.
+    const QImage shot = navigate->grab().toImage();
+    const QRect under = checked->geometry();
+    const int y = under.bottom() + 1;
+    auto isJoin = [&shot, y](int x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        const QColor join(0x96, 0xC3, 0xC7);
+        return qAbs(pixel.red() - join.red()) + qAbs(pixel.green() - join.green()) + qAbs(pixel.blue() - join.blue())
+            < 30;
+    };
+    QVERIFY(isJoin(under.center().x()));
+    int left = under.center().x();
+    while (left > 0 && isJoin(left - 1))
+        --left;
+    int right = under.center().x();
+    while (right < shot.width() - 1 && isJoin(right + 1))
+        ++right;
+    const int overLeft = under.left() - left;
+    const int overRight = right - under.right();
+    QVERIFY2(qAbs(overLeft - overRight) <= 1 && overLeft >= 0 && overLeft <= navigate->geometryInfo().Radius,
+        qPrintable(
+            QStringLiteral("button %1-%2, join %3-%4").arg(under.left()).arg(under.right()).arg(left).arg(right)));
 }
 
 QTEST_MAIN(TestShell)
