@@ -415,10 +415,12 @@ void TestIntake::refreshOfTheShownPage_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("sample page") << 0 << QStringList {"sample S2 2024-03-01 11:00:00", "xb"};
-    QTest::newRow("review page") << 1 << QStringList {"review", "xb"};
-    QTest::newRow("QC page") << 2 << QStringList {"lj", "xb"};
-    QTest::newRow("setting page") << 3 << QStringList {"xb"};
+    // X-B: a new run, the same run again, a run of another lot only.
+    const QStringList xb = {"xb", "xb", "xb"};
+    QTest::newRow("sample page") << 0 << QStringList {"sample S2 2024-03-01 11:00:00"} + xb;
+    QTest::newRow("review page") << 1 << QStringList {"review"} + xb;
+    QTest::newRow("QC page") << 2 << QStringList {"lj"} + xb;
+    QTest::newRow("setting page") << 3 << xb;
 }
 
 void TestIntake::refreshOfTheShownPage()
@@ -451,6 +453,12 @@ void TestIntake::refreshOfTheShownPage()
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
     m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
     m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    // Batches that store nothing new but do not fail refresh as well.
+    m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    m_db->hub()->enqueueQcResult(qcRun("XB-7", 0, at("2024-03-01 12:30:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    QCOMPARE(m_db->count("E_QcXbResult"), 1);
     // An empty queue stores nothing and refreshes nothing.
     m_intake->dataUpdate(DATA_UPDATE_SAMPLES);
     m_intake->dataUpdate(7);
