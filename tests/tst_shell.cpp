@@ -9,12 +9,14 @@
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
+#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "lis/LisMonitor.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
 #include "widgets/ComStackWgt.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +33,9 @@
 #include <QPasswordDigestor>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -120,6 +125,7 @@ private slots:
     void programFilesAreForItsUserOnly();
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit();
+    void analyzerLinkWaitsForTheLogin();
 
     void loginChecksNameAndPassword();
     void navigateGeometry_data();
@@ -321,6 +327,58 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QCOMPARE(shownPage, int(MainWindow::SamplePage));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("admin"));
     QVERIFY(!shownMainWindow());
+}
+
+void TestShell::analyzerLinkWaitsForTheLogin()
+{
+    // The analyzer software listens on a port the settings name.
+    QTcpServer analyzer;
+    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
+    makeProgramDir();
+    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
+    SingletonManager::resetForTests();
+    QSignalSpy attempts(hub()->lisMonitor(), &LisMonitor::sig_connectToTcpServer);
+
+    // While the login shows: no attempt made, none due, no connection.
+    int attemptsAtLogin = -1;
+    bool timerAtLogin = true;
+    bool connectedAtLogin = true;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        attemptsAtLogin = attempts.count();
+        timerAtLogin = hub()->lisMonitor()->reconnectTimerActive();
+        connectedAtLogin = analyzer.hasPendingConnections();
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+        return int(QDialog::Accepted);
+    });
+
+    // After it, the link comes up with the first tick; the main window is
+    // left once it has (or after a generous wait, failing below).
+    bool connectedAfterLogin = false;
+    QElapsedTimer waited;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        if (!waited.isValid())
+            waited.start();
+        connectedAfterLogin = analyzer.hasPendingConnections();
+        if (connectedAfterLogin || waited.elapsed() > 30000) {
+            poll.stop();
+            child<QPushButton>(window, "quitBtn")->click();
+        }
+    });
+    poll.start(20);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(attemptsAtLogin, 0);
+    QVERIFY(!timerAtLogin);
+    QVERIFY(!connectedAtLogin);
+    QVERIFY(connectedAfterLogin);
 }
 
 void TestShell::loginChecksNameAndPassword()
