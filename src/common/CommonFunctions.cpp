@@ -343,7 +343,7 @@ void chopTrailing(const QString &suffix, QString &text)
         text.chop(1);
 }
 
-QString doubleVectorToBase64(const QVector<double> &values)
+QByteArray doubleVectorToBase64Bytes(const QVector<double> &values)
 {
     static_assert(sizeof(double) == sizeof(quint64), "doubles are 64-bit IEEE 754");
     QByteArray raw(values.size() * static_cast<int>(sizeof(quint64)), Qt::Uninitialized);
@@ -352,15 +352,25 @@ QString doubleVectorToBase64(const QVector<double> &values)
         std::memcpy(&bits, &values.at(i), sizeof bits);
         qToLittleEndian<quint64>(bits, raw.data() + i * sizeof bits);
     }
-    return QString::fromLatin1(raw.toBase64());
+    return raw.toBase64();
 }
 
-QString intVectorToBase64(const QVector<int> &values)
+QString doubleVectorToBase64(const QVector<double> &values)
+{
+    return QString::fromLatin1(doubleVectorToBase64Bytes(values));
+}
+
+QByteArray intVectorToBase64Bytes(const QVector<int> &values)
 {
     QByteArray raw(values.size() * static_cast<int>(sizeof(qint32)), Qt::Uninitialized);
     for (int i = 0; i < values.size(); ++i)
         qToLittleEndian<qint32>(values.at(i), raw.data() + i * sizeof(qint32));
-    return QString::fromLatin1(raw.toBase64());
+    return raw.toBase64();
+}
+
+QString intVectorToBase64(const QVector<int> &values)
+{
+    return QString::fromLatin1(intVectorToBase64Bytes(values));
 }
 
 QString imageToBase64(const QImage &image)

@@ -74,6 +74,9 @@ void chopTrailing(const QString &suffix, QString &text);
 QString doubleVectorToBase64(const QVector<double> &values);
 // Base64 of the values as little-endian 32-bit ints back to back.
 QString intVectorToBase64(const QVector<int> &values);
+// The same Base64 texts as bytes, for a message built as bytes.
+QByteArray doubleVectorToBase64Bytes(const QVector<double> &values);
+QByteArray intVectorToBase64Bytes(const QVector<int> &values);
 // Base64 of the image as PNG; empty for a null image.
 QString imageToBase64(const QImage &image);
 // The image in the Base64 text (any format Qt reads); a null image otherwise.

@@ -10,11 +10,12 @@
 
 class Manager_DataBase;
 class LisMonitor;
+class PrintManager;
 class SettingInterface;
 
 // The process-wide hub through which the parts of the program reach each
-// other. It owns the database manager and the settings object (the LIS monitor
-// and the print manager join them), carries received results from the LIS
+// other. It owns the database manager, the settings object, the LIS monitor
+// and the print manager, carries received results from the LIS
 // threads to the GUI thread through two queues under one lock, refusing
 // results that do not fit the configured analyzer, holds the sample of the
 // last order query, and writes and reads the scatter-data files.
@@ -38,6 +39,7 @@ public:
     Manager_DataBase *database() const { return m_database; }
     SettingInterface *settings() const { return m_settings; }
     LisMonitor *lisMonitor() const { return m_lisMonitor; }
+    PrintManager *printManager() const { return m_printManager; }
 
     // The sample read by the last order query; defaults before the first.
     SampleInfo orderSampleInfo() const;
@@ -115,6 +117,7 @@ private:
     Manager_DataBase *m_database = nullptr;
     SettingInterface *m_settings = nullptr;
     LisMonitor *m_lisMonitor = nullptr;
+    PrintManager *m_printManager = nullptr;
     SampleInfo m_orderSampleInfo;
     // A queued QC run with the kind the receiving thread gave it.
     struct QueuedQcRun

@@ -157,32 +157,26 @@ void readRow(const QSqlQuery &query, SampleInfo &info)
     info.ClinicalDiagnosis = textValue(query.value(25));
 }
 
-// The columns that insert and update both write.
+// The columns that insert and update both write, in the order of the
+// statements: SampleNo to Comment, then ClinicalDiagnosis.
+QVariantList patientColumnValues(const SampleInfo &info)
+{
+    return {info.SampleNo, info.PatientNo, info.Name, info.Gender, storedDay(info.BirthDay), info.Age, info.AgeType,
+        info.PatientType, info.Department, info.BedNo, info.Ward, info.Clinician, storedTime(info.DrawTime),
+        storedTime(info.DeliveryTime), storedTime(info.ReportTime), storedTime(info.OperateTime), info.Operator,
+        info.Checker, info.Mode, info.BloodPattern, info.RefGroup, info.Comment, info.ClinicalDiagnosis};
+}
+
+const char *const kPatientPlaceholders[]
+    = {":sampleNo", ":patientNo", ":name", ":gender", ":birthDay", ":age", ":ageType", ":patientType", ":department",
+        ":bedNo", ":ward", ":clinician", ":drawTime", ":deliveryTime", ":reportTime", ":operateTime", ":operator",
+        ":checker", ":mode", ":bloodPattern", ":refGroup", ":comment", ":clinicalDiagnosis"};
+
 void bindPatientColumns(QSqlQuery &query, const SampleInfo &info)
 {
-    query.bindValue(QStringLiteral(":sampleNo"), info.SampleNo);
-    query.bindValue(QStringLiteral(":patientNo"), info.PatientNo);
-    query.bindValue(QStringLiteral(":name"), info.Name);
-    query.bindValue(QStringLiteral(":gender"), info.Gender);
-    query.bindValue(QStringLiteral(":birthDay"), storedDay(info.BirthDay));
-    query.bindValue(QStringLiteral(":age"), info.Age);
-    query.bindValue(QStringLiteral(":ageType"), info.AgeType);
-    query.bindValue(QStringLiteral(":patientType"), info.PatientType);
-    query.bindValue(QStringLiteral(":department"), info.Department);
-    query.bindValue(QStringLiteral(":bedNo"), info.BedNo);
-    query.bindValue(QStringLiteral(":ward"), info.Ward);
-    query.bindValue(QStringLiteral(":clinician"), info.Clinician);
-    query.bindValue(QStringLiteral(":drawTime"), storedTime(info.DrawTime));
-    query.bindValue(QStringLiteral(":deliveryTime"), storedTime(info.DeliveryTime));
-    query.bindValue(QStringLiteral(":reportTime"), storedTime(info.ReportTime));
-    query.bindValue(QStringLiteral(":operateTime"), storedTime(info.OperateTime));
-    query.bindValue(QStringLiteral(":operator"), info.Operator);
-    query.bindValue(QStringLiteral(":checker"), info.Checker);
-    query.bindValue(QStringLiteral(":mode"), info.Mode);
-    query.bindValue(QStringLiteral(":bloodPattern"), info.BloodPattern);
-    query.bindValue(QStringLiteral(":refGroup"), info.RefGroup);
-    query.bindValue(QStringLiteral(":comment"), info.Comment);
-    query.bindValue(QStringLiteral(":clinicalDiagnosis"), info.ClinicalDiagnosis);
+    const QVariantList values = patientColumnValues(info);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(QLatin1String(kPatientPlaceholders[i]), values.at(i));
 }
 } // namespace
 
@@ -218,9 +212,15 @@ bool SampleTable::insert(SampleInfo &info)
         ":refGroup, :comment, :state, :match, :clinicalDiagnosis)"));
     if (!query)
         return false;
-    bindPatientColumns(*query, info);
-    query->bindValue(QStringLiteral(":state"), info.State);
-    query->bindValue(QStringLiteral(":match"), info.Match);
+    // Bound by position (the placeholders' order), which costs less than by
+    // name for a whole batch.
+    const QVariantList values = patientColumnValues(info);
+    const int diagnosis = values.size() - 1;
+    for (int i = 0; i < diagnosis; ++i)
+        query->bindValue(i, values.at(i));
+    query->bindValue(diagnosis, info.State);
+    query->bindValue(diagnosis + 1, info.Match);
+    query->bindValue(diagnosis + 2, values.at(diagnosis));
     if (!query->exec())
         return false;
     info.Id = query->lastInsertId().toInt();

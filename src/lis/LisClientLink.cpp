@@ -223,7 +223,7 @@ void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcRe
     // Base64 values of a result message are not copied before they are read.
     int start = 0;
     for (;;) {
-        const int end = message.indexOf(kMllpCarriageReturn, start);
+        const int end = findByte(message, kMllpCarriageReturn, start);
         const int stop = end < 0 ? message.size() : end;
         readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), sample, qc);
         if (end < 0)
@@ -235,34 +235,36 @@ void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcRe
 void LisClient::readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc)
 {
     // The parsers read the segment's UTF-8 bytes up to its first NUL byte.
-    const QByteArray name = segment.left(3);
+    // Compared in place: a copy of the name for each of some sixty segments
+    // costs more than the comparison.
+    const QLatin1String name(segment.constData(), qMin(segment.size(), 3));
     // The processing id of the header read last, which may be this
     // message's or, for a message without one, the one before.
     const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
     const bool control = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
 
-    if (name == "MSH") {
+    if (name == QLatin1String("MSH")) {
         parseMsh(segment);
-    } else if (name == "PID") {
+    } else if (name == QLatin1String("PID")) {
         if (patient)
             parsePid(segment, sample.Info);
         else if (control)
             parseQcPid(segment, qc.Info);
-    } else if (name == "PV1") {
+    } else if (name == QLatin1String("PV1")) {
         parsePv1(segment, sample.Info);
-    } else if (name == "OBR") {
+    } else if (name == QLatin1String("OBR")) {
         if (patient)
             parseObr(segment, sample.Info);
         else if (control)
             parseQcObr(segment, qc.Info);
-    } else if (name == "OBX") {
+    } else if (name == QLatin1String("OBX")) {
         if (patient)
             parseObx(segment, sample.Items);
         else if (control)
             parseObx(segment, qc.Items);
-    } else if (name == "MSA") {
+    } else if (name == QLatin1String("MSA")) {
         parseMsa(segment);
-    } else if (name == "ORC") {
+    } else if (name == QLatin1String("ORC")) {
         parseOrc(segment, sample.Info);
     }
 }
