@@ -280,6 +280,8 @@ private slots:
     void printerMissing();
     void templateMissing_data();
     void templateMissing();
+    void deviceTypeFolder_data();
+    void deviceTypeFolder();
     void tableAndLineExample();
     void samplePaging_data();
     void samplePaging();
@@ -401,6 +403,35 @@ void TestPrinting::templateMissing()
     QVERIFY(fixture.pdfs().isEmpty());
     QCOMPARE(qc ? fixture.manager()->qcTemplatePath().isEmpty() : fixture.manager()->sampleTemplatePath().isEmpty(),
         name.contains('/') || name.contains('\\'));
+}
+
+void TestPrinting::deviceTypeFolder_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("RV-27") << 0 << "PLAIN FOLDER";
+    QTest::newRow("RV-64Z") << 1 << "FIVE FOLDER";
+}
+
+// Device type 1 takes both templates from the folders whose names end in 5,
+// read afresh for every job.
+void TestPrinting::deviceTypeFolder()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QString, printed);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    for (const QString &kind : {QString("sample"), QString("qc")}) {
+        QVERIFY(fixture.writeTemplate(kind + "/probe.pt", "String,10,20,\"Arial\" 10 0 0,PLAIN FOLDER\n"));
+        QVERIFY(fixture.writeTemplate(kind + "5/probe.pt", "String,10,20,\"Arial\" 10 0 0,FIVE FOLDER\n"));
+    }
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = p.QcReportTemplate = "probe"; });
+    fixture.setDeviceType(deviceType);
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(1)}, PRINT_MODE_PRINT));
+    QVERIFY(pdfText(fixture.lastPdf()).contains(printed));
+    QVERIFY(fixture.manager()->printQc({qcFile(0, QDateTime())}, {parameterRows(1)}, PRINT_MODE_PRINT));
+    QVERIFY(pdfText(fixture.lastPdf()).contains(printed));
+    QCOMPARE(fixture.pdfs().size(), 2);
 }
 
 // The worked table of the template format and its line, at the unit scale of
