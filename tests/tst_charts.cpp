@@ -794,6 +794,14 @@ void TestCharts::withoutOpenGl()
         view->setData({100}, {150}, {2});
         view->updateView();
         QVERIFY(view->grabImage(QSize(180, 150)).isNull());
+        // On screen the view stays empty.
+        Scattergram2DView shown(nullptr);
+        shown.setData({100}, {150}, {2});
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        shown.updateView();
+        QCoreApplication::processEvents();
+        QVERIFY(!shown.glView()->isValid());
         SampleResultData result;
         result.DiffX = {150};
         result.DiffY = {100};

@@ -1,5 +1,6 @@
 #include "HubDatabaseFixture.h"
 #include "common/CalcParameter.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/QcCsvExport.h"
 #include "database/PendingFileRemovals.h"
@@ -8,6 +9,7 @@
 #include "database/QcXbResultTable.h"
 #include "qc/QcBaseData.h"
 #include "qc/QcBaseModel.h"
+#include "resource/CorvaneResources.h"
 
 #include <QSignalSpy>
 #include <QTextCodec>
@@ -68,6 +70,7 @@ class TestQcData : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -99,11 +102,14 @@ private slots:
     void commRows();
     void xbPrintRows();
     void rowsOutsideTheList();
+    void pictureRows_data();
+    void pictureRows();
 
     void csvExport();
     void csvTargetsAndFields_data();
     void csvTargetsAndFields();
     void csvNothingToExport();
+    void limitOfZeroIsALimit();
 
 private:
     // Stores a file through the hub and returns its Id.
@@ -119,6 +125,14 @@ private:
     std::unique_ptr<HubDatabaseFixture> m_db;
     std::unique_ptr<QcBaseData> m_hub;
 };
+
+void TestQcData::initTestCase()
+{
+    // The scattergram pictures load their shaders from the bundle.
+    initCorvaneResources();
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+}
 
 void TestQcData::init()
 {
@@ -874,6 +888,90 @@ void TestQcData::rowsOutsideTheList()
     }
 }
 
+void TestQcData::pictureRows_data()
+{
+    QTest::addColumn<bool>("storedPicture");
+    QTest::addColumn<bool>("fivePart");
+    QTest::newRow("drawn histograms") << false << false;
+    QTest::newRow("stored pictures") << true << false;
+    QTest::newRow("five-part run") << false << true;
+}
+
+void TestQcData::pictureRows()
+{
+    QFETCH(bool, storedPicture);
+    QFETCH(bool, fivePart);
+    const int id = addFile(makeFile(1));
+    QSqlDatabase db = m_db->db();
+    QcLjResultInfo run;
+    run.LjId = id;
+    run.Result.Para = makeRunValues(5.0);
+    run.Result.WbcChart = QVector<double>(400, 20.0);
+    run.Result.RbcChart = QVector<double>(250, 30.0);
+    run.Result.PltChart = QVector<double>(40, 10.0);
+    QImage stored(50, 40, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    if (storedPicture)
+        run.Result.RbcChartPix = imageToBase64(stored);
+    if (fivePart) {
+        run.Result.Para.DeviceType = 5;
+        run.Result.Para.BaseType = 1;
+        run.Result.DiffX = {40, 80, 120};
+        run.Result.DiffY = {50, 90, 130};
+        run.Result.DiffZ = {10, 20, 30};
+        run.Result.DiffType = {1, 2, 3};
+        run.Result.BasoX = {60, 70, 70, 90, 150};
+        run.Result.BasoY = {40, 60, 60, 80, 100};
+    }
+    PendingFileRemovals files;
+    QVERIFY(db.transaction());
+    QVERIFY(QcLjResultTable(db).insert(run, daysAgo(0), files) && files.commit(db));
+    m_hub->setCurrentFileNo("1");
+    QVERIFY(m_hub->reloadCurrentResults());
+
+    for (OperateType purpose : {OPERATE_PRINT, OPERATE_COMM, OPERATE_EXPORT}) {
+        QcLjInfo info;
+        SampleResultData result;
+        QVector<ResultItemInfo> rows = m_hub->ljPrintRows(info, result, 0, purpose);
+        QVector<ResultItemInfo> pictures;
+        for (const ResultItemInfo &row : rows) {
+            if (row.Kind == 1)
+                pictures << row;
+        }
+        QCOMPARE(pictures.size(), fivePart ? 5 : 3);
+        QCOMPARE(pictures.at(0).Name, QStringLiteral("WBC"));
+        QCOMPARE(pictures.at(2).Name, QStringLiteral("PLT"));
+        // The pictures follow the parameter rows.
+        QCOMPARE(rows.last().Name, fivePart ? QStringLiteral("BASO") : QStringLiteral("PLT"));
+        if (fivePart) {
+            QCOMPARE(pictures.at(3).Name, QStringLiteral("DIFF"));
+            QCOMPARE(pictures.at(3).Picture.size(), QSize(180, 150));
+            QCOMPARE(pictures.at(4).Picture.size(), QSize(180, 150));
+            pictures.resize(3);
+        }
+        if (storedPicture) {
+            // Any stored picture: the three stored ones, missing ones empty.
+            QVERIFY(pictures.at(0).Picture.isNull());
+            QCOMPARE(pictures.at(1).Picture.size(), QSize(50, 40));
+            QCOMPARE(pictures.at(1).Picture.toImage().pixelColor(10, 10), QColor(Qt::red));
+            QVERIFY(pictures.at(2).Picture.isNull());
+        } else {
+            for (const ResultItemInfo &picture : pictures) {
+                QCOMPARE(picture.Picture.size(), QSize(180, 100));
+                // White ground, with the curve and the label in black.
+                const QImage image = picture.Picture.toImage();
+                QCOMPARE(image.pixelColor(179, 0), QColor(Qt::white));
+                int dark = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x)
+                        dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+                }
+                QVERIFY2(dark > 100, qPrintable(picture.Name));
+            }
+        }
+    }
+}
+
 // ---- CSV export ----
 
 void TestQcData::csvExport()
@@ -981,6 +1079,34 @@ void TestQcData::csvNothingToExport()
     QVERIFY(!QDir(m_db->programPath() + "/export").exists());
     QCOMPARE(csvField(QStringLiteral("plain")), QStringLiteral("plain"));
     QCOMPARE(csvField(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
+}
+
+void TestQcData::limitOfZeroIsALimit()
+{
+    // A target equal to its limit gives a range from 0, flagged and exported.
+    setShown({});
+    QcLjInfo file = makeFile(1);
+    file.TargetVec[PARA_HGB] = 140;
+    file.LimitVec[PARA_HGB] = 140;
+    const int id = addFile(file);
+    SampleParameter para = makeRunValues(5.0);
+    para.Values[PARA_HGB] = 300;
+    QVERIFY(addRun(id, daysAgo(0), para) > 0);
+    QVERIFY(m_hub->reloadCurrentResults());
+    const QVector<ResultItemInfo> items = m_hub->ljResultItems(0);
+    QCOMPARE(items.at(PARA_HGB).Range, QStringLiteral("0-280"));
+    QCOMPARE(items.at(PARA_HGB).Flag, QStringLiteral("H"));
+
+    QcLjInfo info;
+    SampleResultData result;
+    QVERIFY(
+        exportLjQcCsv(m_hub->currentLjInfo(), m_hub->ljResults, {m_hub->ljPrintRows(info, result, 0, OPERATE_EXPORT)}));
+    QFile csv(exportedFile());
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\r');
+    const int hgbField = 3 + int(PARA_HGB);
+    QCOMPARE(lines.at(4).split(',').at(hgbField), QByteArray("140"));
+    QCOMPARE(lines.at(5).split(',').at(hgbField), QByteArray("140"));
 }
 
 QTEST_MAIN(TestQcData)

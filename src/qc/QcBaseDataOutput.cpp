@@ -3,11 +3,18 @@
 
 #include "qc/QcBaseData.h"
 
+#include "charts/ChartDisplayItem.h"
+#include "charts/HistogramPicture.h"
+#include "charts/ScattergramPixmap.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -39,6 +46,34 @@ QString deviceUnitList(int deviceType)
             units << settings()->currentUnit(index);
     }
     return units.join(QLatin1Char(','));
+}
+
+constexpr QSize kHistogramPictureSize(180, 100);
+
+// A histogram of the run drawn in the black-on-white look.
+QPixmap drawnHistogram(int type, const SampleResultData &run, const QString &name)
+{
+    ChartDisplayItem chart;
+    chart.setType(type, true);
+    if (type == ChartDisplayItem::TYPE_WBC && !run.BasoX.isEmpty()) {
+        // The WBC histogram of a five-part run is counted from its BASO cells.
+        if (run.Para.BaseType != 0)
+            chart.setCurve(run.BasoX, 50, 280, true);
+        else
+            chart.setCurve(run.BasoX, 30, 255, true);
+    } else {
+        chart.setData(run);
+    }
+    return histogramReportPicture(chart, kHistogramPictureSize, kHistogramPictureSize, name, 12);
+}
+
+ResultItemInfo pictureRow(const QString &name, const QPixmap &picture)
+{
+    ResultItemInfo row;
+    row.Kind = 1;
+    row.Name = name;
+    row.Picture = picture;
+    return row;
 }
 
 } // namespace
@@ -119,6 +154,26 @@ QVector<ResultItemInfo> QcBaseData::xbPrintRows(QcLjInfo &info, SampleResultData
 
 void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows) const
 {
-    Q_UNUSED(run)
-    Q_UNUSED(rows)
+    const QString names[] = {QStringLiteral("WBC"), QStringLiteral("RBC"), QStringLiteral("PLT")};
+    const QString stored[] = {run.WbcChartPix, run.RbcChartPix, run.PltChartPix};
+    // A run that carries any histogram picture is printed with its pictures
+    // alone; otherwise the histograms are drawn from the curve data.
+    const bool usePictures
+        = std::any_of(std::begin(stored), std::end(stored), [](const QString &text) { return !text.isEmpty(); });
+    for (int type = ChartDisplayItem::TYPE_WBC; type <= ChartDisplayItem::TYPE_PLT; ++type) {
+        const QPixmap picture
+            = usePictures ? QPixmap::fromImage(imageFromBase64(stored[type])) : drawnHistogram(type, run, names[type]);
+        rows << pictureRow(names[type], picture);
+    }
+
+    // The scattergrams of a five-part run.
+    if (run.Para.DeviceType != 5)
+        return;
+    const bool dark = settings()->printSetting().ColorPrint;
+    const QString diff = QStringLiteral("DIFF");
+    const QString baso = QStringLiteral("BASO");
+    rows << pictureRow(
+        diff, scattergramPixmap(1, run, {QStringLiteral("LAS"), QStringLiteral("MAS"), diff}, false, dark));
+    rows << pictureRow(baso,
+        scattergramPixmap(4, run, {QStringLiteral("LAS"), QStringLiteral("MAS"), baso}, run.Para.BaseType != 0, dark));
 }
