@@ -1,3 +1,4 @@
+#include "ChildWidgets.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
@@ -29,14 +30,6 @@ const QDate kDay(2024, 3, 1);
 QDateTime onDay(const QDate &day, int minute = 0)
 {
     return QDateTime(day, QTime(8, 0).addSecs(minute * 60), Qt::LocalTime);
-}
-
-template<typename T> T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
 }
 
 // The pager of a list as the operator sees it: the label, then which of
