@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Corvane.
+# Installs what is missing, builds the optimised program, and starts Corvane.
 source "$(dirname "$0")/scripts/common.sh"
+CORVANE_BUILD="$CORVANE_ROOT/build-run"
+CORVANE_BUILD_TYPE=RelWithDebInfo
 install_missing
 build
 cd "$CORVANE_BUILD/bin"

@@ -6,8 +6,10 @@
 // bound per row, one transaction per batch, no look-ups, no files) into a
 // copy of the empty database, in the same run; each figure is the best of
 // three rounds on fresh databases. The ratio of the two is the
-// figure; nothing is asserted. Run a Release build for figures worth
-// comparing.
+// figure; nothing is asserted. The rounds run once with the program folder
+// on the disk of the temporary folder and once on tmpfs (/dev/shm, when the
+// system has it), where the database costs less and the intake's own work
+// shows more. Run a Release build for figures worth comparing.
 //
 // Usage: bench_intake [batches [samples per batch]]   (default 200 × 10)
 
@@ -15,6 +17,7 @@
 #include "TestProgramDir.h"
 #include "app/ResultIntake.h"
 #include "common/ParaIndex.h"
+#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -24,8 +27,10 @@
 #include "database/SampleTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -198,8 +203,15 @@ bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSec
 {
     TestProgramDir dir;
     SingletonManager::resetForTests();
+    // The hub's LIS server listens on a port of the system's choosing.
+    if (!dir.isValid()
+        || !SettingFile::writeValue(
+            QString::fromLatin1(SettingFile::FileName), QStringLiteral("LISSetting/HostPort"), QStringLiteral("0"))) {
+        std::fprintf(stderr, "cannot write the settings file\n");
+        return false;
+    }
     SingletonManager *hub = SingletonManager::instance();
-    if (!dir.isValid() || !hub->database()->initBaseDatabase()) {
+    if (!hub->database()->initBaseDatabase()) {
         std::fprintf(stderr, "cannot create the base database\n");
         return false;
     }
@@ -271,23 +283,39 @@ int main(int argc, char *argv[])
 
     // Other load on the machine only slows a round down: each figure is the
     // best of its rounds.
-    double intakeSeconds = 0;
-    double rawSeconds = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        double intake = 0;
-        double raw = 0;
-        if (!runRound(data, total, intake, raw))
-            return 1;
-        intakeSeconds = round == 0 ? intake : std::min(intakeSeconds, intake);
-        rawSeconds = round == 0 ? raw : std::min(rawSeconds, raw);
-    }
+    QStringList folders = {QString()};
+    if (QFileInfo(QStringLiteral("/dev/shm")).isDir())
+        folders << QStringLiteral("/dev/shm");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    for (const QString &folder : qAsConst(folders)) {
+        if (folder.isEmpty())
+            std::printf("program folder in %s\n", qPrintable(QDir::tempPath()));
+        else {
+            qputenv("TMPDIR", folder.toLocal8Bit());
+            std::printf("program folder in %s (tmpfs)\n", qPrintable(folder));
+        }
+        double intakeSeconds = 0;
+        double rawSeconds = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            double intake = 0;
+            double raw = 0;
+            if (!runRound(data, total, intake, raw))
+                return 1;
+            intakeSeconds = round == 0 ? intake : std::min(intakeSeconds, intake);
+            rawSeconds = round == 0 ? raw : std::min(rawSeconds, raw);
+        }
 
-    const double intakeRate = total / intakeSeconds;
-    const double rawRate = total / rawSeconds;
-    std::printf("%-52s %10.0f samples/s  %8.1f us/sample\n", "intake (enqueue + ResultIntake, with data files)",
-        intakeRate, 1e6 / intakeRate);
-    std::printf(
-        "%-52s %10.0f samples/s  %8.1f us/sample\n", "raw prepared inserts of the same rows", rawRate, 1e6 / rawRate);
-    std::printf("ratio intake / raw: %.2f (target >= 0.50)\n", intakeRate / rawRate);
+        const double intakeRate = total / intakeSeconds;
+        const double rawRate = total / rawSeconds;
+        std::printf("  %-52s %10.0f samples/s  %8.1f us/sample\n", "intake (enqueue + ResultIntake, with data files)",
+            intakeRate, 1e6 / intakeRate);
+        std::printf("  %-52s %10.0f samples/s  %8.1f us/sample\n", "raw prepared inserts of the same rows", rawRate,
+            1e6 / rawRate);
+        std::printf("  ratio intake / raw: %.2f (target >= 0.80)\n", intakeRate / rawRate);
+    }
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
     return 0;
 }

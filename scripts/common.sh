@@ -1,11 +1,15 @@
-# Shared by run.sh and test.sh: install what is missing, then build into build/.
+# Shared by run.sh and test.sh: install what is missing, then build. test.sh
+# builds Debug into build/; run.sh builds the optimised program (with its
+# debug symbols) into build-run/, so nobody works with the slow Debug build.
 set -euo pipefail
 
 CORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVANE_BUILD="$CORVANE_ROOT/build"
+CORVANE_BUILD_TYPE=Debug
 CORVANE_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
     libqt5serialport5-dev libqt5opengl5-dev libqcustomplot-dev qttools5-dev-tools
-    xvfb xauth libgl1-mesa-dri)
+    libssl-dev xvfb xauth libgl1-mesa-dri poppler-utils fonts-dejavu-core
+    openbox xdotool x11-utils)
 
 install_missing() {
     local missing=()
@@ -24,6 +28,6 @@ install_missing() {
 }
 
 build() {
-    cmake -S "$CORVANE_ROOT" -B "$CORVANE_BUILD" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+    cmake -S "$CORVANE_ROOT" -B "$CORVANE_BUILD" -DCMAKE_BUILD_TYPE="$CORVANE_BUILD_TYPE" >/dev/null
     cmake --build "$CORVANE_BUILD" -j "$(nproc)"
 }

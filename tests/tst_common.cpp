@@ -98,6 +98,7 @@ private slots:
     void dailyLogAppendsEntries();
     void dailyLogReportsOpenFailure();
     void dailyLogConcurrentEntriesStayWhole();
+    void dailyLogFollowsDateAndRecovers();
 };
 
 void TestCommon::bitOperate_data()
@@ -700,6 +701,43 @@ void TestCommon::dailyLogReportsOpenFailure()
     blocker.close();
     QVERIFY(!appendDailyLog(dir.filePath("/log/"), "MSH|"));
     QCOMPARE(QFileInfo(blocker.fileName()).size(), 0);
+}
+
+// The day's file stays open between entries: an entry after midnight still
+// goes to the new day's file, and after a failed write (the folder gone and
+// blocked) the next entries land in a file opened anew.
+void TestCommon::dailyLogFollowsDateAndRecovers()
+{
+    TestProgramDir dir(false);
+    const QString folder = dir.filePath("/log");
+    const QDateTime evening(QDate(2024, 3, 1), QTime(23, 59, 58), Qt::LocalTime);
+    const auto at = [&](int seconds) {
+        return evening.addSecs(seconds);
+    };
+    const auto content = [&](const QString &name) {
+        QFile file(folder + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+    };
+
+    QVERIFY(appendDailyLog(folder, "one", at(0)));
+    QVERIFY(appendDailyLog(folder, "two", at(1)));
+    QVERIFY(appendDailyLog(folder, "three", at(2)));
+    QVERIFY(appendDailyLog(folder, "four", at(3)));
+    QCOMPARE(content("20240301"), QByteArray("2024-03-01 23:59:58\rone\r2024-03-01 23:59:59\rtwo\r"));
+    QCOMPARE(content("20240302"), QByteArray("2024-03-02 00:00:00\rthree\r2024-03-02 00:00:01\rfour\r"));
+
+    // The folder goes away and a plain file takes its place.
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(!appendDailyLog(folder, "lost", at(4)));
+    QCOMPARE(QFileInfo(folder).size(), 0);
+
+    QVERIFY(blocker.remove());
+    QVERIFY(appendDailyLog(folder, "five", at(5)));
+    QVERIFY(appendDailyLog(folder, "six", at(6)));
+    QCOMPARE(content("20240302"), QByteArray("2024-03-02 00:00:03\rfive\r2024-03-02 00:00:04\rsix\r"));
 }
 
 void TestCommon::dailyLogConcurrentEntriesStayWhole()

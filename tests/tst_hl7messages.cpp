@@ -9,6 +9,7 @@
 #include "lis/Hl7Base64.h"
 #include "lis/LisClient.h"
 #include "lis/MllpFrame.h"
+#include "lis/MllpReceiver.h"
 #include "lis/TransMethod.h"
 
 #include <QRandomGenerator>
@@ -201,6 +202,8 @@ private slots:
     void textAndByteFormsAgree_data();
     void textAndByteFormsAgree();
     void headerAndAcknowledgement();
+    void cutFramesReadTheSame_data();
+    void cutFramesReadTheSame();
 
 private:
     void setTransferMethods(int histogram, int scattergram);
@@ -995,4 +998,80 @@ void TestHl7Messages::headerAndAcknowledgement()
 }
 
 QTEST_MAIN(TestHl7Messages)
+namespace {
+// What a read sample holds, as texts to compare.
+QStringList readContent(const SampleData &sample)
+{
+    QStringList lines = {sample.Info.SampleNo, sample.Info.PatientNo, sample.Info.Name, sample.Info.Gender,
+        sample.Info.OperateTime.toString(Qt::ISODate), QString::number(sample.Info.Age), sample.Info.Comment,
+        sample.Result.Para.ValueFlag, sample.Result.Para.ValueUnit, sample.Result.Para.RefRange};
+    for (const ResultItemInfo &item : sample.Items)
+        lines << QStringList({item.Name, item.Result, item.Unit, item.Range, item.Flag}).join('|');
+    for (const QVector<double> *curve : {&sample.Result.WbcChart, &sample.Result.RbcChart, &sample.Result.PltChart,
+             &sample.Result.DiffX, &sample.Result.DiffY, &sample.Result.DiffZ, &sample.Result.DiffType,
+             &sample.Result.BasoX, &sample.Result.BasoY, &sample.Result.Para.Values}) {
+        QStringList values;
+        for (double value : *curve)
+            values << QString::number(value, 'g', 17);
+        lines << values.join(',');
+    }
+    return lines;
+}
+} // namespace
+
+void TestHl7Messages::cutFramesReadTheSame_data()
+{
+    QTest::addColumn<QString>("where");
+
+    QTest::newRow("frame edges") << "edges";
+    QTest::newRow("around every segment end") << "segments";
+    QTest::newRow("inside the long values") << "values";
+}
+
+// A frame that arrives in two pieces, cut anywhere, reads as the whole frame.
+void TestHl7Messages::cutFramesReadTheSame()
+{
+    QFETCH(QString, where);
+    setTransferMethods(TRANS_METHOD_BINARY, TRANS_METHOD_BINARY);
+    LisClient sender;
+    const QByteArray frame = sender.buildSampleMessage(fullSample());
+    QVERIFY(frame.size() > 2000);
+
+    QList<int> cuts;
+    if (where == "edges") {
+        cuts = {1, 2, 3, 4, frame.size() - 3, frame.size() - 2, frame.size() - 1};
+    } else if (where == "segments") {
+        for (int at = frame.indexOf('\r'); at >= 0; at = frame.indexOf('\r', at + 1))
+            cuts << at << at + 1 << at + 2;
+    } else {
+        for (int at = 5; at < frame.size() - 5; at += 61)
+            cuts << at;
+    }
+
+    LisClient whole;
+    SampleData expected;
+    QcResultData unusedQc;
+    readResultFrame(whole, frame, expected, unusedQc);
+    QCOMPARE(expected.Info.SampleNo, fullSample().Info.SampleNo);
+    const QStringList expectedContent = readContent(expected);
+
+    for (const int cut : qAsConst(cuts)) {
+        if (cut <= 0 || cut >= frame.size())
+            continue;
+        LisClient reader;
+        MllpReceiver receiver;
+        QVERIFY(receiver.feed(frame.left(cut)));
+        const QList<QByteArray> early = receiver.takeMessages();
+        QVERIFY2(early.isEmpty() || cut == frame.size() - 1, qPrintable(QString::number(cut)));
+        QVERIFY(receiver.feed(frame.mid(cut)));
+        const QList<QByteArray> messages = early + receiver.takeMessages();
+        QCOMPARE(messages.size(), 1);
+        SampleData read;
+        QcResultData qc;
+        reader.readSegments(messages.first(), read, qc);
+        LisClient::applySampleObservations(read);
+        QVERIFY2(readContent(read) == expectedContent, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    }
+}
+
 #include "tst_hl7messages.moc"

@@ -5,6 +5,7 @@
 #include "common/SingletonManager.h"
 #include "database/Manager_DataBase.h"
 #include "lis/LisMonitor.h"
+#include "print/PrintManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,15 +148,18 @@ void TestHub::constructionOrder()
     QCOMPARE(SingletonManager::instance(), hub);
     QVERIFY(!hub->parent());
 
-    // The owned objects are Qt children, created database manager first.
+    // The owned objects are Qt children, created database manager first and
+    // print manager last.
     const QObjectList children = hub->children();
-    QCOMPARE(children.size(), 3);
+    QCOMPARE(children.size(), 4);
     QCOMPARE(children.at(0), static_cast<QObject *>(hub->database()));
     QCOMPARE(children.at(1), static_cast<QObject *>(hub->settings()));
     QCOMPARE(children.at(2), static_cast<QObject *>(hub->lisMonitor()));
+    QCOMPARE(children.at(3), static_cast<QObject *>(hub->printManager()));
     QVERIFY(qobject_cast<Manager_DataBase *>(children.at(0)));
     QVERIFY(qobject_cast<SettingInterface *>(children.at(1)));
     QVERIFY(qobject_cast<LisMonitor *>(children.at(2)));
+    QVERIFY(qobject_cast<PrintManager *>(children.at(3)));
 
     // The settings object is not loaded by the hub: it holds its defaults.
     QCOMPARE(hub->settings()->deviceType(), 0);

@@ -57,6 +57,8 @@ private slots:
 
     void sampleList();
     void reviewList();
+    void pagesByKeyMatchOffsets_data();
+    void pagesByKeyMatchOffsets();
     void selection();
     void stateMarks_data();
     void stateMarks();
@@ -222,6 +224,76 @@ void TestSampleModels::reviewList()
     QVERIFY(model.rows().isEmpty());
     QCOMPARE(model.currentPage(), 0);
     QCOMPARE(model.totalCount(), 0);
+}
+
+void TestSampleModels::pagesByKeyMatchOffsets_data()
+{
+    QTest::addColumn<int>("stateClear");
+    QTest::addColumn<bool>("oneDay");
+
+    QTest::newRow("all samples") << 0 << false;
+    QTest::newRow("not audited") << int(SAMPLE_STATE_AUDITED) << false;
+    QTest::newRow("not printed") << int(SAMPLE_STATE_PRINTED) << false;
+    QTest::newRow("not sent") << int(SAMPLE_STATE_COMMUNICATED) << false;
+    QTest::newRow("one day, not audited") << int(SAMPLE_STATE_AUDITED) << true;
+}
+
+// Whichever way a review page is read (by offset, from the page next to it,
+// or from the oldest row), it holds the rows of that offset.
+void TestSampleModels::pagesByKeyMatchOffsets()
+{
+    QFETCH(int, stateClear);
+    QFETCH(bool, oneDay);
+    SampleTable table(m_db->db());
+    for (int i = 0; i < 70; ++i) {
+        SampleInfo info;
+        info.SampleNo = QString::number(i);
+        info.OperateTime = onDay("08:00:00", kDay.addDays(i % 4 == 0 ? 1 : 0)).addSecs(i);
+        info.State = (i * 5) % 8;
+        info.Match = 1;
+        QVERIFY(table.insert(info));
+    }
+    // Deleted rows leave gaps between the Ids of a page.
+    for (const int id : {3, 4, 5, 17, 30, 31, 44, 60, 69})
+        QVERIFY(table.deleteById(id));
+
+    SampleCondition condition;
+    condition.StateClear = stateClear;
+    if (oneDay)
+        condition.setDayRange(kDay, kDay);
+    constexpr int size = 4;
+    const auto idsAt = [&](int offset) {
+        QList<SampleInfo> rows;
+        table.selectPageWhere(condition, rows, offset, size);
+        QList<int> ids;
+        for (const SampleInfo &row : rows)
+            ids << row.Id;
+        return ids;
+    };
+    SampleModel model(SampleModel::MODE_REVIEW_LIST);
+    model.setPageSize(size);
+    const auto pageIds = [&](int page) {
+        model.query(condition, page * size, false);
+        QList<int> ids;
+        for (const SampleInfo &row : model.rows())
+            ids << row.Id;
+        return ids;
+    };
+    model.query(condition, 0, false);
+    const int pages = (model.totalCount() + size - 1) / size;
+    QVERIFY(pages >= 4);
+
+    QList<int> pageOrder;
+    for (int page = 0; page < pages; ++page)
+        pageOrder << page; // forwards, each page next to the one before
+    for (int page = pages - 1; page >= 0; --page)
+        pageOrder << page; // and back
+    pageOrder << pages / 2 << pages - 1 << 1 << pages / 2 + 1 << pages << 0;
+    for (const int page : qAsConst(pageOrder)) {
+        const QList<int> expected = idsAt(page * size);
+        QCOMPARE(expected.isEmpty(), page == pages);
+        QCOMPARE(pageIds(page), expected);
+    }
 }
 
 void TestSampleModels::selection()

@@ -166,6 +166,7 @@ private slots:
     void passwordMatches_data();
     void passwordMatches();
     void insertedUserLogsIn();
+    void hashesAgreeWithQtDigestor();
     void loginTextsAreOnlyValues_data();
     void loginTextsAreOnlyValues();
     void legacyPlainPasswordIsRewritten();
@@ -177,6 +178,7 @@ private slots:
     void patientFieldMovedUp();
     void flagWarningsRoundTrip();
     void failedBatchChangesNothing();
+    void batchThatCannotCommitLeavesNoTransaction();
 
     void refGroupsRoundTrip();
     void refRangesKeepEveryColumn();
@@ -200,7 +202,7 @@ void TestSetupTables::init()
 void TestSetupTables::cleanup()
 {
     m_manager.reset();
-    removeTestConnections();
+    removeTestConnections({QStringLiteral("batchWriter"), QStringLiteral("batchReader")});
     m_dir.reset();
     qunsetenv(UserTable::AdminPasswordVariable);
 }
@@ -243,6 +245,27 @@ void TestSetupTables::passwordMatches()
     QFETCH(QString, typed);
     QFETCH(bool, matches);
     QCOMPARE(UserTable::passwordMatches(typed, stored), matches);
+}
+
+// Stored forms made by Qt's PBKDF2 routine still log in, and the forms made
+// now verify with it, at the real iteration count.
+void TestSetupTables::hashesAgreeWithQtDigestor()
+{
+    const QString earlier = cheapProtectedForm(QStringLiteral("früh pw"), "fedcba9876543210", 600000);
+    const int id = insertUserRow(QStringLiteral("early"), earlier);
+    UserTable table(baseDb());
+    UserInfo out;
+    QVERIFY(!table.checkLogin(QStringLiteral("early"), QStringLiteral("früh pw "), out));
+    QVERIFY(table.checkLogin(QStringLiteral("early"), QStringLiteral("früh pw"), out));
+    QCOMPARE(out.ID, id);
+    QCOMPARE(storedPassword(id), earlier);
+
+    const QString now = UserTable::protectPassword(QStringLiteral("später pw"));
+    QVERIFY(isFreshProtectedForm(now));
+    const ProtectedParts parts = split(now);
+    QCOMPARE(QPasswordDigestor::deriveKeyPbkdf2(
+                 QCryptographicHash::Sha256, QStringLiteral("später pw").toUtf8(), parts.salt, 600000, 32),
+        parts.hash);
 }
 
 void TestSetupTables::insertedUserLogsIn()
@@ -551,6 +574,45 @@ void TestSetupTables::failedBatchChangesNothing()
     QCOMPARE(back.at(0).Value, 99.0);
     for (int i = 1; i < back.size(); ++i)
         QCOMPARE(back.at(i).Value, rules.at(i).Value);
+}
+
+void TestSetupTables::batchThatCannotCommitLeavesNoTransaction()
+{
+    // Two more connections to the same file: a reader in the middle of its
+    // transaction keeps the writer from committing, and the writer does not wait.
+    const QString file = baseDb().databaseName();
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchReader"));
+    reader.setDatabaseName(file);
+    QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchWriter"));
+    writer.setDatabaseName(file);
+    writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY(reader.open() && writer.open());
+
+    FlagWarningTable table(writer);
+    QVector<FlagWarningInfo> rules;
+    QVERIFY(table.selectAll(rules));
+    QVector<FlagWarningInfo> changed = rules;
+    for (FlagWarningInfo &rule : changed)
+        rule.Value = 99.0;
+
+    QVERIFY(reader.transaction());
+    {
+        QSqlQuery read(reader);
+        QVERIFY(read.exec(QStringLiteral("select count(*) from E_FlagWarning;")) && read.next());
+    }
+    QVERIFY(!table.updateAll(changed));
+    QVERIFY(reader.commit());
+
+    // The writer is free for its next transaction, and nothing was written.
+    QVERIFY(writer.transaction());
+    QVERIFY(writer.rollback());
+    QVector<FlagWarningInfo> back;
+    QVERIFY(table.selectAll(back));
+    for (int i = 0; i < back.size(); ++i)
+        QCOMPARE(back.at(i).Value, rules.at(i).Value);
+    QVERIFY(table.updateAll(changed));
+    QVERIFY(FlagWarningTable(baseDb()).selectAll(back));
+    QCOMPARE(back.last().Value, 99.0);
 }
 
 void TestSetupTables::refGroupsRoundTrip()

@@ -230,6 +230,8 @@ private slots:
     void failureRollsBack();
     void failedCommitRollsBack();
     void addsOnlyMissingParts();
+    void addsMissingIndexes_data();
+    void addsMissingIndexes();
 
     void logInsertsGoToTheirTable_data();
     void logInsertsGoToTheirTable();
@@ -430,6 +432,64 @@ void TestUpgrade::addsOnlyMissingParts()
 
     QVERIFY(startBase());
     QCOMPARE(backups(dir).size(), 1);
+}
+
+void TestUpgrade::addsMissingIndexes_data()
+{
+    QTest::addColumn<bool>("olderLayout");
+    QTest::addColumn<bool>("failing");
+
+    QTest::newRow("current layout") << false << false;
+    QTest::newRow("older layout") << true << false;
+    QTest::newRow("failing upgrade") << true << true;
+}
+
+// A database made before some of the indexes of the table scripts gets them
+// at the next start, once, with the same definitions as a new database.
+void TestUpgrade::addsMissingIndexes()
+{
+    QFETCH(bool, olderLayout);
+    QFETCH(bool, failing);
+    ConnectionGuard guard;
+    const QString indexes = "select name, tbl_name, sql from sqlite_master where type = 'index' order by name";
+    QList<QVariantList> fresh;
+    {
+        TestProgramDir dir;
+        QVERIFY(startBase());
+        fresh = rows(openFixture(dir.filePath("/base.db")), indexes);
+        removeTestConnections({QStringLiteral("Fixture")});
+    }
+    QVERIFY(fresh.size() >= 10);
+
+    TestProgramDir dir;
+    QVERIFY(olderLayout ? writeOldDatabase(dir) : startBase());
+    QStringList drops;
+    for (const QVariantList &index : qAsConst(fresh))
+        drops << "DROP INDEX " + index[0].toString();
+    drops << "insert into E_Sample(SampleNo, State) values ('5', 2)";
+    if (failing)
+        drops << "CREATE TRIGGER Fail BEFORE DELETE ON E_ParaUnit BEGIN SELECT RAISE(ABORT, 'forced'); END";
+    QVERIFY(changeFixture(dir, drops));
+    const QStringList before = dump(dir.filePath("/base.db"));
+
+    QCOMPARE(startBase(), !failing);
+    if (failing) {
+        QCOMPARE(dump(dir.filePath("/base.db")), before);
+        return;
+    }
+    QCOMPARE(rows(openFixture(dir.filePath("/base.db")), indexes), fresh);
+    removeTestConnections({QStringLiteral("Fixture")});
+    // Only the layout upgrade makes a backup.
+    QCOMPARE(backups(dir).size(), olderLayout ? 1 : 0);
+
+    // The rows are those of before; a second start writes nothing.
+    if (!olderLayout) {
+        QStringList tableLines = before.filter(QRegularExpression("^E_"));
+        QCOMPARE(dump(dir.filePath("/base.db")).filter(QRegularExpression("^E_")), tableLines);
+    }
+    const QByteArray bytes = fileBytes(dir.filePath("/base.db"));
+    QVERIFY(startBase());
+    QCOMPARE(fileBytes(dir.filePath("/base.db")), bytes);
 }
 
 void TestUpgrade::logInsertsGoToTheirTable_data()

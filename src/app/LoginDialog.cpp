@@ -10,6 +10,12 @@
 
 #include "ui_LoginDialog.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent>
+
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), m_ui(new Ui::LoginDialog)
 {
     m_ui->setupUi(this);
@@ -27,7 +33,7 @@ LoginDialog::~LoginDialog() = default;
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->title && m_drag.handle(this, event))
+    if (watched == m_ui->title && m_drag.handle(this, m_ui->title, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -40,7 +46,10 @@ void LoginDialog::on_btn_login_clicked()
 
     UserInfo user;
     UserTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
-    if (table.checkLogin(loginName, password, user)) {
+    QVector<UserInfo> candidates;
+    const int row = table.selectByLoginName(loginName, candidates) ? matchingRowAside(candidates, password) : -1;
+    if (row >= 0) {
+        table.admit(candidates.at(row), password, user);
         SettingInterface *settings = SingletonManager::instance()->settings();
         settings->setCurrentUser(user.ID);
         // Accepted only once the account is really the current user: a user
@@ -55,6 +64,30 @@ void LoginDialog::on_btn_login_clicked()
     Messagebox box;
     box.setText(QObject::tr("Please check the name or password and try again"));
     box.exec();
+}
+
+int LoginDialog::matchingRowAside(const QVector<UserInfo> &candidates, const QString &password)
+{
+    // The password check takes a good part of a second by design. It runs
+    // on a worker thread while this one keeps painting under a wait cursor;
+    // the dialog takes no input until it is done.
+    QFutureWatcher<int> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<int>::finished, &loop, &QEventLoop::quit);
+    // Disabled, the dialog drops clicks and keys instead of keeping them for
+    // later; the focus goes back where it was.
+    const QPointer<QWidget> focused = focusWidget();
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    watcher.setFuture(
+        QtConcurrent::run([candidates, password] { return UserTable::matchingRow(candidates, password); }));
+    if (!watcher.isFinished())
+        loop.exec();
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    return watcher.result();
 }
 
 void LoginDialog::on_btn_exit_clicked()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/SetupRecords.h"
 #include "widgets/TitleBarDrag.h"
 
 #include <QDialog>
+#include <QVector>
 
 #include <memory>
 
@@ -33,6 +35,9 @@ private slots:
     void on_btn_exit_clicked();
 
 private:
+    // UserTable::matchingRow on a worker thread; returns once it is done.
+    int matchingRowAside(const QVector<UserInfo> &candidates, const QString &password);
+
     std::unique_ptr<Ui::LoginDialog> m_ui;
     TitleBarDrag m_drag;
 };

@@ -656,8 +656,14 @@ void ResultIntake::storeXbRuns()
         }
     }
     spoolDone(dropped);
-    if (runs.isEmpty())
+
+    if (runs.isEmpty()) {
+        // Nothing to store and nothing failed: refreshed as after every batch
+        // that did not fail.
+        if (m_hooks.xbResultsStored)
+            m_hooks.xbResultsStored();
         return;
+    }
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary

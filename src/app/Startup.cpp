@@ -5,6 +5,7 @@
 #include "app/ResultIntake.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramDir.h"
+#include "common/ProgramFiles.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -34,6 +35,8 @@ int runCorvane(int argc, char **argv)
     const QString programDirOverride = qEnvironmentVariable(ProgramDirVariable);
     if (!programDirOverride.isEmpty())
         setProgramDir(programDirOverride);
+    // Before the lock file, the databases and the logs are created.
+    protectProgramFiles();
 
     SingleInstance instance(QString::fromLatin1(ApplicationId));
     if (!instance.tryLock())

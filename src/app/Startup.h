@@ -6,7 +6,8 @@
 //
 // When the environment variable CORVANE_PROGRAM_DIR is set and not empty, the
 // program folder (settings, databases, scripts, logs, the instance lock) is
-// that folder instead of the executable's.
+// that folder instead of the executable's. What the program writes there is
+// for its own user only (protectProgramFiles).
 int runCorvane(int argc, char **argv);
 
 // Start-up after the application object exists and the instance lock is

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLatin1String>
 #include <QLayout>
 #include <QLineEdit>
@@ -342,7 +343,7 @@ void chopTrailing(const QString &suffix, QString &text)
         text.chop(1);
 }
 
-QString doubleVectorToBase64(const QVector<double> &values)
+QByteArray doubleVectorToBase64Bytes(const QVector<double> &values)
 {
     static_assert(sizeof(double) == sizeof(quint64), "doubles are 64-bit IEEE 754");
     QByteArray raw(values.size() * static_cast<int>(sizeof(quint64)), Qt::Uninitialized);
@@ -351,15 +352,25 @@ QString doubleVectorToBase64(const QVector<double> &values)
         std::memcpy(&bits, &values.at(i), sizeof bits);
         qToLittleEndian<quint64>(bits, raw.data() + i * sizeof bits);
     }
-    return QString::fromLatin1(raw.toBase64());
+    return raw.toBase64();
 }
 
-QString intVectorToBase64(const QVector<int> &values)
+QString doubleVectorToBase64(const QVector<double> &values)
+{
+    return QString::fromLatin1(doubleVectorToBase64Bytes(values));
+}
+
+QByteArray intVectorToBase64Bytes(const QVector<int> &values)
 {
     QByteArray raw(values.size() * static_cast<int>(sizeof(qint32)), Qt::Uninitialized);
     for (int i = 0; i < values.size(); ++i)
         qToLittleEndian<qint32>(values.at(i), raw.data() + i * sizeof(qint32));
-    return QString::fromLatin1(raw.toBase64());
+    return raw.toBase64();
+}
+
+QString intVectorToBase64(const QVector<int> &values)
+{
+    return QString::fromLatin1(intVectorToBase64Bytes(values));
 }
 
 QString imageToBase64(const QImage &image)
@@ -446,29 +457,88 @@ void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info)
     info.Radius = info.Bottom + 8;
 }
 
+namespace {
+// The day's log file, kept open between entries: opening and closing it and
+// reading the local time for every entry took a quarter of a busy link
+// thread. The link threads log concurrently; one lock for the whole process
+// keeps each entry in one piece and the entries of a file in time order.
+class DailyLogFile
+{
+public:
+    QMutex mutex;
+
+    // The stamp and file name of the current second, read from the local
+    // clock only when the second changes.
+    void stampNow(QByteArray &stamp, QString &name)
+    {
+        const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+        if (second != m_second) {
+            const QDateTime now = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
+            m_stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+            m_name = now.toString(QStringLiteral("yyyyMMdd"));
+            m_second = second;
+        }
+        stamp = m_stamp;
+        name = m_name;
+    }
+
+    bool append(const QString &folder, const QString &name, const QByteArray &stamp, const QByteArray &bytes)
+    {
+        // Another day, another folder, a failed write before, or a file that
+        // was moved away: the entry goes to a file opened anew.
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!m_file.isOpen() || path != m_file.fileName() || !QFileInfo::exists(path)) {
+            m_file.close();
+            if (!QDir(folder).exists())
+                QDir().mkpath(folder);
+            m_file.setFileName(path);
+            // Unbuffered: each entry reaches the system as it is written, so
+            // nothing is lost when the program ends.
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                return false;
+        }
+        QByteArray entry;
+        entry.reserve(stamp.size() + bytes.size() + 2);
+        entry += stamp;
+        entry += '\r';
+        entry += bytes;
+        entry += '\r';
+        if (m_file.write(entry) == entry.size())
+            return true;
+        m_file.close();
+        return false;
+    }
+
+private:
+    QFile m_file;
+    qint64 m_second = std::numeric_limits<qint64>::min();
+    QByteArray m_stamp;
+    QString m_name;
+};
+
+DailyLogFile &dailyLogFile()
+{
+    static DailyLogFile file;
+    return file;
+}
+} // namespace
+
 bool appendDailyLog(const QString &folder, const QByteArray &bytes)
 {
-    // The link threads log concurrently; one lock for the whole process keeps
-    // each entry in one piece and the entries of a file in time order.
-    static QMutex mutex;
-    QMutexLocker locker(&mutex);
-
+    DailyLogFile &log = dailyLogFile();
+    QMutexLocker locker(&log.mutex);
     // One clock reading names the file and stamps the entry, so an entry
     // written at midnight cannot land in the other day's file.
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!QDir(folder).exists())
-        QDir().mkpath(folder);
+    QByteArray stamp;
+    QString name;
+    log.stampNow(stamp, name);
+    return log.append(folder, name, stamp, bytes);
+}
 
-    QFile file(folder + QLatin1Char('/') + now.toString(QStringLiteral("yyyyMMdd")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return false;
-
-    QByteArray entry = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-    entry.reserve(entry.size() + bytes.size() + 2);
-    entry += '\r';
-    entry += bytes;
-    entry += '\r';
-    const bool written = file.write(entry) == entry.size();
-    file.close();
-    return written;
+bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateTime &at)
+{
+    DailyLogFile &log = dailyLogFile();
+    QMutexLocker locker(&log.mutex);
+    return log.append(folder, at.toString(QStringLiteral("yyyyMMdd")),
+        at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8(), bytes);
 }

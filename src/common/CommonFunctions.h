@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -73,6 +74,9 @@ void chopTrailing(const QString &suffix, QString &text);
 QString doubleVectorToBase64(const QVector<double> &values);
 // Base64 of the values as little-endian 32-bit ints back to back.
 QString intVectorToBase64(const QVector<int> &values);
+// The same Base64 texts as bytes, for a message built as bytes.
+QByteArray doubleVectorToBase64Bytes(const QVector<double> &values);
+QByteArray intVectorToBase64Bytes(const QVector<int> &values);
 // Base64 of the image as PNG; empty for a null image.
 QString imageToBase64(const QImage &image);
 // The image in the Base64 text (any format Qt reads); a null image otherwise.
@@ -122,4 +126,9 @@ void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info);
 // named yyyyMMdd (local date) in folder, creating the folder when missing.
 // Safe to call from any thread: appends are serialised, so every entry lands
 // whole. False when the file cannot be opened or the entry was not fully written.
+// The day's file stays open between entries (each is written through at
+// once); it is opened anew for another day or folder, after a failed write,
+// and when it was moved away.
 bool appendDailyLog(const QString &folder, const QByteArray &bytes);
+// The same, stamped with the local time at instead of the clock's.
+bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateTime &at);

@@ -9,16 +9,6 @@
 
 namespace {
 
-QString readKey(const char *key, const QString &defaultValue)
-{
-    return SettingFile::readValue(SettingFile::FileName, QLatin1String(key), defaultValue);
-}
-
-bool writeKey(const char *key, const QString &value)
-{
-    return SettingFile::writeValue(SettingFile::FileName, QLatin1String(key), value);
-}
-
 // Conversions of stored texts. A text that is no number reads as 0, and so
 // does the empty default.
 int toInt(const QString &text)
@@ -26,38 +16,69 @@ int toInt(const QString &text)
     return text.toInt(nullptr, 10);
 }
 
+// The settings file opened once for every key of one read: a group read
+// parses the file once instead of once per key.
+class FileReader
+{
+public:
+    FileReader() : m_file(programPath(QLatin1String(SettingFile::FileName)), QSettings::IniFormat) { }
+
+    QString text(const char *key, const QString &defaultValue) const
+    {
+        return m_file.value(QLatin1String(key), defaultValue).toString();
+    }
+    int integer(const char *key, const QString &defaultValue) const { return toInt(text(key, defaultValue)); }
+    bool boolean(const char *key, const QString &defaultValue) const { return integer(key, defaultValue) != 0; }
+    // Ports keep the low 16 bits of the stored number.
+    quint16 port(const char *key, const QString &defaultValue) const
+    {
+        return static_cast<quint16>(integer(key, defaultValue));
+    }
+    // A text that is no colour name gives an invalid colour.
+    QColor color(const char *key, const QString &defaultValue) const
+    {
+        QColor color;
+        color.setNamedColor(text(key, defaultValue));
+        return color;
+    }
+    // Empty parts are kept, so "" is a list of one empty text.
+    QStringList list(const char *key, const QString &defaultValue) const
+    {
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
+        return text(key, defaultValue).split(QLatin1Char('_'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+#else
+        return text(key, defaultValue).split(QLatin1Char('_'), QString::KeepEmptyParts, Qt::CaseSensitive);
+#endif
+    }
+
+private:
+    QSettings m_file;
+};
+
+// Reads of one key.
+QString readKey(const char *key, const QString &defaultValue)
+{
+    return FileReader().text(key, defaultValue);
+}
+
 int readInt(const char *key, const QString &defaultValue)
 {
-    return toInt(readKey(key, defaultValue));
+    return FileReader().integer(key, defaultValue);
 }
 
 bool readBool(const char *key, const QString &defaultValue)
 {
-    return readInt(key, defaultValue) != 0;
+    return FileReader().boolean(key, defaultValue);
 }
 
-// Ports keep the low 16 bits of the stored number.
-quint16 readPort(const char *key, const QString &defaultValue)
-{
-    return static_cast<quint16>(readInt(key, defaultValue));
-}
-
-// A text that is no colour name gives an invalid colour.
-QColor readColor(const char *key, const QString &defaultValue)
-{
-    QColor color;
-    color.setNamedColor(readKey(key, defaultValue));
-    return color;
-}
-
-// Empty parts are kept, so "" is a list of one empty text.
 QStringList readList(const char *key, const QString &defaultValue)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
-    return readKey(key, defaultValue).split(QLatin1Char('_'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-#else
-    return readKey(key, defaultValue).split(QLatin1Char('_'), QString::KeepEmptyParts, Qt::CaseSensitive);
-#endif
+    return FileReader().list(key, defaultValue);
+}
+
+bool writeKey(const char *key, const QString &value)
+{
+    return SettingFile::writeValue(SettingFile::FileName, QLatin1String(key), value);
 }
 
 bool writeInt(const char *key, int value)
@@ -189,18 +210,19 @@ bool SettingFile::writeValue(const QString &fileName, const QString &key, const 
 
 LisSettingInfo SettingFile::readLisSetting()
 {
+    const FileReader file;
     LisSettingInfo info;
-    info.HostIp = readKey(KeyLisHostIp, loopbackAddress());
-    info.HostPort = readPort(KeyLisHostPort, QStringLiteral("8080"));
-    info.ServerIP = readKey(KeyLisServerIp, loopbackAddress());
-    info.ServerPort = readPort(KeyLisServerPort, QStringLiteral("5100"));
-    info.Ack = readInt(KeyLisAck, EmptyText);
-    info.AckTimeout = readInt(KeyLisAckTimeout, QStringLiteral("10"));
-    info.AutoCommunication = readInt(KeyLisAutoCommunication, QStringLiteral("1"));
-    info.TransmitAfterModified = readInt(KeyLisTransmitAfterModified, EmptyText);
-    info.HistogramTransMethod = readInt(KeyLisHistogramTransMethod, EmptyText);
-    info.ScattergramTransMethod = readInt(KeyLisScattergramTransMethod, EmptyText);
-    info.HasEncodeSysID = readInt(KeyLisHasEncodeSysId, QStringLiteral("1"));
+    info.HostIp = file.text(KeyLisHostIp, loopbackAddress());
+    info.HostPort = file.port(KeyLisHostPort, QStringLiteral("8080"));
+    info.ServerIP = file.text(KeyLisServerIp, loopbackAddress());
+    info.ServerPort = file.port(KeyLisServerPort, QStringLiteral("5100"));
+    info.Ack = file.integer(KeyLisAck, EmptyText);
+    info.AckTimeout = file.integer(KeyLisAckTimeout, QStringLiteral("10"));
+    info.AutoCommunication = file.integer(KeyLisAutoCommunication, QStringLiteral("1"));
+    info.TransmitAfterModified = file.integer(KeyLisTransmitAfterModified, EmptyText);
+    info.HistogramTransMethod = file.integer(KeyLisHistogramTransMethod, EmptyText);
+    info.ScattergramTransMethod = file.integer(KeyLisScattergramTransMethod, EmptyText);
+    info.HasEncodeSysID = file.integer(KeyLisHasEncodeSysId, QStringLiteral("1"));
     return info;
 }
 
@@ -218,26 +240,27 @@ bool SettingFile::writeLisSetting(const LisSettingInfo &info)
 
 PrintSettingInfo SettingFile::readPrintSetting()
 {
+    const FileReader file;
     PrintSettingInfo info;
-    info.Printer = readKey(KeyPrintPrinter, EmptyText);
-    info.PaperType = readInt(KeyPrintPaperType, EmptyText);
+    info.Printer = file.text(KeyPrintPrinter, EmptyText);
+    info.PaperType = file.integer(KeyPrintPaperType, EmptyText);
     info.ReportTitle
-        = readKey(KeyPrintReportTitle, QCoreApplication::translate("QObject", "Corvane Application Report"));
-    info.SubTitle = readKey(KeyPrintSubTitle, EmptyText);
-    info.Endnote = readKey(KeyPrintEndnote,
+        = file.text(KeyPrintReportTitle, QCoreApplication::translate("QObject", "Corvane Application Report"));
+    info.SubTitle = file.text(KeyPrintSubTitle, EmptyText);
+    info.Endnote = file.text(KeyPrintEndnote,
         QCoreApplication::translate("QObject",
             "*The Report is responsible for this sample only. If you have any questions, please contact us in 24 "
             "hours."));
-    info.QcReportTemplate = readKey(KeyPrintQcReportTemplate, QStringLiteral("qc_A4_Portrait_EN"));
-    info.SampleReportTemplate = readKey(KeyPrintSampleReportTemplate, QStringLiteral("sample_A4_Portrait_EN"));
-    info.Copies = readInt(KeyPrintCopies, QStringLiteral("1"));
-    info.AutoPrint = readBool(KeyPrintAutoPrint, QStringLiteral("0"));
-    info.ColorPrint = readBool(KeyPrintColorPrint, QStringLiteral("0"));
-    info.PrintEditFlag = readInt(KeyPrintEditFlag, EmptyText);
-    info.PrintRefRange = readInt(KeyPrintRefRange, EmptyText);
-    info.PrintWarningFlag = readInt(KeyPrintWarningFlag, EmptyText);
-    info.PrintSuspectFlag = readInt(KeyPrintSuspectFlag, EmptyText);
-    info.Language = readInt(KeyPrintLanguage, QStringLiteral("0"));
+    info.QcReportTemplate = file.text(KeyPrintQcReportTemplate, QStringLiteral("qc_A4_Portrait_EN"));
+    info.SampleReportTemplate = file.text(KeyPrintSampleReportTemplate, QStringLiteral("sample_A4_Portrait_EN"));
+    info.Copies = file.integer(KeyPrintCopies, QStringLiteral("1"));
+    info.AutoPrint = file.boolean(KeyPrintAutoPrint, QStringLiteral("0"));
+    info.ColorPrint = file.boolean(KeyPrintColorPrint, QStringLiteral("0"));
+    info.PrintEditFlag = file.integer(KeyPrintEditFlag, EmptyText);
+    info.PrintRefRange = file.integer(KeyPrintRefRange, EmptyText);
+    info.PrintWarningFlag = file.integer(KeyPrintWarningFlag, EmptyText);
+    info.PrintSuspectFlag = file.integer(KeyPrintSuspectFlag, EmptyText);
+    info.Language = file.integer(KeyPrintLanguage, QStringLiteral("0"));
     return info;
 }
 
@@ -255,21 +278,22 @@ bool SettingFile::writePrintSetting(const PrintSettingInfo &info)
 
 AuxiSettingInfo SettingFile::readAuxiSetting()
 {
+    const FileReader file;
     AuxiSettingInfo info;
-    info.HighWarningText = readColor(KeyColorHighWarningText, DarkGrey);
-    info.HighWarningBackground = readColor(KeyColorHighWarningBackground, White);
-    info.LowWarningText = readColor(KeyColorLowWarningText, DarkGrey);
-    info.LowWarningBackground = readColor(KeyColorLowWarningBackground, White);
-    info.PrintedBackground = readColor(KeyColorPrintedBackground, White);
-    info.AuditedBackground = readColor(KeyColorAuditedBackground, White);
-    info.CommunicatedBackground = readColor(KeyColorCommunicatedBackground, White);
-    info.ShowResultEditFlag = readBool(KeyFlagShowResultEditFlag, EmptyText);
+    info.HighWarningText = file.color(KeyColorHighWarningText, DarkGrey);
+    info.HighWarningBackground = file.color(KeyColorHighWarningBackground, White);
+    info.LowWarningText = file.color(KeyColorLowWarningText, DarkGrey);
+    info.LowWarningBackground = file.color(KeyColorLowWarningBackground, White);
+    info.PrintedBackground = file.color(KeyColorPrintedBackground, White);
+    info.AuditedBackground = file.color(KeyColorAuditedBackground, White);
+    info.CommunicatedBackground = file.color(KeyColorCommunicatedBackground, White);
+    info.ShowResultEditFlag = file.boolean(KeyFlagShowResultEditFlag, EmptyText);
     // Crosswise, as stored files hold them.
-    info.HighWarningFlag = readKey(KeyFlagLowWarningFlag, QStringLiteral("H"));
-    info.LowWarningFlag = readKey(KeyFlagHighWarningFlag, QStringLiteral("L"));
-    info.GranToNeut = readBool(KeyOtherGranToNeut, EmptyText);
-    info.ReviewPageShowNum = readInt(KeyNumberReviewPageShowNum, QStringLiteral("100"));
-    info.DeviceType = readInt(KeyDeviceType, QStringLiteral("1"));
+    info.HighWarningFlag = file.text(KeyFlagLowWarningFlag, QStringLiteral("H"));
+    info.LowWarningFlag = file.text(KeyFlagHighWarningFlag, QStringLiteral("L"));
+    info.GranToNeut = file.boolean(KeyOtherGranToNeut, EmptyText);
+    info.ReviewPageShowNum = file.integer(KeyNumberReviewPageShowNum, QStringLiteral("100"));
+    info.DeviceType = file.integer(KeyDeviceType, QStringLiteral("1"));
     return info;
 }
 
@@ -291,10 +315,11 @@ bool SettingFile::writeAuxiSetting(const AuxiSettingInfo &info)
 
 FlagWarningEditInfo SettingFile::readFlagWarningEdit()
 {
+    const FileReader file;
     FlagWarningEditInfo info;
-    info.Wbc = readKey(KeyFlagWarningWbc, QStringLiteral("4"));
-    info.Rbc = readKey(KeyFlagWarningRbc, QStringLiteral("3.5"));
-    info.Plt = readKey(KeyFlagWarningPlt, QStringLiteral("100"));
+    info.Wbc = file.text(KeyFlagWarningWbc, QStringLiteral("4"));
+    info.Rbc = file.text(KeyFlagWarningRbc, QStringLiteral("3.5"));
+    info.Plt = file.text(KeyFlagWarningPlt, QStringLiteral("100"));
     return info;
 }
 

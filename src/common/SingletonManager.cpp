@@ -6,6 +6,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "lis/LisMonitor.h"
+#include "print/PrintManager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -175,6 +176,7 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
     m_lisMonitor = new LisMonitor(this);
     connect(m_lisMonitor, &LisMonitor::sig_connectStateUpdate, this, &SingletonManager::sig_connectStateUpdate);
     // The print manager comes last.
+    m_printManager = new PrintManager(this);
 }
 
 SingletonManager::~SingletonManager()

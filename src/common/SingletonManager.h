@@ -12,6 +12,7 @@
 class Manager_DataBase;
 class LisMonitor;
 class ReceiveSpool;
+class PrintManager;
 class SettingInterface;
 
 // A received record on its way to the database, with the receive-spool file
@@ -30,8 +31,8 @@ struct SpooledQcRun
 };
 
 // The process-wide hub through which the parts of the program reach each
-// other. It owns the database manager and the settings object (the LIS monitor
-// and the print manager join them), carries received results from the LIS
+// other. It owns the database manager, the settings object, the LIS monitor
+// and the print manager, carries received results from the LIS
 // threads to the GUI thread through two queues under one lock, refusing
 // results that do not fit the configured analyzer, holds the sample of the
 // last order query, and writes and reads the scatter-data files.
@@ -56,6 +57,7 @@ public:
     SettingInterface *settings() const { return m_settings; }
     LisMonitor *lisMonitor() const { return m_lisMonitor; }
     ReceiveSpool *receiveSpool() const { return m_receiveSpool; }
+    PrintManager *printManager() const { return m_printManager; }
 
     // The sample read by the last order query; defaults before the first.
     SampleInfo orderSampleInfo() const;
@@ -151,6 +153,7 @@ private:
     SettingInterface *m_settings = nullptr;
     LisMonitor *m_lisMonitor = nullptr;
     ReceiveSpool *m_receiveSpool = nullptr; // owned; released after the LIS monitor
+    PrintManager *m_printManager = nullptr;
     SampleInfo m_orderSampleInfo;
     // A queued QC run with the kind the receiving thread gave it.
     struct QueuedQcRun

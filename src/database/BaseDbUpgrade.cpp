@@ -120,6 +120,27 @@ const QStringList &defaultRows()
     }();
     return rows;
 }
+
+// Every index the table scripts create. A database made before an index was
+// added to its script gets it at start-up; the name tells whether it is there.
+struct TableIndex
+{
+    const char *name;
+    const char *statement;
+};
+const TableIndex kIndexes[] = {
+    {"E_Sample_OperateTime", "CREATE INDEX IF NOT EXISTS E_Sample_OperateTime ON E_Sample (OperateTime)"},
+    {"E_Sample_SampleNo", "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo ON E_Sample (SampleNo)"},
+    {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
+    {"E_Sample_NoPrint", "CREATE INDEX IF NOT EXISTS E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0"},
+    {"E_SampleEdit_SampleId", "CREATE INDEX IF NOT EXISTS E_SampleEdit_SampleId ON E_SampleEdit (SampleId)"},
+    {"E_SampleResult_SampleId", "CREATE INDEX IF NOT EXISTS E_SampleResult_SampleId ON E_SampleResult (SampleId)"},
+    {"E_SampleCusPara_SampleId", "CREATE INDEX IF NOT EXISTS E_SampleCusPara_SampleId ON E_SampleCusPara (SampleId)"},
+    {"E_ResearchParaResult_SampleId",
+        "CREATE INDEX IF NOT EXISTS E_ResearchParaResult_SampleId ON E_ResearchParaResult (SampleId)"},
+    {"E_QcLjResult_LjId", "CREATE INDEX IF NOT EXISTS E_QcLjResult_LjId ON E_QcLjResult (LjId)"},
+    {"E_QcLjEdit_LjId", "CREATE INDEX IF NOT EXISTS E_QcLjEdit_LjId ON E_QcLjEdit (LjId)"},
+};
 } // namespace
 
 BaseDbUpgrade::BaseDbUpgrade(QSqlDatabase db) : m_db(std::move(db)) { }
@@ -138,10 +159,16 @@ bool BaseDbUpgrade::isCurrent() const
 
 bool BaseDbUpgrade::run()
 {
-    if (isCurrent())
+    const bool current = isCurrent();
+    QStringList indexes;
+    if (!missingIndexes(indexes))
+        return false;
+    // A current database with every index is not written to at all.
+    if (current && indexes.isEmpty())
         return true;
 
-    makeBackup();
+    if (!current)
+        makeBackup();
 
     // Without a transaction a failure could not be undone and would leave a
     // half-changed database, so nothing is changed when it cannot begin.
@@ -149,7 +176,10 @@ bool BaseDbUpgrade::run()
         qWarning() << "base database upgrade: cannot begin a transaction:" << m_db.lastError().text();
         return false;
     }
-    if (!applyChanges()) {
+    bool applied = current || applyChanges();
+    for (int i = 0; applied && i < indexes.size(); ++i)
+        applied = exec(indexes.at(i));
+    if (!applied) {
         m_db.rollback();
         return false;
     }
@@ -157,6 +187,26 @@ bool BaseDbUpgrade::run()
         qWarning() << "base database upgrade: commit failed:" << m_db.lastError().text();
         m_db.rollback();
         return false;
+    }
+    return true;
+}
+
+bool BaseDbUpgrade::missingIndexes(QStringList &statements)
+{
+    statements.clear();
+    QSqlQuery query(m_db);
+    const QString check = QStringLiteral("select name from sqlite_master where type = 'index'");
+    if (!query.exec(check)) {
+        qWarning() << "base database upgrade failed:" << check << query.lastError().text();
+        return false;
+    }
+    QStringList existing;
+    while (query.next())
+        existing << query.value(0).toString();
+    for (const TableIndex &index : kIndexes) {
+        // SQLite index names ignore letter case.
+        if (!existing.contains(QLatin1String(index.name), Qt::CaseInsensitive))
+            statements << QString::fromLatin1(index.statement);
     }
     return true;
 }

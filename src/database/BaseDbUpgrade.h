@@ -9,6 +9,9 @@
 // classes now use, patient field 18 is added, and the parameter-unit and
 // flag-warning tables are reset to their defaults. A database counts as old
 // when E_SampleResult has no DeviceType column; a current one is not touched.
+// Any index of the table scripts that the database lacks (an older file, or
+// one made before the index was added) is created, inside the same
+// transaction; a database with all of them is not written to.
 //
 // The file is copied to "/base_<yyyy-MM-dd_hhmmss>.db" beside it first, and
 // every change runs in one transaction that is rolled back at the first
@@ -27,6 +30,8 @@ public:
 
 private:
     bool applyChanges();
+    // The statements of the indexes the database lacks.
+    bool missingIndexes(QStringList &statements);
     bool exec(const QString &statement);
     bool columnsOf(const QString &table, QStringList &names);
     void makeBackup() const;

@@ -30,5 +30,12 @@ bool runBatchUpdate(QSqlDatabase db, const QString &statement, const QVector<QVa
     if (!ok)
         control.exec(QStringLiteral("ROLLBACK TO SAVEPOINT batch_update;"));
     // Releasing also ends the savepoint after a rollback to it.
-    return control.exec(QStringLiteral("RELEASE SAVEPOINT batch_update;")) && ok;
+    if (control.exec(QStringLiteral("RELEASE SAVEPOINT batch_update;")))
+        return ok;
+    // Only the release of an outermost savepoint commits, and only a commit
+    // can fail here (another connection still reads the file): the savepoint
+    // opened that transaction, which would otherwise stay open and hold the
+    // rows back from every later commit. It ends with nothing written.
+    control.exec(QStringLiteral("ROLLBACK;"));
+    return false;
 }

@@ -16,6 +16,7 @@ bool execBound(QSqlQuery &query, const QString &statement, const QVariantList &v
 // per placeholder (one entry per row, in row order) and executes it as one
 // batch. All rows change or none: the batch runs under a savepoint that is
 // rolled back at the first failing row, so a failed save never leaves a list
-// half written, also inside a transaction of the caller. An empty batch
+// half written, also inside a transaction of the caller; outside one, a
+// batch that cannot commit is rolled back and no transaction stays open. An empty batch
 // executes nothing and succeeds.
 bool runBatchUpdate(QSqlDatabase db, const QString &statement, const QVector<QVariantList> &columns);

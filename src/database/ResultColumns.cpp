@@ -131,22 +131,30 @@ bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, cons
     return true;
 }
 
+namespace {
+// The fourteen histogram columns in the order the insert statements name them.
+QVariantList chartColumnValues(const SampleResultData &result)
+{
+    return {histogramBlob(result.WbcChart), result.WbcChartPix, result.WbcLd, result.WbcT1, result.WbcT2, result.WbcUd,
+        histogramBlob(result.RbcChart), result.RbcChartPix, result.RbcLd, result.RbcUd, histogramBlob(result.PltChart),
+        result.PltChartPix, result.PltLd, result.PltUd};
+}
+} // namespace
+
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
 {
-    query.bindValue(QStringLiteral(":wbcchart"), histogramBlob(result.WbcChart));
-    query.bindValue(QStringLiteral(":wbcChartPix"), result.WbcChartPix);
-    query.bindValue(QStringLiteral(":wbcld"), result.WbcLd);
-    query.bindValue(QStringLiteral(":wbct1"), result.WbcT1);
-    query.bindValue(QStringLiteral(":wbct2"), result.WbcT2);
-    query.bindValue(QStringLiteral(":wbcud"), result.WbcUd);
-    query.bindValue(QStringLiteral(":rbcchart"), histogramBlob(result.RbcChart));
-    query.bindValue(QStringLiteral(":rbcChartPix"), result.RbcChartPix);
-    query.bindValue(QStringLiteral(":rbcld"), result.RbcLd);
-    query.bindValue(QStringLiteral(":rbcud"), result.RbcUd);
-    query.bindValue(QStringLiteral(":pltchart"), histogramBlob(result.PltChart));
-    query.bindValue(QStringLiteral(":pltChartPix"), result.PltChartPix);
-    query.bindValue(QStringLiteral(":pltld"), result.PltLd);
-    query.bindValue(QStringLiteral(":pltud"), result.PltUd);
+    static const char *const placeholders[] = {":wbcchart", ":wbcChartPix", ":wbcld", ":wbct1", ":wbct2", ":wbcud",
+        ":rbcchart", ":rbcChartPix", ":rbcld", ":rbcud", ":pltchart", ":pltChartPix", ":pltld", ":pltud"};
+    const QVariantList values = chartColumnValues(result);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(QLatin1String(placeholders[i]), values.at(i));
+}
+
+int bindChartColumnsAt(QSqlQuery &query, const SampleResultData &result, int first)
+{
+    for (const QVariant &value : chartColumnValues(result))
+        query.bindValue(first++, value);
+    return first;
 }
 
 void readChartColumns(const QSqlQuery &query, SampleResultData &result)

@@ -36,4 +36,12 @@ struct SampleCondition
         return !OperateFrom.isValid() && !OperateTo.isValid() && StateClear == 0 && Match == -1 && SampleNo.isEmpty()
             && PatientNo.isEmpty() && Name.isEmpty() && BedNo.isEmpty() && !NoRows;
     }
+
+    bool operator==(const SampleCondition &other) const
+    {
+        return OperateFrom == other.OperateFrom && OperateTo == other.OperateTo && StateClear == other.StateClear
+            && Match == other.Match && SampleNo == other.SampleNo && PatientNo == other.PatientNo && Name == other.Name
+            && BedNo == other.BedNo && NoRows == other.NoRows;
+    }
+    bool operator!=(const SampleCondition &other) const { return !(*this == other); }
 };

@@ -74,18 +74,18 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     if (!prepared)
         return false;
     QSqlQuery &query = *prepared;
-    query.bindValue(QStringLiteral(":sampleid"), row.SampleId);
+    // Bound by position, in the order of the placeholders: cheaper than by
+    // name for a whole batch.
+    int at = 0;
+    query.bindValue(at++, row.SampleId);
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-        query.bindValue(resultValuePlaceholder(i), resultValue(row.Para, i));
-    query.bindValue(QStringLiteral(":refRange"), row.Para.RefRange);
-    bindChartColumns(query, row);
-    query.bindValue(QStringLiteral(":valueflag"), row.Para.ValueFlag);
-    query.bindValue(QStringLiteral(":valueunit"), row.Para.ValueUnit);
-    query.bindValue(QStringLiteral(":diffChartPix"), row.DiffChartPix);
-    query.bindValue(QStringLiteral(":basoChartPix"), row.BasoChartPix);
-    query.bindValue(QStringLiteral(":diffDataFileName"), row.DiffDataFileName);
-    query.bindValue(QStringLiteral(":baseType"), row.Para.BaseType);
-    query.bindValue(QStringLiteral(":deviceType"), row.Para.DeviceType);
+        query.bindValue(at++, resultValue(row.Para, i));
+    query.bindValue(at++, row.Para.RefRange);
+    at = bindChartColumnsAt(query, row, at);
+    for (const QVariant &value : {QVariant(row.Para.ValueFlag), QVariant(row.Para.ValueUnit),
+             QVariant(row.DiffChartPix), QVariant(row.BasoChartPix), QVariant(row.DiffDataFileName),
+             QVariant(row.Para.BaseType), QVariant(row.Para.DeviceType)})
+        query.bindValue(at++, value);
     return query.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "database/SampleTable.h"
 
 #include "common/CommonFunctions.h"
+#include "common/ValueSets.h"
 #include "database/BoundStatements.h"
 #include "database/ResultColumns.h"
 
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace {
 // The 26 columns of a full row, in the order readRow takes them.
@@ -22,8 +25,22 @@ struct WhereClause
     QVariantList values;
 };
 
-// Only fixed fragments go into the text; every value of the condition is bound.
-WhereClause whereClause(const SampleCondition &condition)
+// The state filters that have a partial index. SQLite uses such an index only
+// when the query spells its condition as the index does, so these two are
+// written out as fixed text; every other mask is bound.
+QString indexedStateTerm(int stateClear)
+{
+    if (stateClear == SAMPLE_STATE_AUDITED)
+        return QStringLiteral("(State & 1) = 0");
+    if (stateClear == SAMPLE_STATE_PRINTED)
+        return QStringLiteral("(State & 2) = 0");
+    return QString();
+}
+
+// Only fixed fragments go into the text; every value of the condition is
+// bound. extra, when not empty, is one more term with its one value.
+WhereClause whereClause(
+    const SampleCondition &condition, const QString &extra = QString(), const QVariant &extraValue = QVariant())
 {
     WhereClause where;
     if (condition.NoRows) {
@@ -33,21 +50,26 @@ WhereClause whereClause(const SampleCondition &condition)
     QStringList parts;
     if (condition.OperateFrom.isValid() || condition.OperateTo.isValid()) {
         // Rows without a time (or with one stored as a negative number) are
-        // in no range; the bounds compare whole seconds, so a bound outside
-        // the stored range still selects the right rows.
-        parts << QStringLiteral("OperateTime BETWEEN 0 AND %1").arg(SampleTable::NO_TIME - 1);
-        if (condition.OperateFrom.isValid()) {
-            parts << QStringLiteral("OperateTime >= ?");
-            where.values << condition.OperateFrom.toSecsSinceEpoch();
-        }
-        if (condition.OperateTo.isValid()) {
-            parts << QStringLiteral("OperateTime <= ?");
-            where.values << condition.OperateTo.toSecsSinceEpoch();
-        }
+        // in no range: the bounds are kept within [0, NO_TIME - 1]. They are
+        // folded into the two bound values so that SQLite reads only the
+        // range of the OperateTime index.
+        const qint64 lowest = 0;
+        const qint64 highest = static_cast<qint64>(SampleTable::NO_TIME) - 1;
+        const qint64 from
+            = condition.OperateFrom.isValid() ? std::max(condition.OperateFrom.toSecsSinceEpoch(), lowest) : lowest;
+        const qint64 to
+            = condition.OperateTo.isValid() ? std::min(condition.OperateTo.toSecsSinceEpoch(), highest) : highest;
+        parts << QStringLiteral("OperateTime >= ?") << QStringLiteral("OperateTime <= ?");
+        where.values << from << to;
     }
     if (condition.StateClear != 0) {
-        parts << QStringLiteral("(State & ?) = 0");
-        where.values << condition.StateClear;
+        const QString indexed = indexedStateTerm(condition.StateClear);
+        if (!indexed.isEmpty()) {
+            parts << indexed;
+        } else {
+            parts << QStringLiteral("(State & ?) = 0");
+            where.values << condition.StateClear;
+        }
     }
     if (condition.Match != -1) {
         parts << QStringLiteral("Match = ?");
@@ -64,6 +86,10 @@ WhereClause whereClause(const SampleCondition &condition)
             continue;
         parts << text.first;
         where.values << text.second;
+    }
+    if (!extra.isEmpty()) {
+        parts << extra;
+        where.values << extraValue;
     }
     if (!parts.isEmpty())
         where.text = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -131,32 +157,26 @@ void readRow(const QSqlQuery &query, SampleInfo &info)
     info.ClinicalDiagnosis = textValue(query.value(25));
 }
 
-// The columns that insert and update both write.
+// The columns that insert and update both write, in the order of the
+// statements: SampleNo to Comment, then ClinicalDiagnosis.
+QVariantList patientColumnValues(const SampleInfo &info)
+{
+    return {info.SampleNo, info.PatientNo, info.Name, info.Gender, storedDay(info.BirthDay), info.Age, info.AgeType,
+        info.PatientType, info.Department, info.BedNo, info.Ward, info.Clinician, storedTime(info.DrawTime),
+        storedTime(info.DeliveryTime), storedTime(info.ReportTime), storedTime(info.OperateTime), info.Operator,
+        info.Checker, info.Mode, info.BloodPattern, info.RefGroup, info.Comment, info.ClinicalDiagnosis};
+}
+
+const char *const kPatientPlaceholders[]
+    = {":sampleNo", ":patientNo", ":name", ":gender", ":birthDay", ":age", ":ageType", ":patientType", ":department",
+        ":bedNo", ":ward", ":clinician", ":drawTime", ":deliveryTime", ":reportTime", ":operateTime", ":operator",
+        ":checker", ":mode", ":bloodPattern", ":refGroup", ":comment", ":clinicalDiagnosis"};
+
 void bindPatientColumns(QSqlQuery &query, const SampleInfo &info)
 {
-    query.bindValue(QStringLiteral(":sampleNo"), info.SampleNo);
-    query.bindValue(QStringLiteral(":patientNo"), info.PatientNo);
-    query.bindValue(QStringLiteral(":name"), info.Name);
-    query.bindValue(QStringLiteral(":gender"), info.Gender);
-    query.bindValue(QStringLiteral(":birthDay"), storedDay(info.BirthDay));
-    query.bindValue(QStringLiteral(":age"), info.Age);
-    query.bindValue(QStringLiteral(":ageType"), info.AgeType);
-    query.bindValue(QStringLiteral(":patientType"), info.PatientType);
-    query.bindValue(QStringLiteral(":department"), info.Department);
-    query.bindValue(QStringLiteral(":bedNo"), info.BedNo);
-    query.bindValue(QStringLiteral(":ward"), info.Ward);
-    query.bindValue(QStringLiteral(":clinician"), info.Clinician);
-    query.bindValue(QStringLiteral(":drawTime"), storedTime(info.DrawTime));
-    query.bindValue(QStringLiteral(":deliveryTime"), storedTime(info.DeliveryTime));
-    query.bindValue(QStringLiteral(":reportTime"), storedTime(info.ReportTime));
-    query.bindValue(QStringLiteral(":operateTime"), storedTime(info.OperateTime));
-    query.bindValue(QStringLiteral(":operator"), info.Operator);
-    query.bindValue(QStringLiteral(":checker"), info.Checker);
-    query.bindValue(QStringLiteral(":mode"), info.Mode);
-    query.bindValue(QStringLiteral(":bloodPattern"), info.BloodPattern);
-    query.bindValue(QStringLiteral(":refGroup"), info.RefGroup);
-    query.bindValue(QStringLiteral(":comment"), info.Comment);
-    query.bindValue(QStringLiteral(":clinicalDiagnosis"), info.ClinicalDiagnosis);
+    const QVariantList values = patientColumnValues(info);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(QLatin1String(kPatientPlaceholders[i]), values.at(i));
 }
 } // namespace
 
@@ -192,9 +212,15 @@ bool SampleTable::insert(SampleInfo &info)
         ":refGroup, :comment, :state, :match, :clinicalDiagnosis)"));
     if (!query)
         return false;
-    bindPatientColumns(*query, info);
-    query->bindValue(QStringLiteral(":state"), info.State);
-    query->bindValue(QStringLiteral(":match"), info.Match);
+    // Bound by position (the placeholders' order), which costs less than by
+    // name for a whole batch.
+    const QVariantList values = patientColumnValues(info);
+    const int diagnosis = values.size() - 1;
+    for (int i = 0; i < diagnosis; ++i)
+        query->bindValue(i, values.at(i));
+    query->bindValue(diagnosis, info.State);
+    query->bindValue(diagnosis + 1, info.Match);
+    query->bindValue(diagnosis + 2, values.at(diagnosis));
     if (!query->exec())
         return false;
     info.Id = query->lastInsertId().toInt();
@@ -352,7 +378,9 @@ bool SampleTable::selectIdsWhere(const SampleCondition &condition, QList<int> &i
 }
 
 namespace {
-bool selectRows(QSqlQuery &query, const QString &statement, const QVariantList &values, QList<SampleInfo> &rows)
+// Appends the rows in the statement's order, or in the reverse one.
+bool selectRows(QSqlQuery &query, const QString &statement, const QVariantList &values, QList<SampleInfo> &rows,
+    bool reversed = false)
 {
     if (!execBound(query, statement, values))
         return false;
@@ -362,6 +390,8 @@ bool selectRows(QSqlQuery &query, const QString &statement, const QVariantList &
         readRow(query, info);
         found.append(info);
     }
+    if (reversed)
+        std::reverse(found.begin(), found.end());
     rows << found;
     return true;
 }
@@ -392,4 +422,26 @@ bool SampleTable::selectPageWhere(const SampleCondition &condition, QList<Sample
         QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
             + QStringLiteral(" order by Id desc limit ? offset ?"),
         where.values + QVariantList {count, offset}, rows);
+}
+
+bool SampleTable::selectPageNextTo(
+    const SampleCondition &condition, QList<SampleInfo> &rows, IdSide side, int id, int count)
+{
+    const bool below = side == IdSide::Below;
+    const WhereClause where = whereClause(condition, below ? QStringLiteral("Id < ?") : QStringLiteral("Id > ?"), id);
+    QSqlQuery query(m_db);
+    return selectRows(query,
+        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
+            + (below ? QStringLiteral(" order by Id desc limit ?") : QStringLiteral(" order by Id asc limit ?")),
+        where.values + QVariantList {count}, rows, !below);
+}
+
+bool SampleTable::selectPageFromOldest(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count)
+{
+    const WhereClause where = whereClause(condition);
+    QSqlQuery query(m_db);
+    return selectRows(query,
+        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
+            + QStringLiteral(" order by Id asc limit ? offset ?"),
+        where.values + QVariantList {count, offset}, rows, true);
 }

@@ -55,4 +55,15 @@ public:
     // Newest first (descending Id).
     bool selectWhere(const SampleCondition &condition, QList<SampleInfo> &rows);
     bool selectPageWhere(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+
+    // Pages of the same order read by key, for a page next to one already
+    // read: at most count selected rows with an Id below (or above) id, the
+    // nearest to it, appended newest first. Each costs the page, wherever it
+    // lies in the list.
+    enum class IdSide { Below, Above };
+    bool selectPageNextTo(const SampleCondition &condition, QList<SampleInfo> &rows, IdSide side, int id, int count);
+    // The page of selectPageWhere counted from the other end: rows
+    // [offset, offset + count) of the selected rows, oldest first, appended
+    // newest first. The older half of a long list reads faster this way.
+    bool selectPageFromOldest(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
 };

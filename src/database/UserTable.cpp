@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <openssl/evp.h>
+
+#include <limits>
+
 namespace {
 // Protected form: "pbkdf2-sha256$<iterations>$<salt, Base64>$<hash, Base64>".
 const QString SchemeName = QStringLiteral("pbkdf2-sha256");
@@ -22,10 +26,31 @@ struct ProtectedForm
     QByteArray hash;
 };
 
+// PBKDF2-HMAC-SHA256 through OpenSSL, about four times faster than Qt's own
+// and giving the same bytes; a count beyond OpenSSL's int goes to Qt's.
 QByteArray derive(const QString &password, const QByteArray &salt, quint64 iterations, int length)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, quint64(length));
+    const QByteArray secret = password.toUtf8();
+    if (iterations <= quint64(std::numeric_limits<int>::max()) && length > 0) {
+        QByteArray key(length, Qt::Uninitialized);
+        if (PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
+                reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), int(iterations), EVP_sha256(),
+                length, reinterpret_cast<unsigned char *>(key.data()))
+            == 1)
+            return key;
+    }
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations, quint64(length));
+}
+
+// What a login name that no account has is checked against, so that it costs
+// the same time as a known one and the time does not tell which names exist.
+// No typed password is ever admitted by it: the caller refuses regardless.
+const QString &unknownNameStandIn()
+{
+    static const QString standIn = SchemeName + QLatin1Char('$') + QString::number(UserTable::PasswordIterations)
+        + QLatin1Char('$') + QString::fromLatin1(QByteArray(SaltBytes, 'Z').toBase64()) + QLatin1Char('$')
+        + QString::fromLatin1(QByteArray(HashBytes, 'Z').toBase64());
+    return standIn;
 }
 
 // Strict Base64: only text that the encoder itself would write.
@@ -117,32 +142,62 @@ bool UserTable::deleteById(int id)
 
 bool UserTable::checkLogin(const QString &loginName, const QString &password, UserInfo &out)
 {
+    QVector<UserInfo> candidates;
+    if (!selectByLoginName(loginName, candidates))
+        return false;
+    const int row = matchingRow(candidates, password);
+    if (row < 0)
+        return false;
+    admit(candidates.at(row), password, out);
+    return true;
+}
+
+bool UserTable::selectByLoginName(const QString &loginName, QVector<UserInfo> &rows)
+{
     QSqlQuery query(m_db);
     if (!execBound(query, QStringLiteral("select * from E_User where UserID = ?;"), {loginName}))
         return false;
+    rows.clear();
     while (query.next()) {
-        const QString stored = query.value(3).toString();
-        if (!passwordMatches(password, stored))
-            continue;
-        // Filled by position in the table's column order; GroupID keeps the
-        // caller's value.
-        out.ID = query.value(0).toInt();
-        out.UserID = query.value(1).toString();
-        out.UserName = query.value(2).toString();
-        out.Password = stored;
-        out.IsSuper = query.value(4).toInt() != 0;
-        query.finish();
-        // A plain password from an older installation is replaced at its first
-        // use. Should the rewrite fail the user is still admitted, and the next
-        // login tries again.
-        if (!isProtected(stored)) {
-            const QString protectedForm = protectPassword(password);
-            if (storeProtected(out.ID, protectedForm))
-                out.Password = protectedForm;
-        }
-        return true;
+        // By position in the table's column order; GroupID is not read.
+        UserInfo user;
+        user.ID = query.value(0).toInt();
+        user.UserID = query.value(1).toString();
+        user.UserName = query.value(2).toString();
+        user.Password = query.value(3).toString();
+        user.IsSuper = query.value(4).toInt() != 0;
+        rows.append(user);
     }
-    return false;
+    return true;
+}
+
+int UserTable::matchingRow(const QVector<UserInfo> &rows, const QString &password)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (passwordMatches(password, rows.at(i).Password))
+            return i;
+    }
+    if (rows.isEmpty())
+        passwordMatches(password, unknownNameStandIn());
+    return -1;
+}
+
+void UserTable::admit(const UserInfo &row, const QString &password, UserInfo &out)
+{
+    // GroupID keeps the caller's value.
+    out.ID = row.ID;
+    out.UserID = row.UserID;
+    out.UserName = row.UserName;
+    out.Password = row.Password;
+    out.IsSuper = row.IsSuper;
+    // A plain password from an older installation is replaced at its first
+    // use. Should the rewrite fail the user is still admitted, and the next
+    // login tries again.
+    if (!isProtected(row.Password)) {
+        const QString protectedForm = protectPassword(password);
+        if (storeProtected(out.ID, protectedForm))
+            out.Password = protectedForm;
+    }
 }
 
 bool UserTable::ensureInitialAdmin()

@@ -36,6 +36,18 @@ public:
     // one; out is filled only when there is one.
     bool checkLogin(const QString &loginName, const QString &password, UserInfo &out);
 
+    // The three steps of checkLogin, for a caller that runs the slow middle
+    // one on another thread (the connection belongs to its own thread):
+    // the rows with this login name, in table order (GroupID not read);
+    bool selectByLoginName(const QString &loginName, QVector<UserInfo> &rows);
+    // the index of the first row whose stored password admits the typed one,
+    // or -1; a name without rows costs as much as one with a row. Touches no
+    // database and may run on any thread;
+    static int matchingRow(const QVector<UserInfo> &rows, const QString &password);
+    // fills out from the admitted row (GroupID keeps the caller's value) and
+    // replaces a plain stored password by its protected form.
+    void admit(const UserInfo &row, const QString &password, UserInfo &out);
+
     // Creates the administrator account "admin" when E_User has no row at all,
     // with the password from CORVANE_ADMIN_PASSWORD or the initial password.
     // True when the table has a row afterwards.

@@ -9,6 +9,12 @@ namespace {
 // shows all its fields.
 QString segmentText(QString text, const QString &separator, std::initializer_list<const QString *> fields)
 {
+    // Sized once: a result value can be tens of kilobytes of Base64, and
+    // growing the text around it would copy it again.
+    int size = text.size();
+    for (const QString *field : fields)
+        size += separator.size() + field->size();
+    text.reserve(size);
     for (const QString *field : fields) {
         text += separator;
         text += hl7FieldText(*field);

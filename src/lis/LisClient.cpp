@@ -103,7 +103,12 @@ void LisClient::beginMessage()
     // Every message numbers its segments from 1, also when the previous one
     // has not been written yet.
     m_setIds = SetIdCounters();
-    m_message.clear();
+    // Room for as much as the last message took: a result message is tens
+    // of kilobytes, and growing it segment by segment copies it again and
+    // again.
+    const int expected = qMin(m_message.size(), kMllpMaxFrameBytes);
+    m_message = QByteArray();
+    m_message.reserve(expected);
     m_message += kMllpStartBlock;
 }
 
@@ -191,18 +196,47 @@ void LisClient::appendOrc(const SampleInfo &info, bool placer)
     appendSegment(orc.toString());
 }
 
-void LisClient::appendObx(LisObsId id, const QString &value, const QString &units)
+bool LisClient::numberedObx(LisObsId id, ObxSegment &obx)
 {
     LisObsCodeInfo entry(OBS_NAME_ONLY, QString(), QString(), QStringList());
     if (!lisObsCodeById(id, entry))
-        return;
-    ObxSegment obx;
+        return false;
     obx.SetId = QString::number(m_setIds.Obx++);
     obx.ValueType = entry.ValueType;
     obx.ObservationIdentifier = lisObsCodeText(entry);
+    return true;
+}
+
+void LisClient::appendObx(LisObsId id, const QString &value, const QString &units)
+{
+    ObxSegment obx;
+    if (!numberedObx(id, obx))
+        return;
     obx.ObservationValue = value;
     obx.Units = units;
     appendSegment(obx.toString());
+}
+
+void LisClient::appendBase64Obx(LisObsId id, const QString &lead, const QByteArray &base64)
+{
+    ObxSegment obx;
+    if (!numberedObx(id, obx))
+        return;
+    obx.ObservationValue = lead;
+    const QByteArray text = obx.toString().toUtf8();
+    // The value (OBX-5) ends at the sixth separator; the Base64 bytes go in
+    // there, after its lead.
+    const QByteArray separator = obx.Separator.toUtf8();
+    int valueEnd = -separator.size();
+    for (int n = 0; n < 6 && valueEnd < text.size(); ++n) {
+        valueEnd = text.indexOf(separator, valueEnd + separator.size());
+        if (valueEnd < 0)
+            valueEnd = text.size();
+    }
+    m_message.append(text.constData(), valueEnd);
+    m_message += base64;
+    m_message.append(text.constData() + valueEnd, text.size() - valueEnd);
+    m_message += kMllpCarriageReturn;
 }
 
 void LisClient::appendSampleAttributeObxs(const SampleInfo &info)

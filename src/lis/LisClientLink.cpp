@@ -236,33 +236,35 @@ namespace {
 
 void readSegment(const QByteArray &segment, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc)
 {
-    const QByteArray name = segment.left(3);
+    // Compared in place: a copy of the name for each of some sixty segments
+    // costs more than the comparison.
+    const QLatin1String name(segment.constData(), qMin(segment.size(), 3));
     // The processing id of the header read last.
     const bool patient = msh.ProcessingId.contains(QLatin1Char('P'));
     const bool control = !patient && msh.ProcessingId.contains(QLatin1Char('Q'));
 
-    if (name == "MSH") {
+    if (name == QLatin1String("MSH")) {
         LisClient::parseMsh(segment, msh);
-    } else if (name == "PID") {
+    } else if (name == QLatin1String("PID")) {
         if (patient)
             LisClient::parsePid(segment, sample.Info);
         else if (control)
             LisClient::parseQcPid(segment, qc.Info);
-    } else if (name == "PV1") {
+    } else if (name == QLatin1String("PV1")) {
         LisClient::parsePv1(segment, sample.Info);
-    } else if (name == "OBR") {
+    } else if (name == QLatin1String("OBR")) {
         if (patient)
             LisClient::parseObr(segment, sample.Info);
         else if (control)
             LisClient::parseQcObr(segment, qc.Info);
-    } else if (name == "OBX") {
+    } else if (name == QLatin1String("OBX")) {
         if (patient)
             LisClient::parseObx(segment, sample.Items);
         else if (control)
             LisClient::parseObx(segment, qc.Items);
-    } else if (name == "MSA") {
+    } else if (name == QLatin1String("MSA")) {
         LisClient::parseMsa(segment, msa);
-    } else if (name == "ORC") {
+    } else if (name == QLatin1String("ORC")) {
         LisClient::parseOrc(segment, sample.Info);
     }
 }
@@ -276,7 +278,7 @@ void LisClient::readSegments(
     // Base64 values of a result message are not copied before they are read.
     int start = 0;
     for (;;) {
-        const int end = message.indexOf(kMllpCarriageReturn, start);
+        const int end = findByte(message, kMllpCarriageReturn, start);
         const int stop = end < 0 ? message.size() : end;
         readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), msh, msa, sample, qc);
         if (end < 0)

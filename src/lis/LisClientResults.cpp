@@ -184,21 +184,21 @@ void LisClient::appendHistogramObxs(const SampleResultData &result, int method)
     appendObx(OBS_WBC_LYM_GRAN_LINE, QString::number(result.WbcT2), QString());
     appendObx(OBS_WBC_LYM_RIGHT_LINE, QString::number(result.WbcUd), QString());
     if (method == TRANS_METHOD_BINARY)
-        appendObx(OBS_WBC_HISTOGRAM_BINARY, kHistogramBinary + doubleVectorToBase64(result.WbcChart), QString());
+        appendBase64Obx(OBS_WBC_HISTOGRAM_BINARY, kHistogramBinary, doubleVectorToBase64Bytes(result.WbcChart));
     else if (method == TRANS_METHOD_PICTURE)
         appendObx(OBS_WBC_HISTOGRAM_BMP, kHistogramPng + result.WbcChartPix, QString());
 
     appendObx(OBS_RBC_LEFT_LINE, QString::number(result.RbcLd), QString());
     appendObx(OBS_RBC_RIGHT_LINE, QString::number(result.RbcUd), QString());
     if (method == TRANS_METHOD_BINARY)
-        appendObx(OBS_RBC_HISTOGRAM_BINARY, kHistogramBinary + doubleVectorToBase64(result.RbcChart), QString());
+        appendBase64Obx(OBS_RBC_HISTOGRAM_BINARY, kHistogramBinary, doubleVectorToBase64Bytes(result.RbcChart));
     else if (method == TRANS_METHOD_PICTURE)
         appendObx(OBS_RBC_HISTOGRAM_BMP, kHistogramPng + result.RbcChartPix, QString());
 
     appendObx(OBS_PLT_LEFT_LINE, QString::number(result.PltLd), QString());
     appendObx(OBS_PLT_RIGHT_LINE, QString::number(result.PltUd), QString());
     if (method == TRANS_METHOD_BINARY)
-        appendObx(OBS_PLT_HISTOGRAM_BINARY, kHistogramBinary + doubleVectorToBase64(result.PltChart), QString());
+        appendBase64Obx(OBS_PLT_HISTOGRAM_BINARY, kHistogramBinary, doubleVectorToBase64Bytes(result.PltChart));
     else if (method == TRANS_METHOD_PICTURE)
         appendObx(OBS_PLT_HISTOGRAM_BMP, kHistogramPng + result.PltChartPix, QString());
 }
@@ -211,16 +211,14 @@ void LisClient::appendScattergramObxs(const SampleResultData &result, int method
         appendObx(OBS_WBC_DIFF_SCATTERGRAM_META_LEN, QStringLiteral("4"), QString());
         appendObx(OBS_WBC_DIFF_SCATTERGRAM_FSC_DIMENSION, kDimension, QString());
         appendObx(OBS_WBC_DIFF_SCATTERGRAM_SSC_DIMENSION, kDimension, QString());
-        appendObx(OBS_WBC_DIFF_SCATTERGRAM_BIN,
-            kScatterBinary
-                + doubleVectorToBase64(joined({&result.DiffX, &result.DiffY, &result.DiffZ, &result.DiffType})),
-            QString());
+        appendBase64Obx(OBS_WBC_DIFF_SCATTERGRAM_BIN, kScatterBinary,
+            doubleVectorToBase64Bytes(joined({&result.DiffX, &result.DiffY, &result.DiffZ, &result.DiffType})));
         appendObx(OBS_BASO_SCATTERGRAM_META_LEN, QStringLiteral("2"), QString());
         appendObx(OBS_BASO_DIFF_SCATTERGRAM_FSC_DIMENSION, kDimension, QString());
         appendObx(OBS_BASO_DIFF_SCATTERGRAM_SSC_DIMENSION, kDimension, QString());
-        appendObx(OBS_BASO_SCATTERGRAM_BIN,
-            kScatterBinary + doubleVectorToBase64(joined({&result.BasoX, &result.BasoY})), QString());
-        appendObx(OBS_BASO_SCATTERGRAM_BIN_COLOR, kScatterColour + intVectorToBase64(result.BasoColor), QString());
+        appendBase64Obx(OBS_BASO_SCATTERGRAM_BIN, kScatterBinary,
+            doubleVectorToBase64Bytes(joined({&result.BasoX, &result.BasoY})));
+        appendBase64Obx(OBS_BASO_SCATTERGRAM_BIN_COLOR, kScatterColour, intVectorToBase64Bytes(result.BasoColor));
     } else if (method == TRANS_METHOD_PICTURE) {
         appendObx(OBS_WBC_DIFF_SCATTERGRAM_FSC_DIMENSION, kDimension, QString());
         appendObx(OBS_WBC_DIFF_SCATTERGRAM_SSC_DIMENSION, kDimension, QString());

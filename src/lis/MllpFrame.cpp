@@ -1,5 +1,32 @@
 #include "lis/MllpFrame.h"
 
+#include <cstring>
+
+int findByte(const QByteArray &data, char c, int from)
+{
+    if (from < 0 || from >= data.size())
+        return -1;
+    const void *at = std::memchr(data.constData() + from, c, size_t(data.size() - from));
+    return at ? int(static_cast<const char *>(at) - data.constData()) : -1;
+}
+
+int findLastByte(const QByteArray &data, char c, int before)
+{
+    before = qMin(before, data.size());
+    if (before <= 0)
+        return -1;
+#if defined(__GLIBC__)
+    const void *at = memrchr(data.constData(), c, size_t(before));
+    return at ? int(static_cast<const char *>(at) - data.constData()) : -1;
+#else
+    for (int i = before - 1; i >= 0; --i) {
+        if (data.at(i) == c)
+            return i;
+    }
+    return -1;
+#endif
+}
+
 QByteArray mllpFrame(const QByteArray &message)
 {
     QByteArray frame;
@@ -14,7 +41,7 @@ QByteArray mllpFrame(const QByteArray &message)
 MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
 {
     MllpCut cut;
-    const int end = buffer.indexOf(kMllpEndBlock);
+    const int end = findByte(buffer, kMllpEndBlock);
     if (end < 0) {
         if (buffer.size() > maxFrameBytes) {
             cut.status = MllpCut::Bad;
@@ -28,7 +55,7 @@ MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
     if (cut.length < buffer.size() && buffer.at(cut.length) == kMllpCarriageReturn)
         ++cut.length;
 
-    const int start = buffer.lastIndexOf(kMllpStartBlock, end);
+    const int start = findLastByte(buffer, kMllpStartBlock, end);
     if (start < 0) {
         cut.status = MllpCut::Bad;
         cut.message = QByteArray(buffer.constData(), end);

@@ -13,6 +13,14 @@ constexpr char kMllpCarriageReturn = 0x0D;
 // histogram and scattergram picture stays far below it.
 constexpr int kMllpMaxFrameBytes = 32 * 1024 * 1024;
 
+// Where the byte c first stands in data from position from on, or -1; and
+// where it last stands before position before, or -1. The frames are long
+// (a result message is tens of kilobytes) and searched several times, so
+// these take the C library's vectorised searches rather than
+// QByteArray::indexOf, which goes byte by byte.
+int findByte(const QByteArray &data, char c, int from = 0);
+int findLastByte(const QByteArray &data, char c, int before);
+
 // Frames a message: start block, the bytes, end block and carriage return.
 // The bytes are the segments, each already ended by its carriage return.
 QByteArray mllpFrame(const QByteArray &message);

@@ -7,7 +7,7 @@ bool MllpReceiver::feed(const QByteArray &bytes)
     // The buffer holds no end block between calls, so only new bytes can
     // complete a frame: a stream that trickles in byte by byte is not
     // scanned again and again.
-    const bool completesFrame = bytes.contains(kMllpEndBlock);
+    const bool completesFrame = findByte(bytes, kMllpEndBlock) >= 0;
     if (!completesFrame && qint64(m_buffer.size()) + bytes.size() > m_capBytes) {
         m_buffer.clear();
         return false;

@@ -138,14 +138,44 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
         return;
     m_selectedIds.clear();
     m_rows.clear();
+    const PageKey previous = m_pageKey;
+    m_pageKey = PageKey();
 
     SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
-    if (m_mode == MODE_SAMPLE_LIST)
+    if (m_mode == MODE_SAMPLE_LIST) {
         table.selectWhere(condition, m_rows);
-    else
+        table.countWhere(condition, m_totalCount);
+    } else if (table.countWhere(condition, m_totalCount)) {
+        readPage(table, condition, offset, previous);
+    } else {
         table.selectPageWhere(condition, m_rows, offset, rowCount());
-    table.countWhere(condition, m_totalCount);
+    }
     emit layoutChanged();
+}
+
+void SampleModel::readPage(SampleTable &table, const SampleCondition &condition, int offset, const PageKey &previous)
+{
+    // The rows are those of the offset in every case; only the way there
+    // differs. An offset walks every row before it, so a page next to the
+    // one read before starts from that page's first or last Id (while the
+    // count of the list is unchanged), and a page in the older half of the
+    // list is counted from the oldest row.
+    const int count = rowCount();
+    const bool sameList = offset >= 0 && previous.valid && previous.count == count && previous.total == m_totalCount
+        && previous.condition == condition;
+    bool read = false;
+    if (sameList && offset == previous.offset + count)
+        read = table.selectPageNextTo(condition, m_rows, SampleTable::IdSide::Below, previous.oldestId, count);
+    else if (sameList && offset == previous.offset - count)
+        read = table.selectPageNextTo(condition, m_rows, SampleTable::IdSide::Above, previous.newestId, count);
+    else if (offset >= 0 && count > 0 && offset < m_totalCount && 2 * qint64(offset) + count > m_totalCount) {
+        const int end = std::min(offset + count, m_totalCount);
+        read = table.selectPageFromOldest(condition, m_rows, m_totalCount - end, end - offset);
+    } else {
+        read = table.selectPageWhere(condition, m_rows, offset, count);
+    }
+    if (read && !m_rows.isEmpty())
+        m_pageKey = {true, condition, offset, count, m_totalCount, m_rows.first().Id, m_rows.last().Id};
 }
 
 void SampleModel::setPageSize(int rows)
@@ -156,6 +186,7 @@ void SampleModel::setPageSize(int rows)
 
 void SampleModel::clear()
 {
+    m_pageKey = PageKey();
     m_totalCount = 0;
     m_currentPage = 0;
     m_selectedIds.clear();

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QModelIndexList>
 
+class SampleTable;
+
 // The sample list of the Sample page (mode 0: one day, every row loaded, six
 // columns, at least 50 lines) and the paged lists of the Review page (mode 1:
 // one page of rows, three columns, always pageSize lines). Lines past the
@@ -96,12 +98,27 @@ signals:
     void itemDelete();
 
 private:
+    // What identifies the review page last read, so that the page next to it
+    // can be read by key instead of by offset.
+    struct PageKey
+    {
+        bool valid = false;
+        SampleCondition condition;
+        int offset = 0;
+        int count = 0;
+        int total = 0;
+        int newestId = 0;
+        int oldestId = 0;
+    };
+
     bool isLoadedRow(int row) const { return row >= 0 && row < m_rows.size(); }
+    void readPage(SampleTable &table, const SampleCondition &condition, int offset, const PageKey &previous);
 
     int m_totalCount = 0;
     int m_currentPage = 0;
     int m_pageSize = 0;
     QList<int> m_selectedIds;
     QList<SampleInfo> m_rows; // Id descending
+    PageKey m_pageKey;
     int m_mode = MODE_SAMPLE_LIST;
 };

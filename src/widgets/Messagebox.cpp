@@ -53,6 +53,13 @@ void Messagebox::setCancelVisible(bool visible)
     m_cancelBtn->setVisible(visible);
 }
 
+void Messagebox::inform(const QString &text)
+{
+    Messagebox box;
+    box.setText(text);
+    box.exec();
+}
+
 QMessageBox::StandardButton Messagebox::warning(QWidget *parent, const QString &title, const QString &text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {

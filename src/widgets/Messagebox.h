@@ -22,6 +22,9 @@ public:
     QString text() const;
     void setCancelVisible(bool visible);
 
+    // Shows text as a notice and returns once the operator closed it.
+    static void inform(const QString &text);
+
     // The standard warning box (start-up and printing failures, the save
     // prompts of two setup screens). It goes through the same test seam as
     // every dialog; returns the button pressed.

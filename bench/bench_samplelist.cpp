@@ -1,0 +1,181 @@
+// Milliseconds of the sample lists on a large base database: the Sample
+// page's list of one day and the Review page's lists (all samples, not
+// audited, not printed) at their first, middle and last page, each read
+// through SampleModel as the pages read them (rows and count). The database
+// is made by the program's own table scripts in a temporary folder and
+// filled with bulk SQL: 250 samples a day, 3 % of them repeats of the
+// sample number before, a few thousand not audited and a few more not
+// printed. Each figure is the best of five reads, each read a jump from
+// another page. Prints its figures; nothing is asserted. Run a Release build
+// for figures worth comparing.
+//
+// Usage: bench_samplelist [samples]   (default 1000000)
+
+#include "TestConnections.h"
+#include "TestProgramDir.h"
+#include "common/SettingRecords.h"
+#include "common/SqlScriptMap.h"
+#include "common/ValueSets.h"
+#include "database/Manager_DataBase.h"
+#include "database/SampleCondition.h"
+#include "sample/SampleModel.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+constexpr int kPerDay = 250;
+constexpr int kRounds = 5;
+const QDate kFirstDay(2015, 1, 1);
+
+bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {})
+{
+    if (!query.prepare(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
+        return false;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(query.lastError().text()));
+    return false;
+}
+
+// N rows in one statement: sample i is measured on day i / 250, five minutes
+// after the one before; every 33rd repeats the sample number before it (and
+// is not the matched one); every 300th is neither audited nor printed, every
+// 200th audited but not printed; all others are audited, printed and sent.
+bool fill(QSqlDatabase db, int samples)
+{
+    const qint64 start = QDateTime(kFirstDay, QTime(8, 0), Qt::LocalTime).toSecsSinceEpoch();
+    QSqlQuery query(db);
+    return db.transaction()
+        && exec(query,
+            QStringLiteral(
+                "with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1), "
+                "m(i, r) as (select i, i % 33 = 1 and i % 250 > 0 from n) "
+                "insert into E_Sample (SampleNo, PatientNo, Name, Gender, Age, AgeType, Department, BedNo, "
+                "OperateTime, Operator, Checker, Mode, BloodPattern, RefGroup, State, Match) "
+                "select printf('%04d', (i % 250) - r), 'P' || i, 'Patient ' || i, "
+                "case i % 2 when 0 then 'Male' else 'Female' end, 20 + i % 60, 0, 'Ward ' || (i % 9), i % 40, "
+                "? + (i / 250) * 86400 + (i % 250) * 300, 'admin', 'admin', 0, 1, 0, "
+                "case when i % 300 = 0 then 0 when i % 200 = 0 then 1 else 7 end, "
+                "1 - r from m"),
+            {samples, start})
+        && db.commit();
+}
+
+double bestMs(const std::function<void()> &before, const std::function<void()> &work)
+{
+    double best = -1.0;
+    for (int round = 0; round < kRounds; ++round) {
+        before();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+void report(const QString &what, double ms, const char *target)
+{
+    std::printf("%-24s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The table scripts name themselves on the debug log as they run.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const QStringList args = app.arguments();
+    const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;
+    if (samples <= 0) {
+        std::fprintf(stderr, "usage: bench_samplelist [samples]\n");
+        return 2;
+    }
+
+    TestProgramDir dir;
+    removeTestConnections();
+    int status = 0;
+    {
+        Manager_DataBase manager;
+        QSqlDatabase db;
+        if (!dir.isValid() || !manager.initBaseDatabase()) {
+            std::fprintf(stderr, "cannot create the base database\n");
+            return 1;
+        }
+        db = Manager_DataBase::getDatabase(BASE_DATABASE);
+        QElapsedTimer timer;
+        timer.start();
+        if (!fill(db, samples)) {
+            removeTestConnections();
+            return 1;
+        }
+        std::printf("%d samples, %d a day (made in %.1f s)\n", samples, kPerDay, timer.nsecsElapsed() / 1e9);
+
+        // The day list: the middle day of the stored ones, every state, the
+        // matched measurement of each sample number.
+        SampleModel dayList(SampleModel::MODE_SAMPLE_LIST);
+        SampleCondition day;
+        const QDate middleDay = kFirstDay.addDays(samples / kPerDay / 2);
+        day.setDayRange(middleDay, middleDay);
+        day.Match = 1;
+        SampleCondition otherDay = day;
+        otherDay.setDayRange(kFirstDay, kFirstDay);
+        const double dayMs = bestMs([&] { dayList.query(otherDay, 0, false); }, [&] { dayList.query(day, 0, false); });
+        std::printf("(the day list holds %d rows)\n", int(dayList.rows().size()));
+        report(QStringLiteral("day list"), dayMs, "<= 20 ms");
+        if (dayList.rows().isEmpty())
+            status = 1;
+
+        const int pageSize = AuxiSettingInfo().ReviewPageShowNum;
+        struct List
+        {
+            const char *name;
+            int stateClear;
+        };
+        for (const List &list :
+            {List {"All", 0}, List {"NoAudit", SAMPLE_STATE_AUDITED}, List {"NoPrint", SAMPLE_STATE_PRINTED}}) {
+            SampleModel review(SampleModel::MODE_REVIEW_LIST);
+            review.setPageSize(pageSize);
+            SampleCondition condition;
+            condition.StateClear = list.stateClear;
+            review.query(condition, 0, false);
+            const int pages = std::max(1, (review.totalCount() + pageSize - 1) / pageSize);
+            std::printf("(%s: %d rows, %d pages of %d)\n", list.name, review.totalCount(), pages, pageSize);
+            struct Page
+            {
+                const char *name;
+                int index;
+                const char *target;
+            };
+            const bool noAudit = list.stateClear == SAMPLE_STATE_AUDITED;
+            for (const Page &page : {Page {"first", 0, noAudit ? "<= 50 ms" : "-"}, Page {"middle", pages / 2, "-"},
+                     Page {"last", pages - 1, noAudit ? "<= 100 ms" : "-"}}) {
+                // Each read jumps from another page, so it is not the page
+                // next to the one read before.
+                const int from = page.index == pages / 2 ? 0 : pages / 2;
+                const double ms = bestMs([&] { review.query(condition, from * pageSize, false); },
+                    [&] { review.query(condition, page.index * pageSize, false); });
+                report(
+                    QStringLiteral("%1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms, page.target);
+            }
+        }
+    }
+    removeTestConnections();
+    return status;
+}

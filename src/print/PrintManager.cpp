@@ -1,0 +1,466 @@
+#include "print/PrintManager.h"
+
+#include "common/CommonFunctions.h"
+#include "common/ProgramDir.h"
+#include "common/SettingFile.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "common/ValueSets.h"
+#include "print/PrinterLayer.h"
+#include "print/ReportTemplate.h"
+#include "widgets/BaseDialog.h"
+#include "widgets/Messagebox.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+
+namespace {
+
+int processUnitScale = 1;
+
+SettingInterface *settings()
+{
+    return SingletonManager::instance()->settings();
+}
+
+void warn(const QString &text)
+{
+    Messagebox::warning(nullptr, PrintManager::tr("Attention"), text, QMessageBox::Ok);
+}
+
+// A configured template name is used only as a plain file name: a name that
+// could lead out of its folder counts as no template at all.
+bool isPlainFileName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
+        && !name.contains(QLatin1String(".."));
+}
+
+// The path of a template of the given kind ("sample" or "qc").
+QString templatePath(const QString &kind, const QString &name)
+{
+    if (!isPlainFileName(name))
+        return QString();
+    QString folder = programPath(QStringLiteral("/print/pt/") + kind);
+    if (settings()->auxiSetting().DeviceType == DEVICE_MODEL_RV64Z)
+        folder += QLatin1Char('5');
+    return folder + QLatin1Char('/') + name + QStringLiteral(".pt");
+}
+
+// How many table rows a sample report page takes, by the template's name; a
+// page holds one row more than its limit.
+struct PageLimits
+{
+    int First = 99;
+    int Later = 99;
+};
+
+PageLimits pageLimits(const QString &path)
+{
+    if (path.endsWith(QLatin1String("sample_A4_Portrait_EN.pt")))
+        return {26, 40};
+    if (path.endsWith(QLatin1String("sample_A5_Landscape_EN.pt"))
+        || path.endsWith(QLatin1String("sample_A4_MicPara_EN.pt")))
+        return {24, 24};
+    return {};
+}
+
+constexpr int MaxPagesPerSample = 99;
+
+// Takes the picture rows out of rows, keyed by name; of two pictures of one
+// name the earlier row wins.
+QMap<QString, QPixmap> takePictures(QVector<ResultItemInfo> &rows)
+{
+    QMap<QString, QPixmap> pictures;
+    for (int i = rows.size() - 1; i >= 0; --i) {
+        if (rows.at(i).Kind != 1)
+            continue;
+        pictures.insert(rows.at(i).Name, rows.at(i).Picture);
+        rows.remove(i);
+    }
+    return pictures;
+}
+
+bool isMessageRow(const ResultItemInfo &row)
+{
+    return row.Name.contains(QLatin1String("WBCMessage")) || row.Name.contains(QLatin1String("RBCMessage"))
+        || row.Name.contains(QLatin1String("PLTMessage"));
+}
+
+// What every page of a job shares.
+TemplatePageData jobPageData()
+{
+    const PrintSettingInfo print = settings()->printSetting();
+    const AuxiSettingInfo aux = settings()->auxiSetting();
+    TemplatePageData page;
+    page.Title = print.ReportTitle;
+    page.SubTitle = print.SubTitle;
+    page.Endnote = print.Endnote;
+    page.ColorPrint = print.ColorPrint;
+    page.HighText = aux.HighWarningText;
+    page.LowText = aux.LowWarningText;
+    return page;
+}
+
+// Reads the template of a painting; false, after the missing-template warning
+// where one is due, when there is nothing to paint.
+bool readTemplate(ReportTemplate &report, const QString &path, const QString &missingText)
+{
+    switch (report.read(path)) {
+    case ReportTemplate::ReadResult::Read:
+        return true;
+    case ReportTemplate::ReadResult::Missing:
+        warn(missingText);
+        return false;
+    case ReportTemplate::ReadResult::Unreadable:
+        return false;
+    }
+    return false;
+}
+
+// Reads the template of a painting, sets the printer up by it and begins
+// painting; false when there is nothing to paint.
+bool beginReport(
+    QPrinter *printer, const QString &path, const QString &missingText, ReportTemplate &report, QPainter &painter)
+{
+    if (!readTemplate(report, path, missingText))
+        return false;
+    report.preparePrinter(printer, settings()->printSetting().Copies);
+    return painter.begin(printer);
+}
+
+} // namespace
+
+PrintManager::PrintManager(QObject *parent) : QObject(parent) { }
+
+PrintManager::~PrintManager() = default;
+
+int PrintManager::unitScale()
+{
+    return processUnitScale;
+}
+
+// ---- Entry operations ----
+
+std::unique_ptr<QPrinter> PrintManager::openPrinter(QPrinter::PrinterMode resolution) const
+{
+    const QString name = settings()->printSetting().Printer;
+    std::unique_ptr<QPrinter> printer;
+    if (!name.isEmpty())
+        printer = PrinterLayer::createPrinter(name, resolution);
+    if (!printer) {
+        // Also for a printer that is no longer installed: the job must not go
+        // to another printer unnoticed.
+        warn(tr("Printer is not exist!"));
+        return nullptr;
+    }
+    processUnitScale = qMax(1, printer->resolution() / 18);
+    return printer;
+}
+
+bool PrintManager::runJob(
+    QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *), bool (PrintManager::*paint)(QPrinter *))
+{
+    if (mode == PRINT_MODE_PREVIEW) {
+        QPrintPreviewDialog dialog(printer);
+        dialog.setMinimumSize(1400, 1000);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, preview);
+        BaseDialog::execDialog(&dialog);
+        return true;
+    }
+    if (mode == PRINT_MODE_PRINT)
+        return (this->*paint)(printer);
+    return false;
+}
+
+bool PrintManager::printSample(const QList<SampleInfo> &samples, const QList<QVector<ResultItemInfo>> &rows, int mode)
+{
+    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
+    if (!printer)
+        return false;
+    m_samples = samples;
+    m_resultRows = rows;
+    return runJob(printer.get(), mode, &PrintManager::slot_previewSample, &PrintManager::paintSampleReport);
+}
+
+bool PrintManager::printQc(const QList<QcLjInfo> &runs, const QList<QVector<ResultItemInfo>> &rows, int mode)
+{
+    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
+    if (!printer)
+        return false;
+    m_qcRuns = runs;
+    m_resultRows = rows;
+    return runJob(printer.get(), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
+}
+
+bool PrintManager::printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>> &charts, int mode)
+{
+    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::HighResolution);
+    if (!printer)
+        return false;
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setCopyCount(settings()->printSetting().Copies);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    m_chartFile = file;
+    m_chartPictures = charts;
+    return runJob(printer.get(), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
+}
+
+void PrintManager::slot_previewSample(QPrinter *printer)
+{
+    paintSampleReport(printer);
+}
+
+void PrintManager::slot_previewQc(QPrinter *printer)
+{
+    paintQcReport(printer);
+}
+
+void PrintManager::slot_previewQcChart(QPrinter *printer)
+{
+    paintQcChart(printer);
+}
+
+// ---- Template paths ----
+
+void PrintManager::computeSampleTemplatePath()
+{
+    m_sampleTemplatePath = templatePath(QStringLiteral("sample"), SettingFile::readPrintSetting().SampleReportTemplate);
+}
+
+void PrintManager::computeQcTemplatePath()
+{
+    m_qcTemplatePath = templatePath(QStringLiteral("qc"), SettingFile::readPrintSetting().QcReportTemplate);
+}
+
+// ---- Sample report ----
+
+QString PrintManager::sampleLabelValue(const QString &key, const SampleInfo &info, QString &caption) const
+{
+    const SettingInterface *setting = settings();
+    auto is = [&key](const char *name) {
+        return key.contains(QLatin1String(name));
+    };
+    if (is("SampleID")) {
+        caption = tr("Sample ID");
+        return info.SampleNo;
+    }
+    if (is("PatientID")) {
+        caption = tr("Patient ID");
+        return info.PatientNo;
+    }
+    if (is("SampleName")) {
+        caption = tr("Name");
+        return info.Name;
+    }
+    if (is("Gender")) {
+        caption = tr("Gender");
+        return info.Gender;
+    }
+    if (is("SampleBirthday")) {
+        caption = tr("Birthday");
+        return info.BirthDay.toString(Qt::TextDate);
+    }
+    if (is("Age")) {
+        caption = tr("Age");
+        return info.Age < 0 ? QString() : QString::number(info.Age) + ageUnitText(info.AgeType);
+    }
+    if (is("PatientType")) {
+        caption = tr("Patient Type");
+        return info.PatientType;
+    }
+    if (is("Department")) {
+        caption = tr("Department");
+        return info.Department;
+    }
+    if (is("BedNo")) {
+        caption = tr("BedNo");
+        return info.BedNo;
+    }
+    if (is("Submitter")) {
+        caption = tr("Submitter");
+        return info.Clinician;
+    }
+    if (is("PrintTime")) {
+        caption = tr("PrintTime");
+        return setting->dateTimeText(QDateTime::currentDateTime());
+    }
+    if (is("DrawTime")) {
+        caption = tr("DrawTime");
+        return setting->dateTimeText(info.DrawTime);
+    }
+    if (is("DeliveryTime")) {
+        caption = tr("DeliveryTime");
+        return setting->dateTimeText(info.DeliveryTime);
+    }
+    if (is("ReportTime")) {
+        caption = tr("ReportTime");
+        return setting->dateTimeText(QDateTime::currentDateTime());
+    }
+    if (is("OperateTime")) {
+        caption = tr("OperateTime");
+        return setting->dateTimeText(info.OperateTime);
+    }
+    if (is("Mode")) {
+        caption = tr("Mode");
+        return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
+    }
+    if (is("Operator")) {
+        caption = tr("Operator");
+        return setting->currentUser().UserName;
+    }
+    if (is("Checker")) {
+        caption = tr("Checker");
+        return info.Checker;
+    }
+    if (is("Remark")) {
+        caption = tr("Remark");
+        return info.Comment;
+    }
+    return QString();
+}
+
+bool PrintManager::paintSampleReport(QPrinter *printer)
+{
+    computeSampleTemplatePath();
+    const PageLimits limits = pageLimits(m_sampleTemplatePath);
+    ReportTemplate report;
+    QPainter painter;
+    if (!beginReport(printer, m_sampleTemplatePath, tr("Sample Template is not exist!"), report, painter))
+        return false;
+    TemplatePainter templatePainter(painter, processUnitScale);
+    templatePainter.setDefaultPen();
+    TemplatePageData page = jobPageData();
+    page.SubTitleByBounds = true;
+
+    for (int k = 0; k < m_samples.size(); ++k) {
+        const SampleInfo &sample = m_samples.at(k);
+        QVector<ResultItemInfo> rows = m_resultRows.value(k);
+        const QMap<QString, QPixmap> pictures = takePictures(rows);
+        QVector<ResultItemInfo> messages;
+        for (const ResultItemInfo &row : qAsConst(rows)) {
+            if (isMessageRow(row))
+                messages.append(row);
+        }
+        page.Label = [this, &sample](const QString &key, QString &caption) {
+            return sampleLabelValue(key, sample, caption);
+        };
+        page.PageNo = k + 1;
+
+        int next = 0;
+        for (int p = 0; p < MaxPagesPerSample; ++p) {
+            const int limit = p == 0 ? limits.First : limits.Later;
+            QVector<ResultItemInfo> pageRows;
+            while (next < rows.size()) {
+                ResultItemInfo row = rows.at(next++);
+                // Research parameters past the first carry no flag or edit mark.
+                if (row.ParaIndex > 29) {
+                    row.Flag.clear();
+                    row.EditFlag.clear();
+                }
+                if (!row.Name.contains(QLatin1String("Message")))
+                    pageRows.append(row);
+                if (pageRows.size() > limit)
+                    break;
+            }
+            if (pageRows.isEmpty())
+                break;
+            if (p > 0)
+                printer->newPage();
+            page.Rows = pageRows;
+            page.Pictures = p == 0 ? &pictures : nullptr;
+            page.Messages = p == 0 ? &messages : nullptr;
+            templatePainter.paintPage(report, page);
+        }
+        if (k + 1 < m_samples.size())
+            printer->newPage();
+    }
+    return painter.end();
+}
+
+// ---- QC list ----
+
+QString PrintManager::qcLabelValue(const QString &key, const QcLjInfo &info, QString &caption) const
+{
+    const SettingInterface *setting = settings();
+    auto is = [&key](const char *name) {
+        return key.contains(QLatin1String(name));
+    };
+    if (is("FileNo")) {
+        caption = tr("File No.");
+        return QString::number(info.FileNo);
+    }
+    if (is("Level")) {
+        caption = tr("Level");
+        return QString::number(info.Level);
+    }
+    if (is("Mode")) {
+        caption = tr("Mode");
+        return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
+    }
+    if (is("LotNo")) {
+        caption = tr("Lot No.");
+        return info.LotNo;
+    }
+    if (is("SampleID")) {
+        caption = tr("Sample ID");
+        return info.SampleId;
+    }
+    if (is("ExpDate")) {
+        caption = tr("Exp.Date");
+        return setting->dateText(info.ExpDate);
+    }
+    if (is("OperateTime")) {
+        caption = tr("OperateTime");
+        return setting->dateTimeText(info.OperateDate);
+    }
+    if (is("ReportTime")) {
+        caption = tr("ReportTime");
+        return setting->dateTimeText(QDateTime::currentDateTime());
+    }
+    if (is("PrintTime")) {
+        caption = tr("PrintTime");
+        return setting->dateTimeText(QDateTime::currentDateTime());
+    }
+    return QString();
+}
+
+bool PrintManager::paintQcReport(QPrinter *printer)
+{
+    computeQcTemplatePath();
+    ReportTemplate report;
+    QPainter painter;
+    if (!beginReport(printer, m_qcTemplatePath, tr("QC Template is not exist!"), report, painter))
+        return false;
+    TemplatePainter templatePainter(painter, processUnitScale);
+    templatePainter.setDefaultPen();
+    TemplatePageData page = jobPageData();
+    page.TitleFromLine = true;
+
+    for (int k = 0; k < m_qcRuns.size(); ++k) {
+        const QcLjInfo &run = m_qcRuns.at(k);
+        QVector<ResultItemInfo> rows = m_resultRows.value(k);
+        const QMap<QString, QPixmap> pictures = takePictures(rows);
+        page.Label = [this, &run](const QString &key, QString &caption) {
+            return qcLabelValue(key, run, caption);
+        };
+        page.PageNo = k + 1;
+        page.Rows = rows;
+        page.Pictures = &pictures;
+        templatePainter.paintPage(report, page);
+        if (k + 1 < m_qcRuns.size())
+            printer->newPage();
+    }
+    return painter.end();
+}
+
+// ---- L-J chart printout ----
+
+bool PrintManager::paintQcChart(QPrinter *)
+{
+    // The chart layout is not drawn yet, so nothing is printed.
+    return false;
+}

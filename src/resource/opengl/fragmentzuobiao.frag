@@ -1,0 +1,8 @@
+#ifdef GL_ES
+precision mediump float;
+#endif
+
+void main()
+{
+    gl_FragColor = vec4(1.0, 1.0, 1.0, 0.8);
+}
