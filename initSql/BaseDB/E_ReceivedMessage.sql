@@ -5,5 +5,4 @@ CREATE TABLE E_ReceivedMessage (
     MeasureTime INTEGER NOT NULL,
     StoreTime INTEGER NOT NULL,
     PRIMARY KEY (Kind, ControlId, RecordNo, MeasureTime)
-);
-CREATE INDEX E_ReceivedMessage_StoreTime ON E_ReceivedMessage (StoreTime);
+) WITHOUT ROWID;

@@ -121,9 +121,9 @@ void alignXbUnits(QString &valueUnit)
 // The first wait before records that failed are tried again, and the
 // longest; the wait doubles after every attempt that fails.
 constexpr int kRetryFirstMs = 2000;
+constexpr int kRetryLongestMs = 60000;
 // How long collect waits for more results before it stores them.
 constexpr int kCollectMs = 20;
-constexpr int kRetryLongestMs = 60000;
 // An analyzer sends a message again within this time when its
 // acknowledgement was lost; older keys are forgotten.
 constexpr qint64 kResendWindowMs = 30LL * 24 * 3600 * 1000;

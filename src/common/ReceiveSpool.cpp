@@ -77,6 +77,7 @@ bool ReceiveSpool::openNext()
         return false;
     }
     m_currentNo = m_nextNo++;
+    m_currentSize = m_current.size();
     return true;
 }
 
@@ -85,14 +86,18 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
     QMutexLocker locker(&m_lock);
     file = -1;
     m_lastError.clear();
-    if (m_current.isOpen() && m_current.size() >= kFileBytes) {
+    QStringList retired;
+    if (m_current.isOpen() && m_currentSize >= kFileBytes) {
         const int full = m_currentNo;
         m_current.close();
         m_currentNo = -1;
-        retire(full);
+        retire(full, retired);
     }
-    if (!m_current.isOpen() && !openNext())
+    if (!m_current.isOpen() && !openNext()) {
+        locker.unlock();
+        removeRetired(retired);
         return false;
+    }
 
     QByteArray entry(kHeaderBytes + message.size(), Qt::Uninitialized);
     char *out = entry.data();
@@ -103,23 +108,26 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
     qToLittleEndian<quint64>(checksum(message.constData(), message.size()), out + 17);
     std::memcpy(out + kHeaderBytes, message.constData(), size_t(message.size()));
 
-    const qint64 start = m_current.size();
-    if (m_current.write(entry) != entry.size()) {
+    const bool written = m_current.write(entry) == entry.size();
+    if (written) {
+        m_currentSize += entry.size();
+        ++m_pending[m_currentNo];
+        file = m_currentNo;
+    } else {
         m_lastError = m_current.errorString();
         // A part that was written would end the readable part of the file:
         // cut it off, and begin a new file when that fails too.
-        if (!m_current.resize(start)) {
+        if (!m_current.resize(m_currentSize)) {
             const int cut = m_currentNo;
             m_current.close();
             m_currentNo = -1;
             m_damaged.insert(cut);
-            retire(cut);
+            retire(cut, retired);
         }
-        return false;
     }
-    ++m_pending[m_currentNo];
-    file = m_currentNo;
-    return true;
+    locker.unlock();
+    removeRetired(retired);
+    return written;
 }
 
 QString ReceiveSpool::lastError() const
@@ -131,6 +139,7 @@ QString ReceiveSpool::lastError() const
 QList<SpoolEntry> ReceiveSpool::readAll()
 {
     QMutexLocker locker(&m_lock);
+    QStringList retired;
     QList<SpoolEntry> entries;
     const QList<int> all = fileNumbers(true);
     if (!all.isEmpty())
@@ -172,8 +181,10 @@ QList<SpoolEntry> ReceiveSpool::readAll()
         }
         m_pending[number] += read;
         if (read == 0)
-            retire(number);
+            retire(number, retired);
     }
+    locker.unlock();
+    removeRetired(retired);
     return entries;
 }
 
@@ -183,8 +194,11 @@ void ReceiveSpool::done(int file)
     auto it = m_pending.find(file);
     if (it == m_pending.end())
         return;
+    QStringList retired;
     if (--it.value() <= 0)
-        retire(file);
+        retire(file, retired);
+    locker.unlock();
+    removeRetired(retired);
 }
 
 void ReceiveSpool::setAside(int file)
@@ -205,17 +219,26 @@ int ReceiveSpool::pendingCount() const
     return count;
 }
 
-void ReceiveSpool::retire(int file)
+void ReceiveSpool::retire(int file, QStringList &retired)
 {
     if (file == m_currentNo || m_pending.value(file) > 0)
         return;
     m_pending.remove(file);
-    const QString path = filePath(file);
-    if (m_damaged.remove(file)) {
-        if (!QFile::rename(path, path + QStringLiteral(".unread")))
-            qWarning() << "Receive spool: cannot set aside" << path;
-        return;
+    // A file set aside keeps its name apart from the files to read.
+    retired << (m_damaged.remove(file) ? QStringLiteral("!") : QString()) + filePath(file);
+}
+
+void ReceiveSpool::removeRetired(const QStringList &retired)
+{
+    // Outside the lock: removing a large file takes a while, and the link
+    // must not wait for it.
+    for (const QString &name : retired) {
+        if (name.startsWith(QLatin1Char('!'))) {
+            const QString path = name.mid(1);
+            if (!QFile::rename(path, path + QStringLiteral(".unread")))
+                qWarning() << "Receive spool: cannot set aside" << path;
+        } else if (!QFile::remove(name) && QFile::exists(name)) {
+            qWarning() << "Receive spool: cannot remove" << name;
+        }
     }
-    if (!QFile::remove(path) && QFile::exists(path))
-        qWarning() << "Receive spool: cannot remove" << path;
 }

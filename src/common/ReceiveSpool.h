@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // One message read back from the receive spool.
 struct SpoolEntry
@@ -75,14 +76,17 @@ private:
     // also those of the files set aside.
     static QList<int> fileNumbers(bool withSetAside);
     static QString filePath(int file);
-    // Deletes a file that has nothing pending (or sets it aside when part of
-    // it did not read back); the file appended to stays.
-    void retire(int file);
+    // A file that has nothing pending goes (or is set aside when part of it
+    // did not read back); the file appended to stays. Called under the lock,
+    // it only lists the file; removeRetired, without the lock, acts on it.
+    void retire(int file, QStringList &retired);
+    static void removeRetired(const QStringList &retired);
     bool openNext();
 
     mutable QMutex m_lock;
     QFile m_current; // the file appended to
     int m_currentNo = -1;
+    qint64 m_currentSize = 0;
     int m_nextNo = 0; // 0: the folder has not been looked at yet
     QHash<int, int> m_pending; // file number -> entries not done
     QSet<int> m_damaged; // files with a part that did not read back
