@@ -109,6 +109,7 @@ private slots:
     void csvTargetsAndFields_data();
     void csvTargetsAndFields();
     void csvNothingToExport();
+    void limitOfZeroIsALimit();
 
 private:
     // Stores a file through the hub and returns its Id.
@@ -1078,6 +1079,34 @@ void TestQcData::csvNothingToExport()
     QVERIFY(!QDir(m_db->programPath() + "/export").exists());
     QCOMPARE(csvField(QStringLiteral("plain")), QStringLiteral("plain"));
     QCOMPARE(csvField(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
+}
+
+void TestQcData::limitOfZeroIsALimit()
+{
+    // A target equal to its limit gives a range from 0, flagged and exported.
+    setShown({});
+    QcLjInfo file = makeFile(1);
+    file.TargetVec[PARA_HGB] = 140;
+    file.LimitVec[PARA_HGB] = 140;
+    const int id = addFile(file);
+    SampleParameter para = makeRunValues(5.0);
+    para.Values[PARA_HGB] = 300;
+    QVERIFY(addRun(id, daysAgo(0), para) > 0);
+    QVERIFY(m_hub->reloadCurrentResults());
+    const QVector<ResultItemInfo> items = m_hub->ljResultItems(0);
+    QCOMPARE(items.at(PARA_HGB).Range, QStringLiteral("0-280"));
+    QCOMPARE(items.at(PARA_HGB).Flag, QStringLiteral("H"));
+
+    QcLjInfo info;
+    SampleResultData result;
+    QVERIFY(
+        exportLjQcCsv(m_hub->currentLjInfo(), m_hub->ljResults, {m_hub->ljPrintRows(info, result, 0, OPERATE_EXPORT)}));
+    QFile csv(exportedFile());
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\r');
+    const int hgbField = 3 + int(PARA_HGB);
+    QCOMPARE(lines.at(4).split(',').at(hgbField), QByteArray("140"));
+    QCOMPARE(lines.at(5).split(',').at(hgbField), QByteArray("140"));
 }
 
 QTEST_MAIN(TestQcData)

@@ -2,18 +2,25 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "RefGroupFactory.h"
+#include "charts/DrawImgWgt.h"
+#include "common/CalcParameter.h"
+#include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SetupRecords.h"
+#include "database/PendingFileRemovals.h"
 #include "database/ResearchParaResultTable.h"
 #include "database/SampleCusParaTable.h"
+#include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "sample/CustomParaModel.h"
 #include "sample/CustomParaPanel.h"
 #include "sample/EditResultDlg.h"
+#include "sample/ParaResultPanel.h"
 #include "sample/ParaTableColumns.h"
 #include "sample/PatientInfoPanel.h"
 #include "sample/ResearchParaModel.h"
 #include "sample/ResearchParaPanel.h"
+#include "sample/SampleResultModel.h"
 #include "widgets/CusDate.h"
 
 #include <QComboBox>
@@ -23,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <functional>
@@ -116,6 +124,15 @@ private slots:
     // Research-parameter panel
     void researchRows();
 
+    // Result panel and the edit storage
+    void resultRowsAndColours();
+    void resultCbcOnlyOnFivePart();
+    void resultPicturesAndScattergrams();
+    void resultEditAndRestore();
+    void resultEditRefused_data();
+    void resultEditRefused();
+    void resultCbcOnlyEditKeepsDifferential();
+
 private:
     void setDeviceType(int type);
     // Rows and state text of a typical three-part result, in the units in use.
@@ -124,6 +141,10 @@ private:
     // Runs the dialog with the given action on its first showing; records
     // what it emitted.
     void runEditDialog(EditResultDlg &dialog, DialogAnswerer::Action action);
+    // A stored sample with one result; returns its Id.
+    int addResult(const SampleResultData &result, int bloodPattern = TEST_MODE_CBC_DIFF);
+    // The stored value of a result column of the sample.
+    double storedValue(int sampleId, const QString &column, const QString &table = "E_SampleResult") const;
 
     std::unique_ptr<HubDatabaseFixture> m_db;
     QList<SampleParameter> m_emitted;
@@ -969,6 +990,344 @@ void TestSamplePanels::researchRows()
     panel.clearSample();
     QCOMPARE(model->rowCount(), ResearchParaModel::MIN_ROWS);
     QVERIFY(!model->data(model->index(0, 0)).isValid());
+}
+
+// ---- Result panel and the edit storage ----
+
+int TestSamplePanels::addResult(const SampleResultData &result, int bloodPattern)
+{
+    QSqlDatabase db = m_db->db();
+    SampleInfo info;
+    info.SampleNo = QStringLiteral("R1");
+    info.BloodPattern = bloodPattern;
+    info.RefGroup = kGroup;
+    if (!SampleTable(db).insert(info))
+        return -1;
+    SampleResultData row = result;
+    row.SampleId = info.Id;
+    PendingFileRemovals files;
+    db.transaction();
+    if (!SampleResultTable(db).insert(row, files) || !files.commit(db))
+        return -1;
+    return info.Id;
+}
+
+double TestSamplePanels::storedValue(int sampleId, const QString &column, const QString &table) const
+{
+    return m_db->scalar(QStringLiteral("select %1 from %2 where SampleId = ?").arg(column, table), sampleId).toDouble();
+}
+
+namespace {
+
+// The shown row of a parameter, -1 when it is not shown.
+int shownRow(const SampleResultModel *model, int paraIndex)
+{
+    const QVector<ResultItemInfo> &rows = model->shownRows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).ParaIndex == paraIndex)
+            return row;
+    }
+    return -1;
+}
+
+QVariant colour(const SampleResultModel *model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::ForegroundRole);
+}
+
+// The parameter-unit table with the differential rows of the device shown.
+QVector<ParaUnitInfo> unitsOfDevice(int deviceType)
+{
+    QVector<ParaUnitInfo> units = defaultParaUnits();
+    const QList<int> hidden = deviceType == DEVICE_MODEL_RV27
+        ? QList<int> {PARA_MON_NUM, PARA_EOS_NUM, PARA_BAS_NUM, PARA_MON_PER, PARA_EOS_PER, PARA_BAS_PER}
+        : QList<int> {PARA_MID_NUM, PARA_MID_PER};
+    for (int index : hidden)
+        units[index].IsShow = false;
+    return units;
+}
+
+SampleResultData storedResult(const SampleParameter &para)
+{
+    SampleResultData result;
+    result.Para = para;
+    return result;
+}
+
+// Opens the edit dialog on the panel's result as the Sample page does,
+// wired to the panel, and works it with action. What the panel answered
+// goes to saved (-1 while it was not asked).
+void editThroughDialog(ParaResultPanel &panel, int testMode, int &saved, DialogAnswerer::Action action)
+{
+    QString flags;
+    QVector<ResultItemInfo> rows;
+    QVERIFY(panel.valueFlag(flags));
+    QVERIFY(panel.copyResultItems(rows));
+    EditResultDlg dialog(SingletonManager::instance()->settings()->deviceType());
+    dialog.setResultData(flags, rows, testMode);
+    saved = -1;
+    QObject::connect(&dialog, &EditResultDlg::sampleResultChanged,
+        [&](SampleParameter &para) { saved = panel.saveEdit(para, kGroup) ? 1 : 0; });
+    QObject::connect(
+        &dialog, &EditResultDlg::restoreSampleResult, [&] { saved = panel.restoreOriginal(kGroup) ? 1 : 0; });
+    DialogAnswerer answerer;
+    answerer.answerWith(std::move(action));
+    dialog.exec();
+}
+
+DialogAnswerer::Action typeAndAccept(const char *field, const QString &text)
+{
+    return [field, text](QWidget *shown) {
+        retype(shown->findChild<QLineEdit *>(QString::fromLatin1(field)), text);
+        child<QPushButton>(shown, "okBtn")->click();
+        return 0;
+    };
+}
+
+} // namespace
+
+void TestSamplePanels::resultRowsAndColours()
+{
+    m_db->settings()->setParaUnits(unitsOfDevice(DEVICE_MODEL_RV27));
+    m_db->settings()->setRefGroups(
+        {groupWithRanges(kGroup, "Adult", {{PARA_WBC, "4|10"}, {PARA_LYMPH_PER, "20|40"}, {PARA_PLT, "100|300"}})});
+    SampleParameter para = threePartResult();
+    para.Values[PARA_WBC] = 19.5;
+    para.Values[PARA_PLT] = 45;
+    const int sampleId = addResult(storedResult(para));
+
+    ParaResultPanel panel;
+    const SampleResultModel *model = panel.model();
+    QCOMPARE(model->rowCount(), 29);
+    QCOMPARE(model->columnCount(), 5);
+    QString flags;
+    QVERIFY(!panel.valueFlag(flags));
+    QVERIFY(panel.resultItems().isEmpty());
+
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    QStringList headers;
+    for (int column = 0; column < 5; ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"Para", "Alarm Flag", "Result", "Edit Flag", "Unit"}));
+    QCOMPARE(model->shownRows().size(), 23);
+    QVERIFY(!model->data(model->index(23, 0)).isValid()); // the rest stay blank
+    QCOMPARE(panel.resultItems().size(), 29);
+    QVERIFY(panel.valueFlag(flags));
+    QVERIFY(CalcParameter::isValid(flags, PARA_NLR)); // NLR computed on loading
+
+    const int wbc = shownRow(model, PARA_WBC);
+    QCOMPARE(model->data(model->index(wbc, 1)).toString(), QStringLiteral("H"));
+    QCOMPARE(model->data(model->index(wbc, 2)).toString(), QStringLiteral("19.50"));
+    QCOMPARE(colour(model, wbc, 1).value<QColor>(), kHighText);
+    QCOMPARE(colour(model, wbc, 2).value<QColor>(), kHighText);
+    for (int column : {0, 3, 4})
+        QVERIFY(!colour(model, wbc, column).isValid());
+    const int plt = shownRow(model, PARA_PLT);
+    QCOMPARE(model->data(model->index(plt, 1)).toString(), QStringLiteral("L"));
+    QCOMPARE(colour(model, plt, 2).value<QColor>(), kLowText);
+    QVERIFY(!colour(model, shownRow(model, PARA_HGB), 2).isValid());
+
+    // The messages of the flag-warning rules that fire, by category.
+    const QVector<QStringList> messages = m_db->settings()->evaluateFlagWarnings(model->loadedResult().Para);
+    QVERIFY(!messages.at(0).isEmpty());
+    QVERIFY(!messages.at(2).isEmpty());
+    auto *wbcMessage = child<QTableWidget>(&panel, "wbcMessage");
+    QCOMPARE(wbcMessage->rowCount(), 7);
+    QCOMPARE(wbcMessage->item(0, 0)->text(), messages.at(0).first());
+    QCOMPARE(child<QTableWidget>(&panel, "pltMessage")->item(0, 0)->text(), messages.at(2).first());
+
+    // A sample without a result empties everything.
+    panel.loadSample(sampleId + 100, kGroup, TEST_MODE_CBC_DIFF);
+    QVERIFY(model->shownRows().isEmpty());
+    QVERIFY(!wbcMessage->item(0, 0));
+    QVERIFY(!panel.valueFlag(flags));
+}
+
+void TestSamplePanels::resultCbcOnlyOnFivePart()
+{
+    setDeviceType(DEVICE_MODEL_RV64Z);
+    m_db->settings()->setParaUnits(unitsOfDevice(DEVICE_MODEL_RV64Z));
+    const int sampleId = addResult(storedResult(threePartResult()), TEST_MODE_CBC);
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC);
+    for (int index = PARA_LYMPH_NUM; index <= PARA_NEUT_PER; ++index)
+        QCOMPARE(shownRow(panel.model(), index), -1);
+    QCOMPARE(shownRow(panel.model(), PARA_WBC), 0);
+    QCOMPARE(shownRow(panel.model(), PARA_RBC), 1);
+
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    QCOMPARE(shownRow(panel.model(), PARA_LYMPH_NUM), 1);
+    setDeviceType(DEVICE_MODEL_RV27);
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC);
+    QCOMPARE(shownRow(panel.model(), PARA_LYMPH_NUM), 1);
+}
+
+void TestSamplePanels::resultPicturesAndScattergrams()
+{
+    SampleResultData withPoints = storedResult(threePartResult());
+    withPoints.DiffX = {40, 60, 80};
+    withPoints.DiffY = {30, 50, 70};
+    withPoints.DiffZ = {0, 0, 0};
+    withPoints.DiffType = {1, 2, 3};
+    QImage picture(180, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    SampleResultData withPictures = storedResult(threePartResult());
+    withPictures.DiffChartPix = imageToBase64(picture);
+    withPictures.BasoChartPix = imageToBase64(picture);
+
+    ParaResultPanel panel;
+    auto hidden = [&panel](const char *name) {
+        return child<QWidget>(&panel, name)->isHidden();
+    };
+    QVERIFY(hidden("widget_DIFF") && hidden("Widget_BASO"));
+
+    panel.loadSample(addResult(withPoints), kGroup, TEST_MODE_CBC_DIFF);
+    QVERIFY(!hidden("widget_DIFF") && !hidden("diffChart") && hidden("diffImg"));
+    QVERIFY(hidden("Widget_BASO"));
+
+    panel.loadSample(addResult(withPictures), kGroup, TEST_MODE_CBC_DIFF);
+    QVERIFY(!hidden("widget_DIFF") && hidden("diffChart") && !hidden("diffImg"));
+    QVERIFY(!hidden("Widget_BASO") && hidden("basoChart") && !hidden("basoImg"));
+    QCOMPARE(panel.findChild<DrawImgWgt *>("basoImg")->image().size(), picture.size());
+
+    panel.clear();
+    QVERIFY(hidden("widget_DIFF") && hidden("Widget_BASO"));
+    QVERIFY(panel.model()->shownRows().isEmpty());
+}
+
+void TestSamplePanels::resultEditAndRestore()
+{
+    m_db->settings()->setParaUnits(unitsOfDevice(DEVICE_MODEL_RV27));
+    const SampleParameter original = threePartResult();
+    const int sampleId = addResult(storedResult(original));
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    const SampleResultModel *model = panel.model();
+    int saved = -1;
+
+    // The first edit keeps the unedited values and marks WBC and what derives from it.
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, typeAndAccept("wbcEdit", "7.3"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(m_db->count("E_SampleEdit"), 1);
+    QCOMPARE(storedValue(sampleId, "Wbc", "E_SampleEdit"), 6.5);
+    QCOMPARE(storedValue(sampleId, "Wbc"), 7.3);
+    const QString stored = m_db->scalar("select ValueFlag from E_SampleResult where SampleId = ?", sampleId).toString();
+    QCOMPARE(stored.at(PARA_WBC), QLatin1Char('3'));
+    QCOMPARE(stored.at(PARA_HGB), QLatin1Char('2'));
+    const int wbc = shownRow(model, PARA_WBC);
+    QCOMPARE(model->data(model->index(wbc, 3)).toString(), QStringLiteral("E"));
+    QCOMPARE(model->data(model->index(wbc, 2)).toString(), QStringLiteral("7.30"));
+    const int lymph = shownRow(model, PARA_LYMPH_NUM);
+    QCOMPARE(model->data(model->index(lymph, 3)).toString(), QStringLiteral("E"));
+    QCOMPARE(model->data(model->index(lymph, 2)).toString(), QStringLiteral("2.19")); // 7.3 x 30 %
+    QCOMPARE(model->data(model->index(shownRow(model, PARA_HGB), 3)).toString(), QString());
+
+    // A later edit leaves the kept values alone.
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, typeAndAccept("hgbEdit", "150"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(m_db->count("E_SampleEdit"), 1);
+    QCOMPARE(storedValue(sampleId, "Hgb", "E_SampleEdit"), 140.0);
+    QCOMPARE(storedValue(sampleId, "Wbc", "E_SampleEdit"), 6.5);
+    QCOMPARE(storedValue(sampleId, "Hgb"), 150.0);
+
+    // Equal values write nothing: a refused write would fail the save.
+    QVERIFY(m_db->failOn("refuse", "update", "E_SampleResult", "1"));
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, click("okBtn"));
+    QCOMPARE(saved, 1);
+    QVERIFY(m_db->exec("drop trigger refuse"));
+
+    // The mark follows the setting at once.
+    AuxiSettingInfo auxi = m_db->settings()->auxiSetting();
+    auxi.ShowResultEditFlag = false;
+    m_db->settings()->setAuxiSetting(auxi);
+    QVERIFY(!model->data(model->index(wbc, 3)).isValid());
+    auxi.ShowResultEditFlag = true;
+    m_db->settings()->setAuxiSetting(auxi);
+
+    // Restore brings the values and the unmarked state back and drops the kept row.
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, click("restoreBtn"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(m_db->count("E_SampleEdit"), 0);
+    QCOMPARE(storedValue(sampleId, "Wbc"), 6.5);
+    QCOMPARE(storedValue(sampleId, "Hgb"), 140.0);
+    const QString restored
+        = m_db->scalar("select ValueFlag from E_SampleResult where SampleId = ?", sampleId).toString();
+    QVERIFY(!CalcParameter::anyEdited(restored));
+    QCOMPARE(model->data(model->index(wbc, 2)).toString(), QStringLiteral("6.50"));
+    QCOMPARE(model->data(model->index(wbc, 3)).toString(), QString());
+    // Nothing is kept any more.
+    QVERIFY(!panel.restoreOriginal(kGroup));
+    QCOMPARE(storedValue(sampleId, "Wbc"), 6.5);
+}
+
+void TestSamplePanels::resultEditRefused_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("save, keeping refused") << false << "insert"
+                                           << "E_SampleEdit";
+    QTest::newRow("save, result refused") << false << "update"
+                                          << "E_SampleResult";
+    QTest::newRow("restore, dropping refused") << true << "delete"
+                                               << "E_SampleEdit";
+    QTest::newRow("restore, result refused") << true << "update"
+                                             << "E_SampleResult";
+}
+
+void TestSamplePanels::resultEditRefused()
+{
+    QFETCH(bool, restore);
+    QFETCH(QString, event);
+    QFETCH(QString, table);
+    m_db->settings()->setParaUnits(unitsOfDevice(DEVICE_MODEL_RV27));
+    const int sampleId = addResult(storedResult(threePartResult()));
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    int saved = -1;
+    if (restore) {
+        editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, typeAndAccept("wbcEdit", "7.3"));
+        QCOMPARE(saved, 1);
+    }
+    const double wbcBefore = storedValue(sampleId, "Wbc");
+    const int keptBefore = m_db->count("E_SampleEdit");
+    const QString shownBefore = panel.model()->data(panel.model()->index(0, 2)).toString();
+
+    QVERIFY(m_db->failOn("refuse", event, table, "1"));
+    editThroughDialog(
+        panel, TEST_MODE_CBC_DIFF, saved, restore ? click("restoreBtn") : typeAndAccept("wbcEdit", "8.4"));
+    QCOMPARE(saved, 0);
+    QCOMPARE(storedValue(sampleId, "Wbc"), wbcBefore);
+    QCOMPARE(m_db->count("E_SampleEdit"), keptBefore);
+    QCOMPARE(panel.model()->data(panel.model()->index(0, 2)).toString(), shownBefore);
+}
+
+void TestSamplePanels::resultCbcOnlyEditKeepsDifferential()
+{
+    setDeviceType(DEVICE_MODEL_RV64Z);
+    m_db->settings()->setParaUnits(unitsOfDevice(DEVICE_MODEL_RV64Z));
+    SampleParameter para = threePartResult();
+    const QMap<int, double> differential = {
+        {PARA_LYMPH_PER, 30.0}, {PARA_MON_PER, 8.0}, {PARA_EOS_PER, 1.5}, {PARA_BAS_PER, 0.5}, {PARA_NEUT_PER, 60.0}};
+    for (auto it = differential.cbegin(); it != differential.cend(); ++it) {
+        para.Values[it.key()] = it.value();
+        para.ValueFlag[it.key()] = QLatin1Char('2');
+    }
+    para.ValueFlag[PARA_MID_PER] = QLatin1Char('0');
+    const int sampleId = addResult(storedResult(para), TEST_MODE_CBC);
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC);
+
+    int saved = -1;
+    editThroughDialog(panel, TEST_MODE_CBC, saved, typeAndAccept("wbcEdit", "9.1"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(storedValue(sampleId, "Wbc"), 9.1);
+    const QString flags = m_db->scalar("select ValueFlag from E_SampleResult where SampleId = ?", sampleId).toString();
+    QCOMPARE(storedValue(sampleId, "Lymper"), 30.0);
+    QCOMPARE(storedValue(sampleId, "Monper"), 8.0);
+    QCOMPARE(storedValue(sampleId, "Basper"), 0.5);
+    for (int index = PARA_LYMPH_PER; index <= PARA_NEUT_PER; ++index)
+        QCOMPARE(flags.at(index), para.ValueFlag.at(index));
 }
 
 QTEST_MAIN(TestSamplePanels)

@@ -6,10 +6,12 @@
 #include "common/SampleRecords.h"
 #include "common/SettingFile.h"
 #include "lis/LisMonitor.h"
+#include "print/PrinterLayer.h"
 #include "setting/AuxiSettingPanel.h"
 #include "setting/LisSetupPanel.h"
 #include "setting/LocalLISSetupPanel.h"
 #include "setting/PatientInfoSetupPanel.h"
+#include "setting/PrintSetupPanel.h"
 #include "setting/SettingView.h"
 #include "setting/SystemSetupWnd.h"
 #include "setting/TimeSetupPanel.h"
@@ -17,16 +19,22 @@
 #include "widgets/CusTableView.h"
 #include "widgets/IPInputBox.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -98,6 +106,72 @@ QStringList cachedPatientIds(SettingInterface *settings)
 
 } // namespace
 
+namespace {
+
+// Replaces the templates of a folder under print/pt by empty files of these
+// names.
+bool fillTemplateFolder(const HubDatabaseFixture &fixture, const QString &folder, const QStringList &files)
+{
+    QDir dir(fixture.programPath() + QStringLiteral("/print/pt/") + folder);
+    if (!dir.removeRecursively() || !dir.mkpath(dir.path()))
+        return false;
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+QStringList comboTexts(QComboBox *combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// Chooses file in the logo's file dialog; with vanish the file is gone by
+// the time the panel reads it.
+DialogAnswerer::Action chooseFile(const QString &file, bool vanish = false)
+{
+    return [file, vanish](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return int(QDialog::Rejected);
+        if (vanish)
+            QObject::connect(files, &QFileDialog::filesSelected, [file] { QFile::remove(file); });
+        files->selectFile(file);
+        static_cast<QDialog *>(files)->accept(); // QFileDialog::accept checks and emits the choice
+        return int(QDialog::Accepted);
+    };
+}
+
+QByteArray jpegBytes(const QColor &colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 class TestSettingPage : public QObject
 {
     Q_OBJECT
@@ -128,6 +202,13 @@ private slots:
 
     void failedSettingsWriteIsReported_data();
     void failedSettingsWriteIsReported();
+
+    void templatesOfTheDeviceFolders_data();
+    void templatesOfTheDeviceFolders();
+    void printSettingsSaved();
+    void missingOrEmptyTemplateIsRefused_data();
+    void missingOrEmptyTemplateIsRefused();
+    void logoReplacedAndDeleted();
 
 private:
     // A fresh hub with the settings loaded; extra settings are written into
@@ -168,7 +249,7 @@ void TestSettingPage::enteringShowsGeneralTabAndAuxiliary()
     QCOMPARE(tabs->currentIndex(), 1);
 
     // Panels that record their hooks in place of the six real ones.
-    auto *stack = child<ComStackWgt>(&view, "stackedWidget");
+    auto *stack = child<ComStackWgt>(child<QWidget>(&view, "tabGeneral"), "stackedWidget");
     QCOMPARE(stack->count(), 6);
     QCOMPARE(stack->currentIndex(), 0);
     QStringList log;
@@ -365,7 +446,7 @@ void TestSettingPage::leavingWithChangedPortAsks()
     if (restarted)
         expected << "Restart success";
     QCOMPARE(answerer.texts(), expected);
-    QCOMPARE(child<ComStackWgt>(&view, "stackedWidget")->currentIndex(), 3);
+    QCOMPARE(child<ComStackWgt>(child<QWidget>(&view, "tabGeneral"), "stackedWidget")->currentIndex(), 3);
     const QString kept = restarted ? QString::number(newPort) : oldPort;
     QCOMPARE(stored("LISSetting/HostPort"), kept);
     QCOMPARE(QString::number(settings->lisSetting().HostPort), kept);
@@ -674,6 +755,7 @@ void TestSettingPage::failedSettingsWriteIsReported_data()
     QTest::newRow("lis save") << "lis save" << QStringList({"Save failed!"}) << true;
     QTest::newRow("lis restart") << "lis restart" << QStringList({"Restart success", "Save failed!"}) << false;
     QTest::newRow("analyzer link") << "analyzer link" << QStringList({"Restart success", "Save failed!"}) << false;
+    QTest::newRow("print") << "print" << QStringList({"Save failed!"}) << true;
 }
 
 void TestSettingPage::failedSettingsWriteIsReported()
@@ -702,6 +784,13 @@ void TestSettingPage::failedSettingsWriteIsReported()
             child<QSpinBox>(page.get(), "editPort")->setValue(freePort());
             action = "btnRestart";
         }
+    } else if (panel == QLatin1String("print")) {
+        QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"s.pt"}));
+        QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q.pt"}));
+        page = std::make_unique<PrintSetupPanel>();
+        page->enterPage();
+        child<QComboBox>(page.get(), "cbbSampleTemplate")->setCurrentIndex(1);
+        child<QComboBox>(page.get(), "cbbQcTemplate")->setCurrentIndex(1);
     } else {
         page = std::make_unique<LocalLISSetupPanel>();
         page->enterPage();
@@ -713,6 +802,190 @@ void TestSettingPage::failedSettingsWriteIsReported()
     QCOMPARE(answerer.texts(), texts);
     if (saveStaysEnabled)
         QVERIFY(button(page.get(), "btnSave")->isEnabled());
+}
+
+// ---- Print settings ----
+
+void TestSettingPage::templatesOfTheDeviceFolders_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QStringList>("sampleNames");
+    QTest::addColumn<QStringList>("qcNames");
+    QTest::newRow("RV-27") << int(DEVICE_MODEL_RV27) << QStringList({"", "A", "b"}) << QStringList({"", "qc3"});
+    QTest::newRow("RV-64Z") << int(DEVICE_MODEL_RV64Z) << QStringList({"", "five"}) << QStringList({"", "qc5"});
+}
+
+void TestSettingPage::templatesOfTheDeviceFolders()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QStringList, sampleNames);
+    QFETCH(QStringList, qcNames);
+
+    QVERIFY(openHub({{"DeviceSetting/DeviceType", QString::number(deviceType)}}));
+    // "X.PT" could not be opened under the name "X".
+    QVERIFY(fillTemplateFolder(*m_fixture, "sample", {"b.pt", "A.pt", "notes.txt", "X.PT"}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"five.pt"}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "qc", {"qc3.pt"}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"qc5.pt"}));
+
+    PrintSetupPanel panel;
+    QCOMPARE(panel.templateNames(true), sampleNames);
+    QCOMPARE(panel.templateNames(false), qcNames);
+    panel.enterPage();
+    QCOMPARE(comboTexts(child<QComboBox>(&panel, "cbbSampleTemplate")), sampleNames);
+    QCOMPARE(comboTexts(child<QComboBox>(&panel, "cbbQcTemplate")), qcNames);
+}
+
+void TestSettingPage::printSettingsSaved()
+{
+    SettingInterface *settings = openHub({{"PrintSetting/Printer", "Nowhere"}, {"PrintSetting/Copies", "0"},
+        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"}});
+    QVERIFY(settings);
+    QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"b.pt", "A.pt"}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q.pt"}));
+    PrintSetupPanel panel;
+    panel.enterPage();
+
+    auto *printer = child<QComboBox>(&panel, "cbbPrinterDevice");
+    QCOMPARE(comboTexts(printer), QStringList({QString()}) + PrinterLayer::printerNames());
+    QCOMPARE(printer->currentText(), QString()); // the stored printer is not installed
+    QCOMPARE(child<QComboBox>(&panel, "cbbSampleTemplate")->currentText(), QStringLiteral("b"));
+    QCOMPARE(child<QComboBox>(&panel, "cbbQcTemplate")->currentText(), QString());
+    QVERIFY(!child<QComboBox>(&panel, "cbbLanguage")->isEnabled());
+    auto *copies = child<QLineEdit>(&panel, "editCopies");
+    QCOMPARE(copies->text(), QStringLiteral("1"));
+    QPushButton *save = button(&panel, "btnSave");
+    QVERIFY(!save->isEnabled());
+
+    // Copies take a whole number from 1 to 99.
+    copies->clear();
+    QTest::keyClicks(copies, "a0-7x5");
+    QCOMPARE(copies->text(), QStringLiteral("75"));
+    QTest::keyClicks(copies, "3");
+    QCOMPARE(copies->text(), QStringLiteral("75"));
+    auto *title = child<QLineEdit>(&panel, "editReportTitle");
+    title->clear();
+    QTest::keyClicks(title, QString(61, QLatin1Char('t')));
+    QCOMPARE(title->text().size(), 60);
+    child<QComboBox>(&panel, "cbbQcTemplate")->setCurrentIndex(1);
+    child<QCheckBox>(&panel, "checkColor")->click();
+    child<QComboBox>(&panel, "cbbSampleTemplate")->setCurrentIndex(1);
+    QVERIFY(save->isEnabled());
+    save->click();
+    QVERIFY(!save->isEnabled());
+
+    QCOMPARE(stored("PrintSetting/Copies"), QStringLiteral("75"));
+    QCOMPARE(stored("PrintSetting/ReportTitle"), QString(60, QLatin1Char('t')));
+    QCOMPARE(stored("PrintSetting/SampleReportTemplate"), QStringLiteral("A"));
+    QCOMPARE(stored("PrintSetting/QcReportTemplate"), QStringLiteral("q"));
+    QCOMPARE(stored("PrintSetting/ColorPrint"), QStringLiteral("1"));
+    QCOMPARE(stored("PrintSetting/Printer"), QString());
+    QCOMPARE(settings->printSetting().QcReportTemplate, QStringLiteral("q"));
+
+    // An emptied count saves one copy.
+    copies->clear();
+    save->click();
+    QCOMPARE(stored("PrintSetting/Copies"), QStringLiteral("1"));
+}
+
+void TestSettingPage::missingOrEmptyTemplateIsRefused_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("message");
+    const QString sampleMissing = QStringLiteral("Sample report template does not exist");
+    const QString qcMissing = QStringLiteral("Qc report template does not exist");
+    QTest::newRow("sample removed") << "cbbSampleTemplate"
+                                    << "s2"
+                                    << "sample5/s2.pt" << sampleMissing;
+    QTest::newRow("sample empty") << "cbbSampleTemplate" << QString() << QString() << sampleMissing;
+    QTest::newRow("qc removed") << "cbbQcTemplate"
+                                << "q2"
+                                << "qc5/q2.pt" << qcMissing;
+    QTest::newRow("qc empty") << "cbbQcTemplate" << QString() << QString() << qcMissing;
+}
+
+void TestSettingPage::missingOrEmptyTemplateIsRefused()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, choice);
+    QFETCH(QString, removed);
+    QFETCH(QString, message);
+
+    QVERIFY(openHub({{"PrintSetting/SampleReportTemplate", "s1"}, {"PrintSetting/QcReportTemplate", "q1"},
+        {"PrintSetting/ReportTitle", "Lab"}}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"s1.pt", "s2.pt"}));
+    QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q1.pt", "q2.pt"}));
+    PrintSetupPanel panel;
+    panel.enterPage();
+    auto *templates = child<QComboBox>(&panel, combo.toLatin1().constData());
+    templates->setCurrentIndex(templates->findText(choice));
+    QCOMPARE(templates->currentText(), choice);
+    child<QLineEdit>(&panel, "editReportTitle")->setText("Changed");
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(m_fixture->programPath() + "/print/pt/" + removed));
+
+    DialogAnswerer answerer;
+    button(&panel, "btnSave")->click();
+    QCOMPARE(answerer.texts(), QStringList({message}));
+    QVERIFY(button(&panel, "btnSave")->isEnabled());
+    QCOMPARE(stored("PrintSetting/ReportTitle"), QStringLiteral("Lab"));
+    QCOMPARE(stored("PrintSetting/SampleReportTemplate"), QStringLiteral("s1"));
+    QCOMPARE(stored("PrintSetting/QcReportTemplate"), QStringLiteral("q1"));
+}
+
+void TestSettingPage::logoReplacedAndDeleted()
+{
+    QVERIFY(openHub());
+    const QString logo = m_fixture->programPath() + QStringLiteral("/print/pt/icon.jpg");
+    const QByteArray old = jpegBytes(Qt::red);
+    QVERIFY(QDir().mkpath(m_fixture->programPath() + QStringLiteral("/print/pt")));
+    QVERIFY(writeFile(logo, old));
+    const QString chosen = m_fixture->programPath() + QStringLiteral("/chosen.jpg");
+    const QByteArray replacement = jpegBytes(Qt::blue);
+    QVERIFY(writeFile(chosen, replacement));
+
+    PrintSetupPanel panel;
+    panel.enterPage();
+    QPushButton *icon = button(&panel, "btn_icon");
+    QVERIFY(!icon->icon().isNull());
+    QCOMPARE(icon->iconSize(), QSize(90, 90));
+
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseFile(chosen, true)); // gone before it is copied
+    answerer.answerWith(chooseFile(chosen));
+    answerer.answerWith(chooseFile(logo)); // the logo itself changes nothing
+
+    QTest::mouseClick(icon, Qt::LeftButton);
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(readFile(logo), old);
+    QVERIFY(!icon->icon().isNull());
+
+    QVERIFY(writeFile(chosen, replacement));
+    QTest::mouseClick(icon, Qt::LeftButton);
+    QCOMPARE(readFile(logo), replacement);
+    QTest::mouseClick(icon, Qt::LeftButton);
+    QCOMPARE(answerer.shownCount(), 3);
+    QCOMPARE(readFile(logo), replacement);
+    QVERIFY(!button(&panel, "btnSave")->isEnabled());
+
+    // The right-click menu's "Delete" removes the logo at once.
+    QStringList entries;
+    QTimer::singleShot(0, [&entries] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            entries << action->text();
+        menu->actions().constFirst()->trigger();
+        menu->close();
+    });
+    QTest::mouseClick(icon, Qt::RightButton);
+    QCOMPARE(entries, QStringList({"Delete"}));
+    QVERIFY(!QFile::exists(logo));
+    QVERIFY(icon->icon().isNull());
+    QCOMPARE(answerer.shownCount(), 3);
 }
 
 QTEST_MAIN(TestSettingPage)

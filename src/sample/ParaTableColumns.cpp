@@ -4,28 +4,22 @@
 #include <QObject>
 #include <QTableView>
 
-QVariant paraTableHeaderData(int section, Qt::Orientation orientation, int role)
+QVariant centredHeaderData(const QStringList &titles, int section, Qt::Orientation orientation, int role)
 {
-    if (orientation != Qt::Horizontal)
+    if (orientation != Qt::Horizontal || section < 0 || section >= titles.size())
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (section) {
-    case PARA_COLUMN_NAME:
-        return QObject::tr("Para");
-    case PARA_COLUMN_FLAG:
-        return QObject::tr("Alarm Flag");
-    case PARA_COLUMN_RESULT:
-        return QObject::tr("Result");
-    case PARA_COLUMN_UNIT:
-        return QObject::tr("Unit");
-    case PARA_COLUMN_RANGE:
-        return QObject::tr("Range");
-    default:
-        return QVariant();
-    }
+    if (role == Qt::DisplayRole)
+        return titles.at(section);
+    return QVariant();
+}
+
+QVariant paraTableHeaderData(int section, Qt::Orientation orientation, int role)
+{
+    return centredHeaderData({QObject::tr("Para"), QObject::tr("Alarm Flag"), QObject::tr("Result"),
+                                 QObject::tr("Unit"), QObject::tr("Range")},
+        section, orientation, role);
 }
 
 void setParaTableSizes(QTableView *view)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QVariant>
 
 // The five columns of the custom- and research-parameter tables.
@@ -12,8 +13,12 @@ enum ParaTableColumn : int {
     PARA_COLUMN_COUNT = 5,
 };
 
-// The header of those tables: "Para", "Alarm Flag", "Result", "Unit",
-// "Range", centred; no value for a vertical header or another role.
+// A horizontal header of the result tables: the title of the section,
+// centred; no value for a vertical header, another role or a section
+// without a title.
+QVariant centredHeaderData(const QStringList &titles, int section, Qt::Orientation orientation, int role);
+// The header of the custom- and research-parameter tables: "Para",
+// "Alarm Flag", "Result", "Unit", "Range".
 QVariant paraTableHeaderData(int section, Qt::Orientation orientation, int role);
 
 class QTableView;

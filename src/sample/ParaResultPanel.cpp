@@ -1,0 +1,214 @@
+#include "sample/ParaResultPanel.h"
+
+#include "common/CommonFunctions.h"
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "sample/SampleResultModel.h"
+
+#include "ui_ParaResultPanel.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace {
+
+// The scattergram views' frame: the GL view's place inside it.
+constexpr int kViewportX = -10;
+constexpr int kViewportY = 30;
+constexpr int kViewportWidth = 170;
+constexpr int kViewportHeight = 105;
+
+// Classes of the BASO points: ordinary and highlighted.
+constexpr double kBasoClass = 3.0;
+constexpr double kBasoHighlightClass = 4.0;
+
+} // namespace
+
+ParaResultPanel::ParaResultPanel(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::ParaResultPanel>())
+{
+    m_ui->setupUi(this);
+    initUi();
+}
+
+ParaResultPanel::~ParaResultPanel() = default;
+
+void ParaResultPanel::initUi()
+{
+    m_model = new SampleResultModel(this);
+    m_ui->tableView->setModel(m_model);
+    // The five columns share the width and the 29 rows the height.
+    m_ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_ui->tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    m_ui->wbcChart->setType(ChartDisplayItem::TYPE_WBC, false);
+    m_ui->rbcChart->setType(ChartDisplayItem::TYPE_RBC, false);
+    m_ui->pltChart->setType(ChartDisplayItem::TYPE_PLT, false);
+
+    m_ui->wbcMessage->setHorizontalHeaderLabels({QObject::tr("WBC Message")});
+    m_ui->rbcMessage->setHorizontalHeaderLabels({QObject::tr("RBC Message")});
+    m_ui->pltMessage->setHorizontalHeaderLabels({QObject::tr("PLT Message")});
+
+    m_ui->widget_DIFF->hide();
+    m_ui->Widget_BASO->hide();
+}
+
+void ParaResultPanel::loadSample(int sampleId, int refGroup, int testMode)
+{
+    clear();
+    m_model->loadSample(sampleId, refGroup, testMode);
+    if (!m_model->hasResult())
+        return;
+
+    const SampleResultData &result = m_model->loadedResult();
+    showHistogram(ChartDisplayItem::TYPE_WBC, result);
+    showHistogram(ChartDisplayItem::TYPE_RBC, result);
+    showHistogram(ChartDisplayItem::TYPE_PLT, result);
+    showScattergrams(result);
+    const QVector<QStringList> messages = SingletonManager::instance()->settings()->evaluateFlagWarnings(result.Para);
+    showMessages(messages.value(0), messages.value(1), messages.value(2));
+}
+
+void ParaResultPanel::clear()
+{
+    m_model->clear();
+    m_ui->wbcChart->reset();
+    m_ui->rbcChart->reset();
+    m_ui->pltChart->reset();
+    m_ui->wbcMessage->clearContents();
+    m_ui->rbcMessage->clearContents();
+    m_ui->pltMessage->clearContents();
+    m_ui->diffChart->clear();
+    m_ui->basoChart->clear();
+    m_ui->widget_DIFF->hide();
+    m_ui->Widget_BASO->hide();
+}
+
+bool ParaResultPanel::valueFlag(QString &out) const
+{
+    if (!m_model->hasResult())
+        return false;
+    out = m_model->loadedResult().Para.ValueFlag;
+    return true;
+}
+
+QVector<ResultItemInfo> ParaResultPanel::resultItems() const
+{
+    return m_model->allRows();
+}
+
+bool ParaResultPanel::copyResultItems(QVector<ResultItemInfo> &out) const
+{
+    out = m_model->allRows();
+    return !out.isEmpty();
+}
+
+bool ParaResultPanel::saveEdit(SampleParameter &edited, int refGroup)
+{
+    return m_model->saveEditedResult(edited, refGroup);
+}
+
+bool ParaResultPanel::restoreOriginal(int refGroup)
+{
+    return m_model->restoreOriginalResult(refGroup);
+}
+
+void ParaResultPanel::showHistogram(int type, const SampleResultData &result)
+{
+    ChartDisplayItem *chart = nullptr;
+    QString picture;
+    switch (type) {
+    case ChartDisplayItem::TYPE_WBC:
+        chart = m_ui->wbcChart;
+        picture = result.WbcChartPix;
+        break;
+    case ChartDisplayItem::TYPE_RBC:
+        chart = m_ui->rbcChart;
+        picture = result.RbcChartPix;
+        break;
+    case ChartDisplayItem::TYPE_PLT:
+        chart = m_ui->pltChart;
+        picture = result.PltChartPix;
+        break;
+    default:
+        return;
+    }
+
+    if (!picture.isEmpty()) {
+        chart->showImage(true);
+        chart->setImage(imageFromBase64(picture));
+        return;
+    }
+    chart->showImage(false);
+    // A result without RBC histogram points came without histograms.
+    if (result.RbcChart.isEmpty()) {
+        chart->reset();
+        return;
+    }
+    if (type == ChartDisplayItem::TYPE_WBC && !result.BasoX.isEmpty()) {
+        // The five-part analyzer's WBC histogram is counted from the BASO cells.
+        if (result.Para.BaseType != 0)
+            chart->setCurve(result.BasoX, 50, 280, true);
+        else
+            chart->setCurve(result.BasoX, 30, 255, true);
+        return;
+    }
+    chart->setData(result);
+}
+
+void ParaResultPanel::showScattergrams(const SampleResultData &result)
+{
+    if (!result.DiffX.isEmpty() && !result.DiffY.isEmpty()) {
+        m_ui->diffChart->setTitles(QStringLiteral("MAS"), QStringLiteral("LAS"), QStringLiteral("DIFF"));
+        m_ui->diffChart->setViewport(kViewportX, kViewportY, kViewportWidth, kViewportHeight);
+        m_ui->diffChart->setData(result.DiffY, result.DiffX, result.DiffType);
+        m_ui->diffChart->updateView();
+        m_ui->widget_DIFF->show();
+        m_ui->diffChart->show();
+        m_ui->diffImg->hide();
+    } else if (!result.DiffChartPix.isEmpty()) {
+        m_ui->diffImg->setImage(imageFromBase64(result.DiffChartPix));
+        m_ui->widget_DIFF->show();
+        m_ui->diffImg->show();
+        m_ui->diffChart->hide();
+    } else {
+        m_ui->widget_DIFF->hide();
+    }
+
+    if (!result.BasoY.isEmpty()) {
+        m_ui->basoChart->raise();
+        m_ui->basoChart->setTitles(QStringLiteral("MAS"), QStringLiteral("LAS"), QStringLiteral("BASO"));
+        m_ui->basoChart->setViewport(kViewportX, kViewportY, kViewportWidth, kViewportHeight);
+        QVector<double> classes(result.BasoX.size(), kBasoClass);
+        for (int point : result.BasoColor) {
+            if (point >= 0 && point < classes.size())
+                classes[point] = kBasoHighlightClass;
+        }
+        m_ui->basoChart->setType(result.Para.BaseType != 0 ? 2 : 1);
+        m_ui->basoChart->setData(result.BasoX, result.BasoY, classes);
+        m_ui->Widget_BASO->show();
+        m_ui->basoChart->show();
+        m_ui->basoImg->hide();
+    } else if (!result.BasoChartPix.isEmpty()) {
+        m_ui->basoImg->setImage(imageFromBase64(result.BasoChartPix));
+        m_ui->Widget_BASO->show();
+        m_ui->basoImg->show();
+        m_ui->basoChart->hide();
+    } else {
+        m_ui->Widget_BASO->hide();
+    }
+}
+
+void ParaResultPanel::showMessages(const QStringList &wbc, const QStringList &rbc, const QStringList &plt)
+{
+    fillMessages(m_ui->wbcMessage, wbc);
+    fillMessages(m_ui->rbcMessage, rbc);
+    fillMessages(m_ui->pltMessage, plt);
+}
+
+void ParaResultPanel::fillMessages(QTableWidget *table, const QStringList &names)
+{
+    // The row counts stay: names past the last row are not shown.
+    table->clearContents();
+    for (int row = 0; row < names.size() && row < table->rowCount(); ++row)
+        table->setItem(row, 0, new QTableWidgetItem(names.at(row)));
+}
