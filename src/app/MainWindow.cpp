@@ -11,6 +11,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "review/ReviewView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -113,6 +114,9 @@ void MainWindow::initConnect()
     // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
     // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
     // and QcView::onXbResultsStored.
+    hooks.refreshReview = [this] {
+        m_ui->review->refreshCurrentTab();
+    };
     m_intake->setPageHooks(hooks);
 
     // The hub's signals arrive queued on the GUI thread. The two queue
