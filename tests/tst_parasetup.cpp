@@ -112,6 +112,7 @@ private slots:
     void returnAsksOnlyAfterAChange();
     void rangeRowsFollowDeviceType_data();
     void rangeRowsFollowDeviceType();
+    void limitTypedAsShownKeepsStoredText();
 
     void groupButtonRules();
     void deleteMarksGroupAndDropsItsCustomRanges();
@@ -583,6 +584,36 @@ void TestParaSetup::rangeRowsFollowDeviceType()
     QCOMPARE(hgbLimits, QStringLiteral("11.0-16.0 g/dL"));
 }
 
+void TestParaSetup::limitTypedAsShownKeepsStoredText()
+{
+    SettingInterface *settings = openHub();
+    QVERIFY(settings);
+    settings->setUnitIndex(PARA_MCH, 1); // fmol: 27 pg shows as 1.68
+    RefGroupSetupPanel panel;
+    panel.enterPage();
+    table(&panel)->selectRow(1);
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        CusTableView *view = table(dialog);
+        QAbstractItemModel *ranges = view->model();
+        const int mch = rowOf(ranges, "MCH");
+        if (ranges->index(mch, 1).data().toString() != "1.68")
+            return int(QDialog::Rejected);
+        typeIntoCell(view, ranges->index(mch, 1), "1.68");
+        if (button(dialog, "btnSave")->isEnabled())
+            return int(QDialog::Rejected);
+        typeIntoCell(view, ranges->index(mch, 2), "2.1");
+        button(dialog, "btnSave")->click();
+        return int(QDialog::Rejected);
+    });
+    button(&panel, "btnEdit")->click();
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(
+        m_fixture->scalar("select MCH_Lower from E_RefRange where RefRangeID = 2").toString(), QStringLiteral("27"));
+    QCOMPARE(m_fixture->scalar("select MCH_Upper from E_RefRange where RefRangeID = 2").toString(),
+        QStringLiteral("33.7621"));
+}
+
 // ---- Reference-group page ----
 
 void TestParaSetup::groupButtonRules()
@@ -698,6 +729,13 @@ void TestParaSetup::priorityCheckBoxStoredAtOnce()
     box->click();
     QCOMPARE(stored("RefGroupSetting/PriorityMatchCustom"), QStringLiteral("1"));
     QVERIFY(settings->priorityMatchCustom());
+
+    // A settings file that cannot be written is reported.
+    const QString path = m_fixture->programPath() + QLatin1String(SettingFile::FileName);
+    QVERIFY(QFile::remove(path) && QDir().mkpath(path));
+    DialogAnswerer answerer;
+    box->click();
+    QCOMPARE(answerer.texts(), QStringList({"Save failed!"}));
 }
 
 // ---- Custom parameters ----
