@@ -1,10 +1,14 @@
+#include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "PdfReading.h"
+#include "charts/ChartQcDisplayItem.h"
+#include "charts/CustomPlot.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
 #include "print/PrintManager.h"
 #include "print/PrinterLayer.h"
+#include "qc/QcChartItem.h"
 
 #include <QDir>
 #include <QImage>
@@ -97,6 +101,29 @@ bool isColour(const QColor &c, const QColor &expected)
         && qAbs(c.blue() - expected.blue()) < 40;
 }
 
+// Values inside the limits: target 5.0 with limit 1.0.
+QVector<QString> normalValues(int runs)
+{
+    QVector<QString> values;
+    for (int i = 0; i < runs; ++i)
+        values.append(QString::number(4.6 + (i % 5) * 0.2, 'f', 2));
+    return values;
+}
+
+// The rightmost column of a picture holding a normal (dark green) dot; -1
+// when there is none.
+int rightmostDot(const QImage &picture)
+{
+    for (int x = picture.width() - 1; x >= 0; --x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c(picture.pixel(x, y));
+            if (c.green() > 40 && c.green() < 110 && c.red() < 40 && c.blue() < 40)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestQcCharts : public QObject
@@ -108,6 +135,8 @@ private slots:
     void chartPrintout();
     void chartPrintoutSlots();
     void chartPrintoutWithoutPictures();
+    void rowPrintPictures_data();
+    void rowPrintPictures();
 };
 
 void TestQcCharts::chartPrintout_data()
@@ -209,6 +238,54 @@ void TestQcCharts::chartPrintoutWithoutPictures()
     const QImage second = pdfImage(pdf, 2, 36);
     QVERIFY(isColour(slotColour(second, 0), Qt::red));
     QCOMPARE(slotColour(second, 1), QColor(Qt::white));
+}
+
+void TestQcCharts::rowPrintPictures_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<double>("lastLower");
+    QTest::addColumn<double>("lastUpper");
+    QTest::addColumn<int>("firstRightmost"); // at least
+    // Below 40 runs the chart keeps its window of 61 runs, two thirds full.
+    QTest::newRow("39 runs") << 39 << 1 << 0.0 << 61.0 << 650;
+    QTest::newRow("40 runs") << 40 << 1 << 0.5 << 40.5 << 950;
+    QTest::newRow("85 runs") << 85 << 3 << 80.5 << 120.5 << 950;
+}
+
+// A row prints as 1200 x 100 pictures on white, one per started window of 40
+// runs, each window showing its own runs.
+void TestQcCharts::rowPrintPictures()
+{
+    QFETCH(int, runs);
+    QFETCH(int, pictures);
+    QFETCH(double, lastLower);
+    QFETCH(double, lastUpper);
+    QFETCH(int, firstRightmost);
+    HubDatabaseFixture hub;
+    QVERIFY(hub.isValid());
+
+    QcChartItem row(nullptr, 0);
+    row.setData(5.0, 1.0, normalValues(runs));
+    row.setResultText("4.80");
+    row.setFixedSize(1200, 100);
+    const QList<QPixmap> printed = row.printPixmaps();
+    QCOMPARE(printed.size(), pictures);
+    const QCPRange range = row.chart()->plot()->xAxis->range();
+    QCOMPARE(range.lower, lastLower);
+    QCOMPARE(range.upper, lastUpper);
+    QVERIFY(child<QLabel>(&row, "lbResult")->isHidden());
+
+    const QImage first = printed.first().toImage();
+    QCOMPARE(first.size(), QSize(1200, 100));
+    QCOMPARE(QColor(first.pixel(5, 5)), QColor(Qt::white));
+    // A window of 40 runs reaches its right end; the last window of 85 runs
+    // holds runs 81 to 85 only, at its left.
+    QVERIFY(rightmostDot(first) >= firstRightmost);
+    if (pictures == 3) {
+        const int last = rightmostDot(printed.last().toImage());
+        QVERIFY(last > 0 && last < 400);
+    }
 }
 
 QTEST_MAIN(TestQcCharts)

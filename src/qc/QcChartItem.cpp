@@ -1,8 +1,22 @@
 #include "qc/QcChartItem.h"
 
+#include "charts/ChartQcDisplayItem.h"
+#include "charts/CustomPlot.h"
 #include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
 
 #include "ui_QcChartItem.h"
+
+#include <QLayout>
+
+namespace {
+
+const QString PrintStyle = QStringLiteral(
+    "QFrame{background-color:white;}QLabel#lbHigh_2,#lbHigh_4,#lbHigh_6,#lbHigh,#lbLow,#lbRef,#lbCVValue,"
+    "#lbSDValue,#lbMeanValue,#lbResult { font-size: 15px;font-weight: normal;}QLabel#lbPara{font-size: 16px; "
+    "font-weight: normal;}");
+
+} // namespace
 
 QcChartItem::QcChartItem(QcBaseData *hub, int paraIndex, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::QcChartItem>()), m_hub(hub), m_paraIndex(paraIndex)
@@ -15,6 +29,11 @@ QcChartItem::QcChartItem(QcBaseData *hub, int paraIndex, QWidget *parent)
 }
 
 QcChartItem::~QcChartItem() = default;
+
+ChartQcDisplayItem *QcChartItem::chart() const
+{
+    return m_ui->chart;
+}
 
 void QcChartItem::setChartMode(bool chart)
 {
@@ -29,4 +48,81 @@ void QcChartItem::setChartMode(bool chart)
     m_ui->frame->setStyleSheet(QStringLiteral("QLabel{color:white;}"));
     setFixedHeight(110);
     m_ui->lbPara->setText(QObject::tr("Para"));
+}
+
+void QcChartItem::setData(double target, double limit, const QVector<QString> &values)
+{
+    m_target = target;
+    m_limit = limit;
+    m_valueCount = values.size();
+    const int decimals = SingletonManager::instance()->settings()->currentDecimals(m_paraIndex);
+    m_ui->lbRef->setText(QString::number(target, 'f', decimals));
+    m_ui->lbHigh->setText(QString::number(target + limit, 'f', decimals));
+    m_ui->lbLow->setText(QString::number(target - limit, 'f', decimals));
+    m_ui->chart->setTargetLinesVisible(true);
+    m_ui->chart->setData(target, limit, values);
+}
+
+void QcChartItem::setStatistics(const QcStatisticsInfo &statistics)
+{
+    m_ui->lbMeanValue->setText(statistics.Mean);
+    m_ui->lbSDValue->setText(statistics.SD);
+    m_ui->lbCVValue->setText(statistics.CV + QLatin1Char('%'));
+}
+
+void QcChartItem::setResultText(const QString &text)
+{
+    m_ui->lbResult->setText(text);
+}
+
+void QcChartItem::setMarkIndex(int index)
+{
+    m_ui->chart->setMarkLine(index);
+    m_ui->chart->scrollToIndex(index);
+}
+
+void QcChartItem::scrollToIndex(int index)
+{
+    m_ui->chart->scrollToIndex(index);
+}
+
+void QcChartItem::clearChart()
+{
+    m_ui->chart->clear();
+}
+
+void QcChartItem::setTestDate(const QString &text)
+{
+    m_ui->lbTestDate->clear();
+    m_ui->lbTestDate->setText(text);
+}
+
+QList<QPixmap> QcChartItem::printPixmaps()
+{
+    m_ui->lbResult->hide();
+    m_ui->chart->setBackgroundColor(Qt::white, false);
+    m_ui->frame->setStyleSheet(PrintStyle);
+
+    // A row that was never shown is laid out here, so that the chart has its
+    // size before it is drawn.
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    QCustomPlot *plot = m_ui->chart->plot();
+
+    auto render = [this, plot]() {
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        return grab(rect());
+    };
+    QList<QPixmap> pictures;
+    if (m_valueCount < RUNS_PER_PICTURE) {
+        pictures.append(render());
+        return pictures;
+    }
+    const int windows = (m_valueCount + RUNS_PER_PICTURE - 1) / RUNS_PER_PICTURE;
+    for (int k = 1; k <= windows; ++k) {
+        m_ui->chart->setXRange(RUNS_PER_PICTURE * (k - 1) + 0.5, RUNS_PER_PICTURE * k + 0.5);
+        pictures.append(render());
+    }
+    return pictures;
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "common/QcRecords.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
 
+class ChartQcDisplayItem;
 class QcBaseData;
 
 namespace Ui {
@@ -20,6 +27,9 @@ class QcChartItem : public QWidget
     Q_DISABLE_COPY_MOVE(QcChartItem)
 
 public:
+    // The runs one print picture shows.
+    static constexpr int RUNS_PER_PICTURE = 40;
+
     // hub may be null for the header row.
     QcChartItem(QcBaseData *hub, int paraIndex, QWidget *parent = nullptr);
     ~QcChartItem() override;
@@ -27,9 +37,29 @@ public:
     // true: a parameter row with its chart; false: the header row.
     void setChartMode(bool chart);
 
+    // Shows the limits target + limit, target and target - limit with the
+    // decimals of the unit in use and charts the values, the limit serving
+    // as the chart's SD.
+    void setData(double target, double limit, const QVector<QString> &values);
+    void setStatistics(const QcStatisticsInfo &statistics);
+    void setResultText(const QString &text);
+    // Marks run index (from 1) and scrolls the chart to it.
+    void setMarkIndex(int index);
+    void scrollToIndex(int index);
+    void clearChart();
+    void setTestDate(const QString &text);
+
+    // The row rendered for printing, on white and without the result or the
+    // mark: one picture, or one per started window of 40 runs once the chart
+    // holds 40 runs or more.
+    QList<QPixmap> printPixmaps();
+
     int paraIndex() const { return m_paraIndex; }
     QcBaseData *hub() const { return m_hub; }
+    double target() const { return m_target; }
+    double limit() const { return m_limit; }
     Ui::QcChartItem *form() const { return m_ui.get(); }
+    ChartQcDisplayItem *chart() const;
 
 signals:
     // The run (counted from 1) whose point was clicked.
@@ -39,4 +69,7 @@ private:
     std::unique_ptr<Ui::QcChartItem> m_ui;
     QcBaseData *m_hub = nullptr; // not owned
     int m_paraIndex = 0;
+    double m_target = 0.0;
+    double m_limit = 0.0;
+    int m_valueCount = 0; // runs given to the chart by the last setData
 };
