@@ -192,8 +192,8 @@ private:
     void clickRow(int row) const;
     void clickTab(int index) const;
     QString shownSampleNo() const;
-    // A measurement received from the analyzer and taken in by the intake.
-    void receive(const QString &sampleNo, const QDateTime &time) const;
+    // A measurement received from the analyzer, once the intake stored it.
+    bool receive(const QString &sampleNo, const QDateTime &time) const;
     int stateOf(int sampleId) const;
 
     std::unique_ptr<HubDatabaseFixture> m_db;
@@ -294,7 +294,7 @@ QString TestSamplePage::shownSampleNo() const
     return widget<QLineEdit>("sampleNoEdit")->text();
 }
 
-void TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) const
+bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) const
 {
     SampleData data;
     data.Info.SampleNo = sampleNo;
@@ -302,9 +302,13 @@ void TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) con
     data.Info.Mode = BLOOD_MODE_WHOLE_BLOOD;
     data.Info.BloodPattern = TEST_MODE_CBC_DIFF;
     data.Result = measuredResult(3);
+    const auto stored = [this, sampleNo] {
+        return m_db->scalar("select count(*) from E_Sample where SampleNo = ?", sampleNo).toInt();
+    };
+    const int before = stored();
+    // The queued signal reaches the main window's slot on the GUI thread.
     m_db->hub()->enqueueSample(data);
-    // As the queued signal would, on the GUI thread.
-    m_window->slot_dataUpdate(DATA_UPDATE_SAMPLES);
+    return QTest::qWaitFor([&] { return stored() > before; });
 }
 
 int TestSamplePage::stateOf(int sampleId) const
@@ -815,7 +819,7 @@ void TestSamplePage::receivedSampleSwitchesDay()
     widget<QDateEdit>("dateEdit")->setDate(yesterday);
     QCOMPARE(shownSampleNo(), QString("2"));
 
-    receive("7", QDateTime(today, QTime(10, 0)));
+    QVERIFY(receive("7", QDateTime(today, QTime(10, 0))));
     QCOMPARE(widget<QDateEdit>("dateEdit")->date(), today);
     QCOMPARE(shownSampleNo(), QString("7"));
     auto *list = widget<CusMutiSelectTableView>("tableView");
@@ -839,7 +843,7 @@ void TestSamplePage::receivedSampleHiddenByFilter()
     clickRow(0);
     QCOMPARE(shownSampleNo(), QString("1"));
 
-    receive("2", QDateTime(today, QTime(10, 0)));
+    QVERIFY(receive("2", QDateTime(today, QTime(10, 0))));
     QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '2' and Match = 0").toInt(), 1);
     QCOMPARE(shownSampleNo(), QString("0"));
     QCOMPARE(page()->currentRow(), 1);
@@ -860,15 +864,16 @@ void TestSamplePage::batchWaitsForOpenQuestion()
     // the page stays on the sample the question is about.
     DialogAnswerer answerer;
     QString shownWhileOpen;
+    bool stored = false;
     answerer.answerWith([&](QWidget *) {
-        receive("3", QDateTime(today, QTime(10, 0)));
+        stored = receive("3", QDateTime(today, QTime(10, 0)));
         shownWhileOpen = shownSampleNo();
         return int(QDialog::Accepted);
     });
     click("deleteBtn");
     QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?"}));
+    QVERIFY(stored);
     QCOMPARE(shownWhileOpen, QString("1"));
-    QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '3'").toInt(), 1);
 
     // The confirmed number went, both measurements; the new sample is shown
     // once the question has closed.
