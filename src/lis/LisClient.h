@@ -300,8 +300,8 @@ private:
     // a number, a date-time of another form and a value that is not Base64
     // leave their target as it was; an empty field empties a text.
     //
-    // Each parser takes the segment as text or as its UTF-8 bytes (read up to
-    // the first NUL byte, as the text form is converted). The byte form is
+    // Each parser takes the segment as text or as its UTF-8 bytes (read by
+    // their length: a NUL byte stays in its field). The byte form is
     // the fast one: it converts only the fields it reads, and a long Base64
     // value by a fast path for ASCII. The static ones touch nothing of the
     // client and may run on any thread.
