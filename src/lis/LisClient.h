@@ -103,6 +103,13 @@ public:
     // IPv4 form), "" before the first connection. Any thread may call it.
     QString peerAddress() const;
 
+    // Takes bytes as the connection delivers them: cuts the frames they
+    // complete and dispatches each (logged, read, acted on and answered).
+    // False when the peer went beyond the frame cap; the link then drops the
+    // connection. A client without a socket builds and logs its answers and
+    // writes them nowhere.
+    bool receive(const QByteArray &bytes);
+
     // Resets the received records and reads the segments of one message
     // (the bytes between start and end block) into them and into the last
     // received header and acknowledgement. Acts on nothing.
