@@ -24,6 +24,7 @@
 #include "database/SampleCondition.h"
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
+#include "resource/CorvaneResources.h"
 #include "review/ReviewResult.h"
 #include "sample/SampleModel.h"
 
@@ -202,6 +203,8 @@ int main(int argc, char *argv[])
     // The table scripts name themselves on the debug log as they run.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const QStringList args = app.arguments();
+    // The scattergram pictures draw with the built-in shaders.
+    initCorvaneResources();
     if (args.value(1) == QLatin1String("collect"))
         return benchCollection(args.size() > 2 ? args.at(2).toInt() : 500);
     const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;
