@@ -12,6 +12,7 @@
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
 #include "review/ReviewView.h"
+#include "sample/SampleView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -114,6 +115,9 @@ void MainWindow::initConnect()
     // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
     // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
     // and QcView::onXbResultsStored.
+    hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
+        m_ui->sample->updateWgt(time, sampleNo);
+    };
     hooks.refreshReview = [this] {
         m_ui->review->refreshCurrentTab();
     };
@@ -164,11 +168,18 @@ void MainWindow::btnClickedSlot()
     else if (button == m_ui->cancellationBtn)
         changeUser();
     else if (button == m_ui->quitBtn)
-        QCoreApplication::quit();
+        quit();
+}
+
+void MainWindow::quit()
+{
+    m_intake->tellWaitingBeforeLeaving();
+    QCoreApplication::quit();
 }
 
 void MainWindow::changeUser()
 {
+    m_intake->tellWaitingBeforeLeaving();
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
         m_ui->label_userName->setText(settings()->currentUser().UserID);
@@ -190,7 +201,7 @@ void MainWindow::slot_timeOut(QString ip)
 
 void MainWindow::slot_dataUpdate(int type)
 {
-    m_intake->dataUpdate(type);
+    m_intake->collect(type);
 }
 
 void MainWindow::slot_ackCode(int code)
