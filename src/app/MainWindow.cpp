@@ -12,6 +12,7 @@
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
 #include "review/ReviewView.h"
+#include "sample/SampleView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -114,6 +115,9 @@ void MainWindow::initConnect()
     // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
     // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
     // and QcView::onXbResultsStored.
+    hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
+        m_ui->sample->updateWgt(time, sampleNo);
+    };
     hooks.refreshReview = [this] {
         m_ui->review->refreshCurrentTab();
     };
