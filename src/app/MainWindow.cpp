@@ -11,6 +11,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "qc/QcView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -109,10 +110,18 @@ void MainWindow::initConnect()
     hooks.currentPage = [this] {
         return m_currentIndex;
     };
-    // The pages join as they are built: SampleView::updateWgt (showSample),
-    // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
-    // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
-    // and QcView::onXbResultsStored.
+    // The pages join as they are built: SampleView::updateWgt (showSample)
+    // and ReviewView::refreshCurrentTab (refreshReview).
+    QcView *qc = m_ui->qc;
+    hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
+        return qc->isQcCapacityFull(fileNos);
+    };
+    hooks.ljResultsStored = [qc] {
+        qc->onLjResultsStored();
+    };
+    hooks.xbResultsStored = [qc] {
+        qc->onXbResultsStored();
+    };
     m_intake->setPageHooks(hooks);
 
     // The hub's signals arrive queued on the GUI thread. The two queue

@@ -306,7 +306,12 @@ void ResultIntake::storeLjRuns()
     if (taken.isEmpty())
         return;
 
-    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull()) {
+    QList<int> fileNos;
+    for (const QcResultData &run : taken) {
+        if (!fileNos.contains(run.Info.FileNo))
+            fileNos << run.Info.FileNo;
+    }
+    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
         qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
         addNotice(QObject::tr("Qc result capacity is full"));
         return;
