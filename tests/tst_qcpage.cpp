@@ -12,6 +12,7 @@
 #include "resource/CorvaneResources.h"
 #include "widgets/ComLineEdit.h"
 #include "widgets/CusTableView.h"
+#include "widgets/LineEditHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -401,6 +403,23 @@ void TestQcPage::underlineLook()
     QVERIFY(hasBottomRule(enabled, QColor(0x4b, 0x67, 0x89)));
     QVERIFY(hasBottomRule(disabled, QColor(0xaa, 0xa8, 0xa8)));
     QVERIFY(!hasBottomRule(enabled, QColor(0x88, 0x88, 0x88)));
+
+    // The edits' own sheet alone draws the same, outside the parameter area.
+    QWidget plain;
+    auto *layout = new QVBoxLayout(&plain);
+    ComLineEdit own;
+    QLineEdit base;
+    for (QLineEdit *edit : {static_cast<QLineEdit *>(&own), &base}) {
+        edit->setParent(&plain);
+        layout->addWidget(edit);
+        setUnderlineStyle(edit);
+    }
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(hasBottomRule(&own, QColor(0x4b, 0x67, 0x89)));
+    QVERIFY(hasBottomRule(&base, QColor(0x4b, 0x67, 0x89)));
+    own.setEnabled(false);
+    QVERIFY(hasBottomRule(&own, QColor(0xaa, 0xa8, 0xa8)));
 }
 
 void TestQcPage::selectorForm()
