@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,6 +99,8 @@ void report(const QString &what, double ms, const char *target)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The table scripts name themselves on the debug log as they run.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const QStringList args = app.arguments();
     const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;
     if (samples <= 0) {

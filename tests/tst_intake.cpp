@@ -5,13 +5,16 @@
 #include "app/MainWindow.h"
 #include "app/ResultIntake.h"
 #include "common/CommonFunctions.h"
+#include "common/LisObsCode.h"
 #include "common/ParaIndex.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
 #include "database/PendingFileRemovals.h"
 #include "database/QcLjResultTable.h"
 #include "database/QcLjTable.h"
+#include "database/ResearchParaResultTable.h"
 #include "database/SampleTable.h"
+#include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
@@ -191,6 +194,7 @@ private slots:
     void referenceGroup_data();
     void referenceGroup();
     void sampleRowsInBaseUnits();
+    void researchValuesKeepTheirParameter();
     void refreshOfTheShownPage_data();
     void refreshOfTheShownPage();
     void qcBatches();
@@ -365,15 +369,58 @@ void TestIntake::sampleRowsInBaseUnits()
     QCOMPARE(file.readAll(), QByteArray("10,30,50,20,40,60\n\n1,2\n"));
 }
 
+void TestIntake::researchValuesKeepTheirParameter()
+{
+    // Each of the 26 research values distinct, received under the
+    // observation of its parameter: it stays at that parameter's index when
+    // read from the message, in its column of the stored row, read back and
+    // on the result rows.
+    SampleData data = sample("R1", at("2024-03-01 10:00:00"));
+    data.Research = ResearchParaResultInfo();
+    QVector<double> sent;
+    for (int i = 0; i < RESEARCH_PARA_COUNT; ++i) {
+        const QString name = SettingInterface::parameterName(STANDARD_PARA_COUNT + i);
+        sent << 10.0 + i;
+        LisClient::parseObx(
+            QStringLiteral("OBX|%1|NM|%2||%3||||||F").arg(i + 1).arg(lisObsCodeTextByName(name)).arg(sent.last()),
+            data.Items);
+    }
+    LisClient::applySampleObservations(data);
+    QCOMPARE(SettingInterface::researchValues(data.Research), sent);
+
+    storeSamples({data});
+    const int id = m_db->scalar("select Id from E_Sample where SampleNo = 'R1'").toInt();
+    QVERIFY(id > 0);
+    for (int i = 0; i < RESEARCH_PARA_COUNT; ++i) {
+        const QString column = QString::fromLatin1(paraIndexEntry(STANDARD_PARA_COUNT + i)->column);
+        QCOMPARE(column + " "
+                + m_db->scalar("select " + column + " from E_ResearchParaResult where SampleId = ?", id).toString(),
+            column + " " + QString::number(sent.at(i)));
+    }
+    ResearchParaResultInfo back;
+    QVERIFY(ResearchParaResultTable(m_db->db()).selectBySampleId(id, back));
+    QCOMPARE(SettingInterface::researchValues(back), sent);
+
+    QVector<ResultItemInfo> rows;
+    m_db->settings()->researchResultItems(data.Result.Para, back, rows, 1);
+    QCOMPARE(rows.size(), int(RESEARCH_PARA_COUNT));
+    for (int i = 0; i < RESEARCH_PARA_COUNT; ++i) {
+        QCOMPARE(rows.at(i).Name, SettingInterface::parameterName(STANDARD_PARA_COUNT + i));
+        QCOMPARE(rows.at(i).Result.toDouble(), sent.at(i));
+    }
+}
+
 void TestIntake::refreshOfTheShownPage_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("sample page") << 0 << QStringList {"sample S2 2024-03-01 11:00:00", "xb"};
-    QTest::newRow("review page") << 1 << QStringList {"review", "xb"};
-    QTest::newRow("QC page") << 2 << QStringList {"lj", "xb"};
-    QTest::newRow("setting page") << 3 << QStringList {"xb"};
+    // X-B: a new run, the same run again, a run of another lot only.
+    const QStringList xb = {"xb", "xb", "xb"};
+    QTest::newRow("sample page") << 0 << QStringList {"sample S2 2024-03-01 11:00:00"} + xb;
+    QTest::newRow("review page") << 1 << QStringList {"review"} + xb;
+    QTest::newRow("QC page") << 2 << QStringList {"lj"} + xb;
+    QTest::newRow("setting page") << 3 << xb;
 }
 
 void TestIntake::refreshOfTheShownPage()
@@ -406,6 +453,12 @@ void TestIntake::refreshOfTheShownPage()
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
     m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
     m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    // Batches that store nothing new but do not fail refresh as well.
+    m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    m_db->hub()->enqueueQcResult(qcRun("XB-7", 0, at("2024-03-01 12:30:00")), true);
+    m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+    QCOMPARE(m_db->count("E_QcXbResult"), 1);
     // An empty queue stores nothing and refreshes nothing.
     m_intake->dataUpdate(DATA_UPDATE_SAMPLES);
     m_intake->dataUpdate(7);

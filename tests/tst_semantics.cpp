@@ -161,6 +161,8 @@ private slots:
     void catalogueLists_data();
     void catalogueLists();
     void unitInUseFallbacks();
+    void missingUnitRows_data();
+    void missingUnitRows();
     void toBaseUnit_data();
     void toBaseUnit();
     void displayedValueTypedBack();
@@ -759,15 +761,16 @@ void TestSemantics::unitInUseFallbacks()
     QVERIFY(beyond.Unit.isNull());
     QCOMPARE(beyond.Factor, 0.0);
 
-    // Without cached unit rows nothing is in use.
+    // A parameter without a cached unit row shows in its first unit.
     QVector<ParaUnitInfo> units = m_settings->paraUnits();
     units[PARA_MCV].IsShow = false;
     units.resize(PARA_RBC);
     m_settings->setParaUnits(units);
     QCOMPARE(m_settings->shownParaIds().size(), int(PARA_RBC));
     QCOMPARE(m_settings->unitIndex(PARA_HGB), 0);
-    QVERIFY(m_settings->currentUnit(PARA_HGB).isNull());
-    QCOMPARE(m_settings->currentFactor(PARA_HGB), 0.0);
+    QCOMPARE(m_settings->currentUnit(PARA_HGB), QString("g/L"));
+    QCOMPARE(m_settings->currentFormat(PARA_HGB), QString("***"));
+    QCOMPARE(m_settings->currentFactor(PARA_HGB), 1.0);
     QCOMPARE(m_settings->baseDecimals(PARA_HGB), 0);
     QCOMPARE(m_settings->currentRegExp(PARA_HGB), QString("^\\d{0,3}$"));
     QCOMPARE(m_settings->baseDecimals(PARA_WBC), 2);
@@ -777,6 +780,46 @@ void TestSemantics::unitInUseFallbacks()
     m_settings->setParaUnits(units);
     QVERIFY(!m_settings->shownParaIds().contains(PARA_LYMPH_NUM));
     QVERIFY(m_settings->shownParaIds().contains(PARA_WBC));
+}
+
+void TestSemantics::missingUnitRows_data()
+{
+    QTest::addColumn<QList<int>>("dropped"); // ParaIDs without a row
+    QTest::newRow("table could not be read") << QList<int>();
+    QTest::newRow("RBC's row missing") << QList<int> {PARA_RBC};
+    QTest::newRow("last rows missing") << QList<int> {PARA_RBC, PARA_HGB, PARA_HCT, PARA_GKI};
+}
+
+void TestSemantics::missingUnitRows()
+{
+    QFETCH(QList<int>, dropped);
+
+    // HGB in g/dL and RBC in 10^12/L where they have a row; the rows after a
+    // missing one keep their own parameter.
+    QVector<ParaUnitInfo> units;
+    for (ParaUnitInfo unit : defaultParaUnits()) {
+        if (unit.ParaID == PARA_HGB)
+            unit.CurrentIndex = 1;
+        if (!dropped.contains(unit.ParaID))
+            units << unit;
+    }
+    if (dropped.isEmpty())
+        units.clear();
+    m_settings->setParaUnits(units);
+    auto hasRow = [&units](int index) {
+        return std::any_of(units.cbegin(), units.cend(), [index](const ParaUnitInfo &u) { return u.ParaID == index; });
+    };
+
+    SampleParameter result = normalResult();
+    result.Values[PARA_RBC] = 4.5;
+    result.Values[PARA_HGB] = 80.0;
+    const QString flags = result.ValueFlag;
+    QCOMPARE(m_settings->formatValue(PARA_RBC, 4.5, flags), QString("4.50"));
+    QCOMPARE(m_settings->formatValue(PARA_HGB, 80.0, flags), QString(hasRow(PARA_HGB) ? "8.0" : "80"));
+    QCOMPARE(m_settings->formatValue(PARA_HCT, 42.0, flags), QString("42.0"));
+    QCOMPARE(m_settings->formatValue(PARA_GKI, 3.0, flags), QString("3.0"));
+    // HGB 80 g/L is below the anemia threshold in any unit.
+    QVERIFY(m_settings->evaluateFlagWarnings(result).at(1).contains("Anemia"));
 }
 
 void TestSemantics::toBaseUnit_data()
@@ -1039,6 +1082,14 @@ void TestSemantics::pancytopenia_data()
     QTest::newRow("RBC shown equal") << 3.0 << 3.496 << 90.0 << '2' << defaults << QStringList();
     QTest::newRow("RBC one step below") << 3.0 << 3.49 << 90.0 << '2' << defaults << pancytopenia;
     QTest::newRow("WBC shown equal") << 3.996 << 3.0 << 90.0 << '2' << defaults << QStringList();
+    // Thresholds finer than the display are compared as shown: 3.504 shows
+    // as 3.50, equal to RBC 3.50.
+    QTest::newRow("RBC threshold finer than shown")
+        << 3.0 << 3.50 << 90.0 << '2' << QStringList({"4", "3.504", "100"}) << QStringList();
+    QTest::newRow("WBC threshold finer than shown")
+        << 3.0 << 3.0 << 90.0 << '2' << QStringList({"3.004", "3.5", "100"}) << QStringList();
+    QTest::newRow("PLT threshold finer than shown")
+        << 3.0 << 3.0 << 90.0 << '2' << QStringList({"4", "3.5", "90.4"}) << QStringList();
     QTest::newRow("WBC not valid") << 3.0 << 3.0 << 90.0 << '1' << defaults << QStringList();
     QTest::newRow("last after Leucopenia")
         << 2.0 << 3.0 << 90.0 << '3' << defaults << QStringList({"Leucopenia", "Pancytopenia"});

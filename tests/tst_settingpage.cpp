@@ -249,7 +249,7 @@ void TestSettingPage::enteringShowsGeneralTabAndAuxiliary()
     QCOMPARE(tabs->currentIndex(), 1);
 
     // Panels that record their hooks in place of the six real ones.
-    auto *stack = child<ComStackWgt>(&view, "stackedWidget");
+    auto *stack = child<ComStackWgt>(child<QWidget>(&view, "tabGeneral"), "stackedWidget");
     QCOMPARE(stack->count(), 6);
     QCOMPARE(stack->currentIndex(), 0);
     QStringList log;
@@ -446,7 +446,7 @@ void TestSettingPage::leavingWithChangedPortAsks()
     if (restarted)
         expected << "Restart success";
     QCOMPARE(answerer.texts(), expected);
-    QCOMPARE(child<ComStackWgt>(&view, "stackedWidget")->currentIndex(), 3);
+    QCOMPARE(child<ComStackWgt>(child<QWidget>(&view, "tabGeneral"), "stackedWidget")->currentIndex(), 3);
     const QString kept = restarted ? QString::number(newPort) : oldPort;
     QCOMPARE(stored("LISSetting/HostPort"), kept);
     QCOMPARE(QString::number(settings->lisSetting().HostPort), kept);

@@ -1,5 +1,6 @@
 #include "TestConnections.h"
 #include "TestProgramDir.h"
+#include "common/ParaIndex.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -13,6 +14,7 @@
 #include "setting/UserModel.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +90,7 @@ private slots:
     void loadReadsTheSettingsFile();
     void loadCachesTheSettingTables();
     void loadKeepsTablesThatCannotBeRead();
+    void loadWarnsOfMissingUnitRows();
     void modelLoaders();
     void sharedSettingsStayConsistentWhileSaved();
 
@@ -593,6 +596,28 @@ void TestSettings::loadKeepsTablesThatCannotBeRead()
     QVERIFY(settings->dictionary().contains(DICTIONARY_DEPARTMENT));
     QVERIFY(settings->dictionary().value(DICTIONARY_DEPARTMENT).isEmpty());
     QCOMPARE(settings->clinicians().size(), 2);
+}
+
+void TestSettings::loadWarnsOfMissingUnitRows()
+{
+    SettingInterface *settings = openHub();
+    QVERIFY(settings);
+    const QString allValid(STANDARD_PARA_COUNT, QLatin1Char('2'));
+
+    // A row is missing: said at start-up, and RBC shows in its first unit.
+    QVERIFY(execAll(
+        {"update E_ParaUnit set CurrentIndex = 1 where ParaID = 14", "delete from E_ParaUnit where ParaID = 13"}));
+    QTest::ignoreMessage(QtWarningMsg,
+        QRegularExpression(
+            "^E_ParaUnit holds 54 rows, not 55; parameters without a row \\(13\\) show in their first unit$"));
+    settings->loadSettings();
+    QCOMPARE(settings->paraUnits().size(), 54);
+    QCOMPARE(settings->formatValue(PARA_RBC, 4.5, allValid), QString("4.50"));
+    QCOMPARE(settings->formatValue(PARA_HGB, 135.0, allValid), QString("13.5"));
+
+    QVERIFY(execAll({"drop table E_ParaUnit"}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^E_ParaUnit could not be read"));
+    settings->loadSettings();
 }
 
 namespace {

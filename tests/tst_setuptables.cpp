@@ -812,6 +812,17 @@ void TestSetupTables::customParasAndRanges()
     QCOMPARE(stored.first().Upper, QStringLiteral("5"));
     QCOMPARE(stored.first().CusParaId, crp.ID);
 
+    // By parameter and group: a range built on a screen carries no row ID.
+    CusParaRangeInfo byGroup;
+    byGroup.RefGroupId = 0;
+    byGroup.Lower = QStringLiteral("2");
+    byGroup.Upper = QStringLiteral("8");
+    QVERIFY(ranges.updateByGroup(saa.ID, byGroup));
+    QVERIFY(ranges.selectAll(stored));
+    QCOMPARE(stored.last().CusParaId, saa.ID);
+    QCOMPARE(stored.last().Lower + "-" + stored.last().Upper, QStringLiteral("2-8"));
+    QCOMPARE(stored.first().Lower + "-" + stored.first().Upper, QStringLiteral("1-5"));
+
     QVector<CustomParaInfo> all;
     QVERIFY(paras.selectAll(all));
     QCOMPARE(all.size(), 2);

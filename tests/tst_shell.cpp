@@ -9,12 +9,14 @@
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
+#include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "lis/LisMonitor.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
 #include "widgets/ComStackWgt.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +33,9 @@
 #include <QPasswordDigestor>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -120,6 +125,7 @@ private slots:
     void programFilesAreForItsUserOnly();
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit();
+    void analyzerLinkWaitsForTheLogin();
 
     void loginChecksNameAndPassword();
     void navigateGeometry_data();
@@ -133,6 +139,8 @@ private slots:
     void deviceTypeChangeRewritesShownParameters();
     void deviceTypeChangeKeepsCacheWhenTableFails();
     void mainWindowLooksAsBound();
+    void navigationJoinSitsUnderEachButton_data();
+    void navigationJoinSitsUnderEachButton();
 
 private:
     // A program folder whose LIS server takes a port of the system's choosing.
@@ -319,6 +327,58 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QCOMPARE(shownPage, int(MainWindow::SamplePage));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("admin"));
     QVERIFY(!shownMainWindow());
+}
+
+void TestShell::analyzerLinkWaitsForTheLogin()
+{
+    // The analyzer software listens on a port the settings name.
+    QTcpServer analyzer;
+    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
+    makeProgramDir();
+    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
+    SingletonManager::resetForTests();
+    QSignalSpy attempts(hub()->lisMonitor(), &LisMonitor::sig_connectToTcpServer);
+
+    // While the login shows: no attempt made, none due, no connection.
+    int attemptsAtLogin = -1;
+    bool timerAtLogin = true;
+    bool connectedAtLogin = true;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        attemptsAtLogin = attempts.count();
+        timerAtLogin = hub()->lisMonitor()->reconnectTimerActive();
+        connectedAtLogin = analyzer.hasPendingConnections();
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+        return int(QDialog::Accepted);
+    });
+
+    // After it, the link comes up with the first tick; the main window is
+    // left once it has (or after a generous wait, failing below).
+    bool connectedAfterLogin = false;
+    QElapsedTimer waited;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        if (!waited.isValid())
+            waited.start();
+        connectedAfterLogin = analyzer.hasPendingConnections();
+        if (connectedAfterLogin || waited.elapsed() > 30000) {
+            poll.stop();
+            child<QPushButton>(window, "quitBtn")->click();
+        }
+    });
+    poll.start(20);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(attemptsAtLogin, 0);
+    QVERIFY(!timerAtLogin);
+    QVERIFY(!connectedAtLogin);
+    QVERIFY(connectedAfterLogin);
 }
 
 void TestShell::loginChecksNameAndPassword()
@@ -636,6 +696,50 @@ void TestShell::mainWindowLooksAsBound()
     QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);
     QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), checked);
     QCOMPARE(colourAt(navigate, belowButton(sampleBtn)), bar);
+}
+
+void TestShell::navigationJoinSitsUnderEachButton_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestShell::navigationJoinSitsUnderEachButton()
+{
+    QFETCH(QString, button);
+    openHub();
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *navigate = child<NavigateWgt>(&window, "navigateWgt");
+    auto *checked = child<QToolButton>(&window, qPrintable(button));
+    checked->click();
+
+    // The row between the buttons' bottom edge and the page area: the join
+    // is the run of the checked button's colour under the button. It reaches
+    // as far beyond the button's left edge as beyond its right edge.
+    const QImage shot = navigate->grab().toImage();
+    const QRect under = checked->geometry();
+    const int y = under.bottom() + 1;
+    auto isJoin = [&shot, y](int x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        const QColor join(0x96, 0xC3, 0xC7);
+        return qAbs(pixel.red() - join.red()) + qAbs(pixel.green() - join.green()) + qAbs(pixel.blue() - join.blue())
+            < 30;
+    };
+    QVERIFY(isJoin(under.center().x()));
+    int left = under.center().x();
+    while (left > 0 && isJoin(left - 1))
+        --left;
+    int right = under.center().x();
+    while (right < shot.width() - 1 && isJoin(right + 1))
+        ++right;
+    const int overLeft = under.left() - left;
+    const int overRight = right - under.right();
+    QVERIFY2(qAbs(overLeft - overRight) <= 1 && overLeft >= 0 && overLeft <= navigate->geometryInfo().Radius,
+        qPrintable(
+            QStringLiteral("button %1-%2, join %3-%4").arg(under.left()).arg(under.right()).arg(left).arg(right)));
 }
 
 QTEST_MAIN(TestShell)

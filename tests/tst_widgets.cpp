@@ -77,9 +77,12 @@ QColor pixelAt(QWidget *widget, QPoint point)
     return widget->grab().toImage().pixelColor(point);
 }
 
-QMouseEvent mouseAt(QEvent::Type type, QPoint screen, Qt::MouseButtons buttons)
+// A mouse event for widget at a point of the screen.
+QMouseEvent mouseAt(QWidget *widget, QEvent::Type type, QPoint screen, Qt::MouseButtons buttons)
 {
-    return QMouseEvent(type, QPointF(0, 0), QPointF(0, 0), QPointF(screen), Qt::LeftButton, buttons, Qt::NoModifier);
+    const QPointF local = widget->mapFromGlobal(screen);
+    return QMouseEvent(
+        type, local, widget->window()->mapFromGlobal(screen), QPointF(screen), Qt::LeftButton, buttons, Qt::NoModifier);
 }
 
 } // namespace
@@ -370,23 +373,25 @@ void TestWidgets::titleBarDrags()
     QWidget *content = box.contentWidget();
 
     // Pressing in the content area moves nothing.
-    auto press = mouseAt(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton);
-    auto drag = mouseAt(QEvent::MouseMove, QPoint(470, 260), Qt::LeftButton);
-    auto release = mouseAt(QEvent::MouseButtonRelease, QPoint(470, 260), Qt::NoButton);
+    const QPoint grip = start + QPoint(200, 15);
+    const QPoint to = grip + QPoint(70, -40);
+    auto press = mouseAt(content, QEvent::MouseButtonPress, start + QPoint(200, 100), Qt::LeftButton);
+    auto drag = mouseAt(content, QEvent::MouseMove, start + QPoint(270, 60), Qt::LeftButton);
+    auto release = mouseAt(content, QEvent::MouseButtonRelease, start + QPoint(270, 60), Qt::NoButton);
     QApplication::sendEvent(content, &press);
     QApplication::sendEvent(content, &drag);
     QApplication::sendEvent(content, &release);
     QCOMPARE(box.frameGeometry().topLeft(), start);
 
     // The title bar moves the box by exactly the mouse's travel.
-    auto titlePress = mouseAt(QEvent::MouseButtonPress, QPoint(400, 300), Qt::LeftButton);
-    auto titleDrag = mouseAt(QEvent::MouseMove, QPoint(470, 260), Qt::LeftButton);
-    auto titleRelease = mouseAt(QEvent::MouseButtonRelease, QPoint(470, 260), Qt::NoButton);
+    auto titlePress = mouseAt(titleBar, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    auto titleDrag = mouseAt(titleBar, QEvent::MouseMove, to, Qt::LeftButton);
+    auto titleRelease = mouseAt(titleBar, QEvent::MouseButtonRelease, to, Qt::NoButton);
     QApplication::sendEvent(titleBar, &titlePress);
     QApplication::sendEvent(titleBar, &titleDrag);
     QCOMPARE(box.frameGeometry().topLeft(), start + QPoint(70, -40));
     QApplication::sendEvent(titleBar, &titleRelease);
-    auto after = mouseAt(QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
+    auto after = mouseAt(titleBar, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton);
     QApplication::sendEvent(titleBar, &after);
     QCOMPARE(box.frameGeometry().topLeft(), start + QPoint(70, -40));
     box.close();

@@ -33,7 +33,7 @@ LoginDialog::~LoginDialog() = default;
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->title && m_drag.handle(this, event))
+    if (watched == m_ui->title && m_drag.handle(this, m_ui->title, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

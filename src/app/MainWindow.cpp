@@ -12,6 +12,7 @@
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
 #include "qc/QcView.h"
+#include "review/ReviewView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -110,8 +111,10 @@ void MainWindow::initConnect()
     hooks.currentPage = [this] {
         return m_currentIndex;
     };
-    // The pages join as they are built: SampleView::updateWgt (showSample)
-    // and ReviewView::refreshCurrentTab (refreshReview).
+    // The pages join as they are built: SampleView::updateWgt (showSample).
+    hooks.refreshReview = [this] {
+        m_ui->review->refreshCurrentTab();
+    };
     QcView *qc = m_ui->qc;
     hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
         return qc->isQcCapacityFull(fileNos);

@@ -1,5 +1,6 @@
 #include "app/NavigateWgt.h"
 
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -33,10 +34,16 @@ void NavigateWgt::paintEvent(QPaintEvent *event)
         return;
 
     const NavigateGeometryInfo &g = m_geometry;
-    // The buttons sit 2 px further apart than the layout spacing says.
-    const qreal x0 = g.Left + (g.Spacing + g.ItemWidth + 2) * m_paintIndex + 1;
-    const qreal width = g.ItemWidth;
-    const qreal y = g.ItemHeight + g.Top - g.Inset;
+    // Under the checked button as laid out; the computed place only serves a
+    // strip whose layout holds no such button.
+    qreal x0 = g.Left + (g.Spacing + g.ItemWidth) * m_paintIndex;
+    qreal width = g.ItemWidth;
+    qreal y = g.ItemHeight + g.Top - g.Inset;
+    if (const QWidget *button = itemWidget(m_paintIndex)) {
+        x0 = button->x();
+        width = button->width();
+        y = button->y() + button->height() - g.Inset;
+    }
     const qreal r = g.Radius;
 
     // From the button's lower part down into the page area, widening with a
@@ -54,4 +61,20 @@ void NavigateWgt::paintEvent(QPaintEvent *event)
     painter.setPen(QPen(JoinColor, 1, Qt::SolidLine));
     painter.setBrush(JoinColor);
     painter.drawPath(path);
+}
+
+QWidget *NavigateWgt::itemWidget(int index) const
+{
+    const QLayout *strip = layout();
+    if (!strip || index < 0)
+        return nullptr;
+    int position = 0;
+    for (int i = 0; i < strip->count(); ++i) {
+        QWidget *widget = strip->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        if (position++ == index)
+            return widget;
+    }
+    return nullptr;
 }

@@ -31,6 +31,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The widget at position index among the widgets of the strip's layout.
+    QWidget *itemWidget(int index) const;
+
     int m_currentIndex = -1;
     int m_paintIndex = -1;
     int m_mode = 0;

@@ -416,8 +416,13 @@ void ResultIntake::storeXbRuns()
                     << "dropped; only lot" << kXbLotNo << "is stored";
     }
 
-    if (runs.isEmpty())
+    if (runs.isEmpty()) {
+        // Nothing to store and nothing failed: refreshed as after every batch
+        // that did not fail.
+        if (m_hooks.xbResultsStored)
+            m_hooks.xbResultsStored();
         return;
+    }
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary

@@ -13,6 +13,7 @@
 #include "setting/UserModel.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QReadLocker>
 #include <QWriteLocker>
 
@@ -188,6 +189,28 @@ QMap<int, QStringList> SettingInterface::flagSymbolMap() const
 
 // ---- Cached setting tables ----
 
+void SettingInterface::loadParaUnits()
+{
+    // Parameters without a row show in their first unit; say so, since
+    // values would then read in another unit than the laboratory chose.
+    if (!ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).selectAll(m_paraUnits)) {
+        qWarning().noquote() << "E_ParaUnit could not be read: parameters without a unit row show in their first unit";
+        return;
+    }
+    QStringList missing;
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        if (!unitRow(index))
+            missing << QString::number(index);
+    }
+    if (m_paraUnits.size() != PARA_COUNT || !missing.isEmpty())
+        qWarning().noquote() << QStringLiteral("E_ParaUnit holds %1 rows, not %2; parameters without a row (%3) show "
+                                               "in their first unit")
+                                    .arg(m_paraUnits.size())
+                                    .arg(PARA_COUNT)
+                                    .arg(missing.isEmpty() ? QStringLiteral("none")
+                                                           : missing.join(QStringLiteral(", ")));
+}
+
 QVector<ParaUnitInfo> SettingInterface::paraUnits() const
 {
     return m_paraUnits;
@@ -336,7 +359,7 @@ void SettingInterface::loadSettings()
     // it to the hub's settings object; a table that cannot be read stays as it
     // was. Only the parameter units are read here directly.
     PatientInfoSetupModel().load();
-    ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).selectAll(m_paraUnits);
+    loadParaUnits();
     RefGroupModel().load();
     UserModel().load();
     DictionaryModel().load();

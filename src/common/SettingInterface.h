@@ -287,7 +287,11 @@ private:
     int m_dateFormat = 0;
 
     // ---- Units, flags and result rows ----
-    bool hasUnitRow(int index) const;
+    // Reads E_ParaUnit into the cache; logs a table that cannot be read or
+    // lacks rows.
+    void loadParaUnits();
+    // The cached unit row of the parameter index; nullptr when there is none.
+    const ParaUnitInfo *unitRow(int index) const;
     // The value as displayed in the unit in use, read back ("*****" reads 0).
     double displayedValue(int index, double value) const;
     // The first cached group with that GroupID, deleted ones included.

@@ -61,50 +61,49 @@ QVector<double> SettingInterface::valueRange(int index)
 
 // ---- The unit in use ----
 
-bool SettingInterface::hasUnitRow(int index) const
+const ParaUnitInfo *SettingInterface::unitRow(int index) const
 {
-    return index >= 0 && index < m_paraUnits.size();
+    // The rows come in ParaID order; a missing row moves the later ones up,
+    // so a row is taken by its ParaID, not by its position alone.
+    if (index >= 0 && index < m_paraUnits.size() && m_paraUnits.at(index).ParaID == index)
+        return &m_paraUnits.at(index);
+    for (const ParaUnitInfo &unit : m_paraUnits) {
+        if (unit.ParaID == index)
+            return &unit;
+    }
+    return nullptr;
 }
 
+// A parameter without a row is shown in its first unit, never with factor 0
+// (every value "0", every flag silent).
 int SettingInterface::unitIndex(int index) const
 {
-    if (!hasUnitRow(index))
-        return 0;
-    return m_paraUnits.at(index).CurrentIndex;
+    const ParaUnitInfo *row = unitRow(index);
+    return row ? row->CurrentIndex : 0;
 }
 
 QString SettingInterface::currentUnit(int index) const
 {
-    if (!hasUnitRow(index))
-        return QString();
     return unitNames(index).value(unitIndex(index));
 }
 
 QString SettingInterface::currentFormat(int index) const
 {
-    if (!hasUnitRow(index))
-        return QString();
     return unitFormats(index).value(unitIndex(index));
 }
 
 double SettingInterface::currentFactor(int index) const
 {
-    if (!hasUnitRow(index))
-        return 0.0;
     return unitFactors(index).value(unitIndex(index), 0.0);
 }
 
 int SettingInterface::currentDecimals(int index) const
 {
-    if (!hasUnitRow(index))
-        return 0;
     return unitDecimals(index).value(unitIndex(index), 0);
 }
 
 int SettingInterface::baseDecimals(int index) const
 {
-    if (!hasUnitRow(index))
-        return 0;
     return unitDecimals(index).value(0, 0);
 }
 

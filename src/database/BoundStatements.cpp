@@ -11,6 +11,14 @@ bool execBound(QSqlQuery &query, const QString &statement, const QVariantList &v
     return query.exec();
 }
 
+bool endTransaction(QSqlDatabase db, bool written)
+{
+    if (written && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
 bool runBatchUpdate(QSqlDatabase db, const QString &statement, const QVector<QVariantList> &columns)
 {
     if (columns.isEmpty() || columns.first().isEmpty())

@@ -20,3 +20,7 @@ bool execBound(QSqlQuery &query, const QString &statement, const QVariantList &v
 // batch that cannot commit is rolled back and no transaction stays open. An empty batch
 // executes nothing and succeeds.
 bool runBatchUpdate(QSqlDatabase db, const QString &statement, const QVector<QVariantList> &columns);
+
+// Ends the transaction open on db: commits when every write succeeded, rolls
+// back otherwise or when the commit fails. True when committed.
+bool endTransaction(QSqlDatabase db, bool written);

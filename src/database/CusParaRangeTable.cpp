@@ -23,6 +23,14 @@ bool CusParaRangeTable::update(const CusParaRangeInfo &range)
         {limitToStore(range.Lower), limitToStore(range.Upper), range.ID});
 }
 
+bool CusParaRangeTable::updateByGroup(int cusParaId, const CusParaRangeInfo &range)
+{
+    QSqlQuery query(m_db);
+    return execBound(query,
+        QStringLiteral("update E_CusParaRange set Lower = ?, Upper = ? where CusParaId = ? and RefGroupId = ?;"),
+        {limitToStore(range.Lower), limitToStore(range.Upper), cusParaId, range.RefGroupId});
+}
+
 bool CusParaRangeTable::deleteByRefGroupId(int refGroupId)
 {
     QSqlQuery query(m_db);

@@ -18,6 +18,10 @@ public:
     bool insert(int cusParaId, const CusParaRangeInfo &range);
     // Writes the two limits of the row with the record's ID.
     bool update(const CusParaRangeInfo &range);
+    // Writes the two limits of the row of this parameter and the record's
+    // reference group: a range inserted earlier is found although insert
+    // does not read its ID back.
+    bool updateByGroup(int cusParaId, const CusParaRangeInfo &range);
     bool deleteByRefGroupId(int refGroupId);
     bool deleteByCusParaId(int cusParaId);
     // found tells whether a row holds the pair; the result whether the query ran.

@@ -196,15 +196,22 @@ void LisClient::appendOrc(const SampleInfo &info, bool placer)
     appendSegment(orc.toString());
 }
 
-void LisClient::appendObx(LisObsId id, const QString &value, const QString &units)
+bool LisClient::numberedObx(LisObsId id, ObxSegment &obx)
 {
     LisObsCodeInfo entry(OBS_NAME_ONLY, QString(), QString(), QStringList());
     if (!lisObsCodeById(id, entry))
-        return;
-    ObxSegment obx;
+        return false;
     obx.SetId = QString::number(m_setIds.Obx++);
     obx.ValueType = entry.ValueType;
     obx.ObservationIdentifier = lisObsCodeText(entry);
+    return true;
+}
+
+void LisClient::appendObx(LisObsId id, const QString &value, const QString &units)
+{
+    ObxSegment obx;
+    if (!numberedObx(id, obx))
+        return;
     obx.ObservationValue = value;
     obx.Units = units;
     appendSegment(obx.toString());
@@ -212,13 +219,9 @@ void LisClient::appendObx(LisObsId id, const QString &value, const QString &unit
 
 void LisClient::appendBase64Obx(LisObsId id, const QString &lead, const QByteArray &base64)
 {
-    LisObsCodeInfo entry(OBS_NAME_ONLY, QString(), QString(), QStringList());
-    if (!lisObsCodeById(id, entry))
-        return;
     ObxSegment obx;
-    obx.SetId = QString::number(m_setIds.Obx++);
-    obx.ValueType = entry.ValueType;
-    obx.ObservationIdentifier = lisObsCodeText(entry);
+    if (!numberedObx(id, obx))
+        return;
     obx.ObservationValue = lead;
     const QByteArray text = obx.toString().toUtf8();
     // The value (OBX-5) ends at the sixth separator; the Base64 bytes go in

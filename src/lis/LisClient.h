@@ -193,6 +193,9 @@ private:
     void appendObr(const SampleInfo &info);
     void appendOrc(const SampleInfo &info, bool placer);
     // One OBX of a table observation; nothing when the table has no such id.
+    // An OBX of a table observation with its set id, value type and
+    // identifier; false (and no set id used) for an id the table lacks.
+    bool numberedObx(LisObsId id, ObxSegment &obx);
     void appendObx(LisObsId id, const QString &value, const QString &units);
     // appendObx with the value lead + base64, written as bytes: the long
     // Base64 values of curves and points go into the message without a

@@ -50,6 +50,8 @@ public:
 
     // The port the server listens on (0 when it cannot listen).
     quint16 serverListeningPort() const;
+    // Whether the reconnect timer runs, i.e. connect attempts are made.
+    bool reconnectTimerActive() const { return m_reconnectTimer.isActive(); }
     // Whether the outbound link is up, as last reported.
     bool isConnected() const { return m_connected; }
 

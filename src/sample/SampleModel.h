@@ -7,7 +7,11 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QModelIndexList>
+#include <QPixmap>
+#include <QStringList>
+#include <QVector>
 
+class CustomParaPanel;
 class SampleTable;
 
 // The sample list of the Sample page (mode 0: one day, every row loaded, six
@@ -77,6 +81,43 @@ public:
     // false when a write failed (everything then stays), true otherwise, also
     // when the condition selected nothing.
     bool deleteSamples(const QList<int> &ids, bool byCondition, const SampleCondition &condition);
+
+    // ---- Report rows (SampleReportRows.cpp) ----
+    //
+    // The samples an operator prints, previews or sends, each with its result
+    // and its rows: for OPERATE_PRINT and OPERATE_PRINT_PREVIEW the report's
+    // lines (shown parameters, custom parameters when a panel is given,
+    // pictures, flag-warning messages), for OPERATE_COMM the rows and the
+    // result in the form sent to the LIS. The three lists run in parallel.
+    // GUI thread only: the pictures are drawn with widgets off screen.
+
+    // The samples with those Ids, in list order; an Id whose sample or result
+    // cannot be read is left out. False only for an empty Id list.
+    static bool collectSamplesByIds(OperateType type, const QList<int> &ids, QList<SampleInfo> &samples,
+        QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel);
+    // Every sample of the condition (Id descending), each with its last
+    // result row; a sample without a result is left out. False when a read
+    // fails (what was collected before stays).
+    static bool collectSamplesByCondition(OperateType type, const SampleCondition &condition,
+        QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows,
+        const CustomParaPanel *customPanel);
+    // Appends the rows of one sample built from its 55 result rows (29
+    // standard, 26 research); for OPERATE_COMM the result is turned into the
+    // sent form as well. Any other type appends nothing.
+    static void buildPrintData(OperateType type, const SampleInfo &sample, SampleResultData &result,
+        QVector<ResultItemInfo> items, QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel);
+    // The 180 x 100 report picture of histogram type 0 WBC, 1 RBC, 2 PLT:
+    // the stored picture when the result has one, else the drawn histogram.
+    static QPixmap histogramPixmap(int type, const SampleResultData &result);
+    // The 280 x 120 report picture of the WBC histogram of a five-part
+    // result: the stored picture, else the curve counted from its BASO cells
+    // up to xMaximum, cells below minimum not counted.
+    static QPixmap wbcBasoPixmap(const SampleResultData &result, int xMaximum, int minimum);
+    // Appends rows[ids[k]] for each k in order; ids outside rows are passed over.
+    static void pickShownRows(
+        const QVector<ResultItemInfo> &rows, const QVector<int> &ids, QVector<ResultItemInfo> &out);
+    // Appends the names joined by ",", without a trailing ",".
+    static void joinWarnings(const QStringList &names, QString &out);
 
     int totalCount() const { return m_totalCount; }
     int currentPage() const { return m_currentPage; }

@@ -1,6 +1,7 @@
 #include "widgets/BaseDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,6 +87,8 @@ QString BaseDialog::title() const
 
 void BaseDialog::exec()
 {
+    if (!testAttribute(Qt::WA_Moved))
+        centreOnActiveWindow(this);
     show();
     if (!m_loop)
         m_loop = new QEventLoop(this);
@@ -92,6 +96,27 @@ void BaseDialog::exec()
         scheduleTestAnswer(
             this, [this] { return testAnswerText(); }, [this](int answer) { applyTestAnswer(answer); });
     m_loop->exec(QEventLoop::DialogExec);
+}
+
+void BaseDialog::centreOnActiveWindow(QWidget *dialog)
+{
+    if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    QWidget *anchor = dialog->parentWidget() ? dialog->parentWidget()->window() : QApplication::activeWindow();
+    if (anchor == dialog || (anchor && !anchor->isVisible()))
+        anchor = nullptr;
+    QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect placed(QPoint(), dialog->frameGeometry().size());
+    placed.moveCenter(anchor ? anchor->frameGeometry().center() : available.center());
+    // Wholly on the screen, the title bar above all.
+    placed.moveRight(qMin(placed.right(), available.right()));
+    placed.moveBottom(qMin(placed.bottom(), available.bottom()));
+    placed.moveLeft(qMax(placed.left(), available.left()));
+    placed.moveTop(qMax(placed.top(), available.top()));
+    dialog->move(placed.topLeft());
 }
 
 void BaseDialog::setTestAnswerer(TestAnswerer answerer)
@@ -124,13 +149,16 @@ int BaseDialog::execDialog(QDialog *dialog)
         };
         scheduleTestAnswer(dialog, text, apply);
     }
+    // A message box sizes itself as it shows, and centres itself then.
+    if (!dialog->testAttribute(Qt::WA_Moved) && !qobject_cast<QMessageBox *>(dialog))
+        centreOnActiveWindow(dialog);
     // Qualified: ComDialog routes its own exec here.
     return dialog->QDialog::exec();
 }
 
 bool BaseDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_titleBar && m_drag.handle(this, event))
+    if (watched == m_titleBar && m_drag.handle(this, m_titleBar, event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -39,14 +39,24 @@ public:
     QString title() const;
 
     // Shows the dialog and runs its event loop until the dialog is closed.
+    // A dialog that was never placed is centred on its parent's window, else
+    // on the active window, else on the screen.
     void exec();
 
     // Installs the test answerer; an empty function removes it.
     static void setTestAnswerer(TestAnswerer answerer);
     static TestAnswerer testAnswerer();
     // Runs QDialog::exec of dialog through the test seam; the answerer sees
-    // the text of a QMessageBox and the window title of other dialogs.
+    // the text of a QMessageBox and the window title of other dialogs. A
+    // dialog that was never placed is centred as exec does.
     static int execDialog(QDialog *dialog);
+
+    // Moves a window that is about to show to the centre of its parent's
+    // window, else of the active window, else of the screen, wholly on the
+    // screen. Placed by the program, the window also stays where the window
+    // manager is told, so its position reads right for a later drag or a
+    // box centred on it.
+    static void centreOnActiveWindow(QWidget *dialog);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -46,7 +46,7 @@ int ComDialog::exec()
 
 bool ComDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_titleBar && m_drag.handle(this, event))
+    if (watched == m_titleBar && m_drag.handle(this, m_titleBar, event))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -3,20 +3,19 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-bool TitleBarDrag::handle(QWidget *window, QEvent *event)
+bool TitleBarDrag::handle(QWidget *window, QWidget *bar, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressed = true;
-        m_pressGlobal = mouse->screenPos().toPoint();
-        m_pressTopLeft = window->frameGeometry().topLeft();
+        m_pressOffset = bar->mapTo(window, mouse->pos());
         return true;
     }
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_pressed)
-            window->move(m_pressTopLeft + (mouse->screenPos().toPoint() - m_pressGlobal));
+            window->move(mouse->screenPos().toPoint() - m_pressOffset);
         return true;
     }
     case QEvent::MouseButtonRelease:

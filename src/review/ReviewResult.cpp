@@ -1,0 +1,136 @@
+#include "review/ReviewResult.h"
+
+#include "sample/SampleModel.h"
+#include "widgets/Messagebox.h"
+
+#include "ui_ReviewResult.h"
+
+#include <QIcon>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+ReviewResult::ReviewResult(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::ReviewResult>())
+{
+    m_ui->setupUi(this);
+    m_model = new SampleModel(SampleModel::MODE_REVIEW_LIST, this);
+    m_ui->tableView->setModel(m_model);
+    m_ui->tableView->setMutiSelect(true);
+
+    m_ui->leftBtn->setIcon(QIcon(QStringLiteral(":/resource/img/leftleft.png")));
+    m_ui->preBtn->setIcon(QIcon(QStringLiteral(":/resource/img/left.png")));
+    m_ui->nextBtn->setIcon(QIcon(QStringLiteral(":/resource/img/right.png")));
+    m_ui->rightBtn->setIcon(QIcon(QStringLiteral(":/resource/img/rightright.png")));
+
+    connect(m_ui->tableView, &CusMutiSelectTableView::itemClickedSignal, this, &ReviewResult::tableViewClickedSlot);
+    connect(m_ui->tableView, &CusMutiSelectTableView::selectedIndex, m_model, &SampleModel::updateTableViewSelected);
+    connect(m_model, &SampleModel::itemDelete, this, &ReviewResult::itemDelete);
+    connect(m_ui->leftBtn, &QPushButton::clicked, this, [this] { moveToPage(std::max(currentPage() - 5, 0)); });
+    connect(m_ui->preBtn, &QPushButton::clicked, this, [this] { moveToPage(currentPage() - 1); });
+    connect(m_ui->nextBtn, &QPushButton::clicked, this, [this] { moveToPage(currentPage() + 1); });
+    connect(m_ui->rightBtn, &QPushButton::clicked, this,
+        [this] { moveToPage(std::min(currentPage() + 5, std::max(pageCount() - 1, 0))); });
+}
+
+ReviewResult::~ReviewResult() = default;
+
+void ReviewResult::loadList(const SampleCondition &condition, int offset, bool searchList)
+{
+    m_condition = condition;
+    m_searchList = searchList;
+    m_model->query(condition, offset, searchList);
+}
+
+int ReviewResult::pageCount() const
+{
+    const int size = pageSize();
+    if (size <= 0)
+        return 0;
+    return (m_model->totalCount() + size - 1) / size;
+}
+
+void ReviewResult::updatePageInfo()
+{
+    const bool paged = pageSize() > 0;
+    const int pages = pageCount();
+    const int page = currentPage();
+    m_ui->preBtn->setEnabled(paged && page > 0);
+    m_ui->leftBtn->setEnabled(paged && page > 0);
+    m_ui->nextBtn->setEnabled(paged && page < pages - 1);
+    m_ui->rightBtn->setEnabled(paged && pages - 1 - page > 4);
+    if (!paged)
+        return;
+    m_ui->pageLabel->setText(QStringLiteral("%1/%2").arg(page + 1).arg(pages == 0 ? 1 : pages));
+}
+
+void ReviewResult::moveToPage(int page)
+{
+    setCurrentPage(page);
+    loadList(m_condition, page * pageSize(), m_searchList);
+    updatePageInfo();
+}
+
+void ReviewResult::setPageSize(int rows)
+{
+    m_model->setPageSize(std::max(rows, 0));
+}
+
+int ReviewResult::pageSize() const
+{
+    return m_model->pageSize();
+}
+
+int ReviewResult::currentPage() const
+{
+    return m_model->currentPage();
+}
+
+void ReviewResult::setCurrentPage(int page)
+{
+    m_model->setCurrentPage(page);
+}
+
+QList<int> ReviewResult::selectedIds() const
+{
+    return m_model->selectedIds();
+}
+
+void ReviewResult::clearList()
+{
+    m_model->clear();
+    // The model tells no view about it; the emptied rows are drawn blank.
+    m_ui->tableView->viewport()->update();
+}
+
+void ReviewResult::clearSelection()
+{
+    m_ui->tableView->clearSelection();
+}
+
+void ReviewResult::tableViewClickedSlot(QModelIndex index)
+{
+    const int row = index.isValid() ? index.row() : -1;
+    if (row < 0 || row >= m_model->rows().size()) {
+        clearSelection();
+        m_model->updateTableViewSelected({});
+    }
+    if (index.isValid() && m_ui->tableView->selectionModel()->isSelected(index) && row < m_model->rows().size())
+        emit tableItemClicked(m_model->rows().at(row));
+    else
+        emit clearWgtInfo();
+    emit isItemClicked(!m_model->selectedIds().isEmpty());
+}
+
+void ReviewResult::confirmDelete(OperateCount count, const SampleCondition &condition)
+{
+    Messagebox box;
+    box.setCancelVisible(true);
+    box.setText(QObject::tr("Confirm deletion?"));
+    const QList<int> ids = selectedIds();
+    const bool byCondition = count == OPERATE_COUNT_ALL;
+    connect(&box, &Messagebox::okSignal, this, [this, ids, byCondition, condition] {
+        if (!m_model->deleteSamples(ids, byCondition, condition))
+            Messagebox::inform(QObject::tr("Delete failed!"));
+    });
+    box.exec();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/SampleRecords.h"
+#include "common/ValueSets.h"
+#include "database/SampleCondition.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QWidget>
+
+#include <memory>
+
+class SampleModel;
+
+namespace Ui {
+class ReviewResult;
+}
+
+// One list tab of the Review page: a page of samples of a condition, newest
+// first, with the pager under it, and the batch operations (print, preview,
+// send, delete) on the selected samples or on every sample of the
+// condition.
+class ReviewResult : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReviewResult)
+
+public:
+    explicit ReviewResult(QWidget *parent = nullptr);
+    ~ReviewResult() override;
+
+    // Stores the condition and the flag, then reads the page at offset.
+    void loadList(const SampleCondition &condition, int offset, bool searchList);
+    // Enables the page moves and shows "page/pages" for the loaded list.
+    void updatePageInfo();
+
+    // A page size below 0 counts as 0 (no rows).
+    void setPageSize(int rows);
+    int pageSize() const;
+    int currentPage() const;
+    void setCurrentPage(int page);
+    QList<int> selectedIds() const;
+    // Empties the list: count and page index 0, no rows, no selection.
+    void clearList();
+    void clearSelection();
+
+    // Asks "Confirm deletion?" and deletes on "ok".
+    void confirmDelete(OperateCount count, const SampleCondition &condition);
+
+    SampleModel *model() const { return m_model; }
+    SampleCondition condition() const { return m_condition; }
+
+signals:
+    void tableItemClicked(SampleInfo info);
+    void clearWgtInfo();
+    void isItemClicked(bool clicked);
+    void itemDelete();
+
+public slots:
+    void tableViewClickedSlot(QModelIndex index);
+
+private:
+    // Reads page `page` of the stored condition and updates the pager.
+    void moveToPage(int page);
+    int pageCount() const;
+
+    std::unique_ptr<Ui::ReviewResult> m_ui;
+    SampleModel *m_model = nullptr;
+    SampleCondition m_condition;
+    bool m_searchList = false;
+};

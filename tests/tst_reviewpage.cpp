@@ -1,0 +1,517 @@
+#include "DefaultParaUnits.h"
+#include "DialogAnswerer.h"
+#include "HubDatabaseFixture.h"
+#include "app/MainWindow.h"
+#include "common/SettingFile.h"
+#include "common/ValueSets.h"
+#include "database/SampleTable.h"
+#include "review/OperatorInfoDlg.h"
+#include "review/ReviewResult.h"
+#include "review/ReviewView.h"
+#include "review/SearchDlg.h"
+#include "sample/PatientInfoPanel.h"
+#include "sample/SampleModel.h"
+#include "widgets/CusMutiSelectTableView.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QDate kDay(2024, 3, 1);
+
+QDateTime onDay(const QDate &day, int minute = 0)
+{
+    return QDateTime(day, QTime(8, 0).addSecs(minute * 60), Qt::LocalTime);
+}
+
+template<typename T> T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+// The pager of a list as the operator sees it: the label, then which of
+// leftBtn, preBtn, nextBtn, rightBtn are enabled ("1" or "0").
+QString pagerState(ReviewResult *list)
+{
+    QString state = child<QLabel>(list, "pageLabel")->text() + QLatin1Char(' ');
+    for (const char *name : {"leftBtn", "preBtn", "nextBtn", "rightBtn"})
+        state += child<QPushButton>(list, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return state;
+}
+
+// Runs the operation-choice dialog that the action opens: picks "All" or
+// leaves "Selected", then presses ok.
+DialogAnswerer::Action chooseRows(bool all)
+{
+    return [all](QWidget *dialog) {
+        if (all)
+            child<QRadioButton>(dialog, "allRadio")->setChecked(true);
+        child<QPushButton>(dialog, "okBtn")->click();
+        return int(QDialog::Accepted);
+    };
+}
+} // namespace
+
+class TestReviewPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void operatorDialogTitles_data();
+    void operatorDialogTitles();
+    void operatorDialogAnswers();
+    void searchDialogCondition();
+    void searchDialogRefusesEndBeforeStart();
+
+    void paging_data();
+    void paging();
+    void pageSizeNotANumberShowsNoRows();
+    void tabs();
+    void clicksShowTheSample();
+    void leavingForgetsTheSearch();
+    void deleteSelectedNeedsASelection();
+    void deleteAllEmptiesTheStore();
+    void searchMatchesExactText();
+    void secondSearchOpensAtFirstPage();
+    void mainWindowRefreshesTheReviewList();
+
+private:
+    // Samples measured on day, one a minute, in one statement; returns the
+    // first Id. State and name for all of them.
+    int addSamples(int count, int state = 0, const QDate &day = kDay, const QString &name = QString());
+    void enter(int pageSize = 100);
+    ReviewResult *current() const { return m_view->list(m_view->currentTabIndex()); }
+    void clickRow(ReviewResult *list, int row);
+    void openSearch(const QDate &from, const QDate &to, const QString &name = QString());
+
+    std::unique_ptr<HubDatabaseFixture> m_db;
+    std::unique_ptr<ReviewView> m_view;
+};
+
+void TestReviewPage::init()
+{
+    m_db = std::make_unique<HubDatabaseFixture>();
+    QVERIFY(m_db->isValid());
+    m_db->settings()->setParaUnits(defaultParaUnits());
+}
+
+void TestReviewPage::cleanup()
+{
+    m_view.reset();
+    m_db.reset();
+}
+
+int TestReviewPage::addSamples(int count, int state, const QDate &day, const QString &name)
+{
+    const int before = m_db->scalar("select coalesce(max(Id), 0) from E_Sample").toInt();
+    QSqlQuery query(m_db->db());
+    query.prepare("with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                  "insert into E_Sample (SampleNo, Name, OperateTime, Mode, BloodPattern, RefGroup, State, Match) "
+                  "select printf('S%04d', i), ?, ? + i * 60, 0, 1, 0, ?, 1 from n");
+    query.addBindValue(count);
+    query.addBindValue(name);
+    query.addBindValue(onDay(day).toSecsSinceEpoch());
+    query.addBindValue(state);
+    if (!query.exec())
+        qWarning() << query.lastError().text();
+    return before + 1;
+}
+
+void TestReviewPage::enter(int pageSize)
+{
+    SettingFile::writeValue(
+        QString::fromLatin1(SettingFile::FileName), "NumberSetting/ReviewPageShowNum", QString::number(pageSize));
+    if (!m_view) {
+        m_view = std::make_unique<ReviewView>();
+        m_view->resize(1168, 641);
+        m_view->show();
+    }
+    m_view->enterPage();
+}
+
+void TestReviewPage::clickRow(ReviewResult *list, int row)
+{
+    auto *view = child<CusMutiSelectTableView>(list, "tableView");
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void TestReviewPage::openSearch(const QDate &from, const QDate &to, const QString &name)
+{
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        child<QDateEdit>(dialog, "startDate")->setDate(from);
+        child<QDateEdit>(dialog, "endDate")->setDate(to);
+        child<QLineEdit>(dialog, "nameEdit")->setText(name);
+        child<QPushButton>(dialog, "okBtn")->click();
+        return int(QDialog::Accepted);
+    });
+    child<QPushButton>(m_view.get(), "searchBtn")->click();
+    QCOMPARE(answerer.shownCount(), 1);
+}
+
+// ---- Operation-choice dialog ----
+
+void TestReviewPage::operatorDialogTitles_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("audit") << 0 << "Audit";
+    QTest::newRow("print") << 1 << "Print";
+    QTest::newRow("preview") << 2 << "PrintPreview";
+    QTest::newRow("comm") << 3 << "Comm";
+    QTest::newRow("delete") << 4 << "Delete";
+    QTest::newRow("export") << 5 << "Export";
+    QTest::newRow("other") << 9 << "";
+}
+
+void TestReviewPage::operatorDialogTitles()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    OperatorInfoDlg dialog {OperateType(type)};
+    QCOMPARE(dialog.title(), title);
+    QCOMPARE(dialog.size(), QSize(300, 235));
+
+    // OK hands the type back unchanged, whatever it is.
+    QList<QPair<int, int>> answers;
+    connect(&dialog, &OperatorInfoDlg::operatorState, this, [&](OperateCount count, OperateType answered) {
+        answers.append({int(count), int(answered)});
+    });
+    DialogAnswerer answerer({QDialog::Accepted});
+    dialog.exec();
+    QCOMPARE(answers, (QList<QPair<int, int>> {{OPERATE_COUNT_SELECTED, type}}));
+}
+
+void TestReviewPage::operatorDialogAnswers()
+{
+    QList<int> counts;
+    bool checkedAtOpening = true;
+    auto run = [&](const QList<DialogAnswerer::Action> &actions) {
+        DialogAnswerer answerer;
+        for (const DialogAnswerer::Action &action : actions)
+            answerer.answerWith(action);
+        for (int i = 0; i < actions.size(); ++i) {
+            OperatorInfoDlg dialog(OPERATE_PRINT);
+            checkedAtOpening = checkedAtOpening && child<QRadioButton>(&dialog, "selectRadio")->isChecked()
+                && !child<QRadioButton>(&dialog, "allRadio")->isChecked();
+            connect(&dialog, &OperatorInfoDlg::operatorState, this, [&](OperateCount count, OperateType type) {
+                // The dialog is already closed when the receiver runs.
+                QVERIFY(!dialog.isVisible());
+                QCOMPARE(type, OPERATE_PRINT);
+                counts << count;
+            });
+            dialog.exec();
+        }
+    };
+    // All, then Selected again by default, then Cancel after picking All.
+    run({chooseRows(true), chooseRows(false), [](QWidget *dialog) {
+             child<QRadioButton>(dialog, "allRadio")->setChecked(true);
+             child<QPushButton>(dialog, "cancelBtn")->click();
+             return int(QDialog::Rejected);
+         }});
+    QVERIFY(checkedAtOpening);
+    QCOMPARE(counts, (QList<int> {OPERATE_COUNT_ALL, OPERATE_COUNT_SELECTED}));
+}
+
+// ---- Search dialog ----
+
+void TestReviewPage::searchDialogCondition()
+{
+    SearchDlg dialog;
+    QCOMPARE(dialog.title(), QString("Search Result"));
+    QCOMPARE(dialog.size(), QSize(540, 350));
+    QCOMPARE(child<QDateEdit>(&dialog, "startDate")->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(&dialog, "endDate")->date(), QDate::currentDate());
+
+    child<QDateEdit>(&dialog, "startDate")->setDate(kDay);
+    child<QDateEdit>(&dialog, "endDate")->setDate(kDay);
+    SampleCondition condition = dialog.buildCondition();
+    QCOMPARE(condition.OperateFrom, QDateTime(kDay, QTime(0, 0, 0), Qt::LocalTime));
+    QCOMPARE(condition.OperateTo, QDateTime(kDay, QTime(23, 59, 59), Qt::LocalTime));
+    QVERIFY(condition.SampleNo.isEmpty() && condition.PatientNo.isEmpty() && condition.Name.isEmpty()
+        && condition.BedNo.isEmpty());
+
+    // Typed texts are taken as they stand, blanks and quotes included; the
+    // edits hold at most 20 or 10 characters.
+    QTest::keyClicks(child<QLineEdit>(&dialog, "sampleIdEdit"), " A'1 ");
+    QTest::keyClicks(child<QLineEdit>(&dialog, "patientIdEdit"), "P-1");
+    QTest::keyClicks(child<QLineEdit>(&dialog, "nameEdit"), QString(25, QLatin1Char('n')));
+    QTest::keyClicks(child<QLineEdit>(&dialog, "bedNoEdit"), "   ");
+    condition = dialog.buildCondition();
+    QCOMPARE(condition.SampleNo, QString(" A'1 "));
+    QCOMPARE(condition.PatientNo, QString("P-1"));
+    QCOMPARE(condition.Name, QString(20, QLatin1Char('n')));
+    QCOMPARE(condition.BedNo, QString("   "));
+    QVERIFY(!dialog.isDateRangeInvalid());
+
+    // Cancel emits nothing.
+    int emitted = 0;
+    connect(&dialog, &SearchDlg::searchConditionChanged, this, [&] { ++emitted; });
+    DialogAnswerer answerer({QDialog::Rejected});
+    dialog.exec();
+    QCOMPARE(emitted, 0);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestReviewPage::searchDialogRefusesEndBeforeStart()
+{
+    SearchDlg dialog;
+    QList<SampleCondition> emitted;
+    connect(&dialog, &SearchDlg::searchConditionChanged, this,
+        [&](const SampleCondition &condition) { emitted << condition; });
+    bool stayedOpen = false;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *) {
+        child<QDateEdit>(&dialog, "startDate")->setDate(kDay);
+        child<QDateEdit>(&dialog, "endDate")->setDate(kDay.addDays(-1));
+        child<QLineEdit>(&dialog, "nameEdit")->setText("Li");
+        child<QPushButton>(&dialog, "okBtn")->click(); // the message is answered with "ok"
+        stayedOpen = dialog.isVisible() && emitted.isEmpty()
+            && child<QDateEdit>(&dialog, "endDate")->date() == kDay.addDays(-1)
+            && child<QLineEdit>(&dialog, "nameEdit")->text() == "Li";
+        child<QDateEdit>(&dialog, "endDate")->setDate(kDay);
+        child<QPushButton>(&dialog, "okBtn")->click();
+        return int(QDialog::Accepted);
+    });
+    dialog.exec();
+    QCOMPARE(answerer.texts().value(1), QString("The start time cannot be later than the end time"));
+    QVERIFY(stayedOpen);
+    QCOMPARE(emitted.size(), 1);
+    QCOMPARE(emitted.at(0).Name, QString("Li"));
+    QVERIFY(!dialog.isVisible());
+}
+
+// ---- The lists ----
+
+void TestReviewPage::paging_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QStringList>("moves"); // button names clicked in order
+    QTest::addColumn<QString>("pager");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("601 first") << 601 << QStringList() << "1/7 0011" << 100;
+    QTest::newRow("601 forward five") << 601 << QStringList {"rightBtn"} << "6/7 1110" << 100;
+    QTest::newRow("601 forward five twice") << 601 << QStringList {"rightBtn", "nextBtn"} << "7/7 1100" << 1;
+    QTest::newRow("600 second") << 600 << QStringList {"nextBtn"} << "2/6 1110" << 100;
+    QTest::newRow("600 first") << 600 << QStringList() << "1/6 0011" << 100;
+    QTest::newRow("600 back five from 3") << 600 << QStringList {"nextBtn", "nextBtn", "leftBtn"} << "1/6 0011" << 100;
+    QTest::newRow("600 back one") << 600 << QStringList {"rightBtn", "preBtn"} << "5/6 1110" << 100;
+    QTest::newRow("empty") << 0 << QStringList() << "1/1 0000" << 0;
+}
+
+void TestReviewPage::paging()
+{
+    QFETCH(int, samples);
+    QFETCH(QStringList, moves);
+    QFETCH(QString, pager);
+    QFETCH(int, rows);
+
+    const int first = samples > 0 ? addSamples(samples) : 0;
+    enter(100);
+    ReviewResult *list = current();
+    QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_ALL));
+    for (const QString &move : qAsConst(moves))
+        child<QPushButton>(list, move.toLatin1().constData())->click();
+    QCOMPARE(pagerState(list), pager);
+    QCOMPARE(list->model()->rows().size(), rows);
+    QCOMPARE(list->model()->rowCount(), 100); // blank lines fill the page
+    if (rows > 0) {
+        // Newest first: the page starts at the offset of its index.
+        const int newest = first + samples - 1 - list->currentPage() * 100;
+        QCOMPARE(list->model()->rows().first().Id, newest);
+    }
+}
+
+void TestReviewPage::pageSizeNotANumberShowsNoRows()
+{
+    addSamples(5);
+    SettingFile::writeValue(QString::fromLatin1(SettingFile::FileName), "NumberSetting/ReviewPageShowNum", "abc");
+    m_view = std::make_unique<ReviewView>();
+    m_view->show();
+    m_view->enterPage();
+    QCOMPARE(current()->pageSize(), 0);
+    QVERIFY(current()->model()->rows().isEmpty());
+    QCOMPARE(pagerState(current()), QString("1/1 0000"));
+
+    // A negative size is no size at all, not "no limit".
+    SettingFile::writeValue(QString::fromLatin1(SettingFile::FileName), "NumberSetting/ReviewPageShowNum", "-3");
+    m_view->enterPage();
+    QCOMPARE(current()->model()->rowCount(), 0);
+    QVERIFY(current()->model()->rows().isEmpty());
+}
+
+void TestReviewPage::tabs()
+{
+    addSamples(3, SAMPLE_STATE_AUDITED | SAMPLE_STATE_PRINTED);
+    const int notAudited = addSamples(2, SAMPLE_STATE_PRINTED | SAMPLE_STATE_COMMUNICATED);
+    const int notPrinted = addSamples(1, SAMPLE_STATE_AUDITED);
+    enter();
+    auto *tabs = child<QTabWidget>(m_view.get(), "tabWgt1");
+    QCOMPARE(tabs->tabText(0), QString("All Sample"));
+    QCOMPARE(current()->model()->totalCount(), 6);
+
+    auto ids = [this] {
+        QList<int> found;
+        for (const SampleInfo &row : current()->model()->rows())
+            found << row.Id;
+        return found;
+    };
+    tabs->setCurrentIndex(ReviewView::TAB_NO_AUDIT);
+    QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_NO_AUDIT));
+    QCOMPARE(ids(), (QList<int> {notAudited + 1, notAudited}));
+    QVERIFY(m_view->list(ReviewView::TAB_ALL)->model()->rows().isEmpty()); // the old list was cleared
+
+    tabs->setCurrentIndex(ReviewView::TAB_NO_PRINT);
+    QCOMPARE(ids(), (QList<int> {notPrinted}));
+
+    // The search tab before any search: empty, nothing to page.
+    tabs->setCurrentIndex(ReviewView::TAB_SEARCH);
+    QVERIFY(current()->model()->rows().isEmpty());
+    QCOMPARE(current()->model()->totalCount(), 0);
+    QCOMPARE(pagerState(current()), QString("1/1 0000"));
+}
+
+void TestReviewPage::clicksShowTheSample()
+{
+    const int id = addSamples(2, 0, kDay, "Li Lei");
+    enter();
+    auto *preview = child<QPushButton>(m_view.get(), "printPreviewBtn");
+    auto *patient = child<PatientInfoPanel>(m_view.get(), "patientInfo");
+    auto *name = child<QLineEdit>(patient, "nameEdit");
+    QVERIFY(!preview->isEnabled());
+    QVERIFY(!patient->isEnabled());
+
+    clickRow(current(), 1);
+    QCOMPARE(current()->selectedIds(), QList<int> {id});
+    QVERIFY(preview->isEnabled());
+    QCOMPARE(name->text(), QString("Li Lei"));
+    QVERIFY(!patient->isEnabled());
+    QVERIFY(!patient->isModified());
+
+    // A blank line clears the selection and the panels.
+    clickRow(current(), 5);
+    QVERIFY(current()->selectedIds().isEmpty());
+    QVERIFY(!preview->isEnabled());
+    QVERIFY(name->text().isEmpty());
+}
+
+void TestReviewPage::leavingForgetsTheSearch()
+{
+    addSamples(250);
+    enter(100);
+    openSearch(kDay, kDay);
+    QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_SEARCH));
+    QCOMPARE(current()->model()->totalCount(), 250);
+    child<QPushButton>(current(), "nextBtn")->click();
+    QCOMPARE(pagerState(current()), QString("2/3 1110"));
+
+    m_view->leavePage();
+    QCOMPARE(m_view->currentTabIndex(), -1);
+    QVERIFY(m_view->searchCondition().isEmpty());
+    enter(100);
+    QCOMPARE(child<QTabWidget>(m_view.get(), "tabWgt1")->currentIndex(), int(ReviewView::TAB_ALL));
+    QCOMPARE(pagerState(current()), QString("1/3 0010"));
+    child<QTabWidget>(m_view.get(), "tabWgt1")->setCurrentIndex(ReviewView::TAB_SEARCH);
+    QVERIFY(current()->model()->rows().isEmpty());
+}
+
+void TestReviewPage::deleteSelectedNeedsASelection()
+{
+    addSamples(3);
+    enter();
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    child<QPushButton>(m_view.get(), "deleteBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Delete", "Please select a piece of data"}));
+    QCOMPARE(m_db->count("E_Sample"), 3);
+}
+
+void TestReviewPage::deleteAllEmptiesTheStore()
+{
+    addSamples(250);
+    enter(100);
+    child<QPushButton>(current(), "nextBtn")->click();
+    {
+        // Cancel deletes nothing.
+        DialogAnswerer answerer;
+        answerer.answerWith(chooseRows(true));
+        answerer.answer(QDialog::Rejected);
+        child<QPushButton>(m_view.get(), "deleteBtn")->click();
+        QCOMPARE(answerer.texts(), QStringList({"Delete", "Confirm deletion?"}));
+        QCOMPARE(m_db->count("E_Sample"), 250);
+    }
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    child<QPushButton>(m_view.get(), "deleteBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Delete", "Confirm deletion?"}));
+    QCOMPARE(m_db->count("E_Sample"), 0);
+    QCOMPARE(current()->currentPage(), 0);
+    QCOMPARE(pagerState(current()), QString("1/1 0000"));
+}
+
+void TestReviewPage::searchMatchesExactText()
+{
+    addSamples(1, 0, kDay, "Li ");
+    const int exact = addSamples(1, 0, kDay, "Li ");
+    addSamples(1, 0, kDay, "Li");
+    addSamples(1, 0, kDay, " Li ");
+    addSamples(1, 0, kDay.addDays(2), "Li "); // outside the days
+    enter();
+    openSearch(kDay.addDays(-1), kDay.addDays(1), "Li ");
+    QList<int> ids;
+    for (const SampleInfo &row : current()->model()->rows())
+        ids << row.Id;
+    QCOMPARE(ids, (QList<int> {exact, exact - 1}));
+}
+
+void TestReviewPage::secondSearchOpensAtFirstPage()
+{
+    addSamples(250);
+    addSamples(150, 0, kDay.addDays(1));
+    enter(100);
+    openSearch(kDay, kDay.addDays(1));
+    child<QPushButton>(current(), "nextBtn")->click();
+    child<QPushButton>(current(), "nextBtn")->click();
+    QCOMPARE(pagerState(current()), QString("3/4 1110"));
+
+    openSearch(kDay, kDay);
+    QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_SEARCH));
+    QCOMPARE(pagerState(current()), QString("1/3 0010"));
+    QCOMPARE(current()->model()->totalCount(), 250);
+}
+
+void TestReviewPage::mainWindowRefreshesTheReviewList()
+{
+    MainWindow window;
+    window.switchPage(MainWindow::ReviewPage);
+    auto *view = window.findChild<ReviewView *>("review");
+    QVERIFY(view);
+    QCOMPARE(view->currentTabIndex(), int(ReviewView::TAB_ALL));
+    QVERIFY(view->list(ReviewView::TAB_ALL)->model()->rows().isEmpty());
+
+    SampleData data;
+    data.Info.SampleNo = QStringLiteral("R-1");
+    data.Info.OperateTime = onDay(kDay);
+    data.Result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+    m_db->hub()->enqueueSample(data);
+    QTRY_COMPARE(view->list(ReviewView::TAB_ALL)->model()->rows().size(), 1);
+    QCOMPARE(view->list(ReviewView::TAB_ALL)->model()->rows().at(0).SampleNo, QString("R-1"));
+}
+
+QTEST_MAIN(TestReviewPage)
+#include "tst_reviewpage.moc"

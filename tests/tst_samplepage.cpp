@@ -1,0 +1,669 @@
+#include "DefaultParaUnits.h"
+#include "DialogAnswerer.h"
+#include "HubDatabaseFixture.h"
+#include "RefGroupFactory.h"
+#include "common/CommonFunctions.h"
+#include "common/ParaIndex.h"
+#include "common/SetupRecords.h"
+#include "database/PendingFileRemovals.h"
+#include "database/ResearchParaResultTable.h"
+#include "database/SampleCusParaTable.h"
+#include "database/SampleResultTable.h"
+#include "database/SampleTable.h"
+#include "lis/TransMethod.h"
+#include "resource/CorvaneResources.h"
+#include "sample/CustomParaPanel.h"
+#include "sample/SampleModel.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kGroup = 5;
+const QString kAllValid(STANDARD_PARA_COUNT, QLatin1Char('2'));
+
+// A reference group with the same limits on every standard parameter.
+RefGroupInfo groupWithRanges(int id, const QString &lower, const QString &upper)
+{
+    RefGroupInfo group = makeRefGroup(id, QStringLiteral("Adult"), 0, 876000);
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        RefRangeInfo range;
+        range.ParaIndex = index;
+        if (index < STANDARD_PARA_COUNT) {
+            range.Lower = lower;
+            range.Upper = upper;
+        }
+        group.Ranges << range;
+    }
+    return group;
+}
+
+// A result of the differential kind (3 or 5) with a value on every standard
+// parameter, histograms and, for five parts, scatter points.
+SampleResultData measuredResult(int deviceType)
+{
+    SampleResultData result;
+    result.Para.DeviceType = deviceType;
+    result.Para.ValueFlag = kAllValid;
+    for (int index = 0; index < STANDARD_PARA_COUNT; ++index)
+        result.Para.Values[index] = 1.0 + index;
+    result.Para.Values[PARA_WBC] = 6.5;
+    result.Para.Values[PARA_LYMPH_NUM] = 2.0;
+    result.Para.Values[PARA_NEUT_NUM] = 4.0;
+    result.Para.Values[PARA_PLT] = 250;
+    for (int channel = 0; channel < 256; ++channel) {
+        result.WbcChart << (channel % 40);
+        result.RbcChart << (channel % 30);
+        result.PltChart << (channel % 20);
+    }
+    if (deviceType == 5) {
+        for (int i = 0; i < 50; ++i) {
+            result.DiffX << 10 + i;
+            result.DiffY << 20 + i;
+            result.DiffZ << 30 + i;
+            result.DiffType << 1 + i % 4;
+            result.BasoX << 40 + i;
+            result.BasoY << 50 + i;
+        }
+    }
+    return result;
+}
+
+QStringList namesOf(const QVector<ResultItemInfo> &rows, int kind)
+{
+    QStringList names;
+    for (const ResultItemInfo &row : rows) {
+        if (row.Kind == kind)
+            names << row.Name;
+    }
+    return names;
+}
+
+QList<int> indexesOf(const QVector<ResultItemInfo> &rows)
+{
+    QList<int> indexes;
+    for (const ResultItemInfo &row : rows) {
+        if (row.Kind == 0 && row.ParaIndex >= 0)
+            indexes << row.ParaIndex;
+    }
+    return indexes;
+}
+
+const ResultItemInfo *rowOf(const QVector<ResultItemInfo> &rows, int paraIndex)
+{
+    for (const ResultItemInfo &row : rows) {
+        if (row.Kind == 0 && row.ParaIndex == paraIndex)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool isDifferentialRow(int index)
+{
+    return (index >= 1 && index <= 12) || (index >= 29 && index <= 51 && index != 41 && index != 42);
+}
+
+} // namespace
+
+class TestSamplePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Report rows
+    void reportNamesAndMarks_data();
+    void reportNamesAndMarks();
+    void reportFivePartPictures_data();
+    void reportFivePartPictures();
+    void reportCustomRows();
+    void reportWarningMessages();
+    void joinWarnings_data();
+    void joinWarnings();
+    void reportPictures();
+    void collections();
+
+    // The LIS form
+    void lisRowsAndUnits_data();
+    void lisRowsAndUnits();
+    void lisHistograms_data();
+    void lisHistograms();
+    void lisScattergrams_data();
+    void lisScattergrams();
+
+private:
+    // Stores a sample with its result and research values; returns its Id.
+    int addSample(const QString &sampleNo, const QDateTime &time, SampleResultData result,
+        int bloodPattern = TEST_MODE_CBC_DIFF, int match = 1, int state = 0);
+    void setDeviceType(int type);
+    void changePrint(const std::function<void(PrintSettingInfo &)> &change);
+    void changeLis(const std::function<void(LisSettingInfo &)> &change);
+    // The rows of one sample collected for the operation.
+    QVector<ResultItemInfo> rowsOf(
+        int sampleId, OperateType type, SampleResultData *result = nullptr, const CustomParaPanel *panel = nullptr);
+
+    std::unique_ptr<HubDatabaseFixture> m_db;
+};
+
+void TestSamplePage::initTestCase()
+{
+    initCorvaneResources();
+}
+
+void TestSamplePage::init()
+{
+    m_db = std::make_unique<HubDatabaseFixture>();
+    QVERIFY(m_db->isValid());
+    SettingInterface *settings = m_db->settings();
+    settings->loadSettings();
+    settings->setParaUnits(defaultParaUnits());
+    settings->setRefGroups({groupWithRanges(kGroup, QStringLiteral("2"), QStringLiteral("8"))});
+    UserInfo admin;
+    admin.ID = 1;
+    admin.UserID = QStringLiteral("admin");
+    admin.UserName = QStringLiteral("Dr. Chen");
+    admin.GroupID = 1;
+    UserInfo common;
+    common.ID = 2;
+    common.UserID = QStringLiteral("tech");
+    common.UserName = QStringLiteral("Tech Li");
+    common.GroupID = 0;
+    settings->setUsers({admin, common});
+    settings->setCurrentUser(1);
+    AuxiSettingInfo auxi = settings->auxiSetting();
+    auxi.ShowResultEditFlag = true;
+    auxi.HighWarningFlag = QStringLiteral("H");
+    auxi.LowWarningFlag = QStringLiteral("L");
+    settings->setAuxiSetting(auxi);
+    setDeviceType(DEVICE_MODEL_RV27);
+    changePrint([](PrintSettingInfo &print) {
+        print.Language = 0;
+        print.PrintEditFlag = 1;
+        print.PrintRefRange = 1;
+        print.PrintWarningFlag = 0;
+        print.ColorPrint = false;
+        print.AutoPrint = false;
+    });
+    changeLis([](LisSettingInfo &lis) {
+        lis.HistogramTransMethod = TRANS_METHOD_NONE;
+        lis.ScattergramTransMethod = TRANS_METHOD_NONE;
+    });
+}
+
+void TestSamplePage::cleanup()
+{
+    m_db.reset();
+}
+
+int TestSamplePage::addSample(
+    const QString &sampleNo, const QDateTime &time, SampleResultData result, int bloodPattern, int match, int state)
+{
+    QSqlDatabase db = m_db->db();
+    SampleInfo info;
+    info.SampleNo = sampleNo;
+    info.OperateTime = time;
+    info.Match = match;
+    info.State = state;
+    info.Mode = BLOOD_MODE_WHOLE_BLOOD;
+    info.BloodPattern = bloodPattern;
+    info.RefGroup = kGroup;
+    info.Name = QStringLiteral("Patient ") + sampleNo;
+    if (!SampleTable(db).insert(info))
+        return -1;
+    result.SampleId = info.Id;
+    PendingFileRemovals files;
+    db.transaction();
+    if (!SampleResultTable(db).insert(result, files) || !files.commit(db))
+        return -1;
+    ResearchParaResultInfo research;
+    research.SampleId = info.Id;
+    research.Aly = 0.5;
+    research.NLR = 2.0;
+    research.MI = 1.5;
+    if (!ResearchParaResultTable(db).insert(research))
+        return -1;
+    return info.Id;
+}
+
+void TestSamplePage::setDeviceType(int type)
+{
+    AuxiSettingInfo auxi = m_db->settings()->auxiSetting();
+    auxi.DeviceType = type;
+    m_db->settings()->setAuxiSetting(auxi);
+}
+
+void TestSamplePage::changePrint(const std::function<void(PrintSettingInfo &)> &change)
+{
+    PrintSettingInfo print = m_db->settings()->printSetting();
+    change(print);
+    m_db->settings()->setPrintSetting(print);
+}
+
+void TestSamplePage::changeLis(const std::function<void(LisSettingInfo &)> &change)
+{
+    LisSettingInfo lis = m_db->settings()->lisSetting();
+    change(lis);
+    m_db->settings()->setLisSetting(lis);
+}
+
+QVector<ResultItemInfo> TestSamplePage::rowsOf(
+    int sampleId, OperateType type, SampleResultData *result, const CustomParaPanel *panel)
+{
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    if (!SampleModel::collectSamplesByIds(type, {sampleId}, samples, results, rows, panel) || rows.size() != 1)
+        return {};
+    if (result)
+        *result = results.first();
+    return rows.first();
+}
+
+// ---- Report rows ----
+
+void TestSamplePage::reportNamesAndMarks_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("editFlag");
+    QTest::addColumn<int>("refRange");
+    QTest::addColumn<QString>("wbcName");
+    QTest::addColumn<QString>("researchName");
+
+    QTest::newRow("display names") << 0 << 1 << 1 << "WBC"
+                                   << "*ALY#";
+    QTest::newRow("key names") << 1 << 1 << 1 << "WBC"
+                               << "*ALY#";
+    QTest::newRow("key and display names") << 2 << 1 << 1 << "WBCWBC"
+                                           << "*ALY#";
+    QTest::newRow("no edit marks") << 0 << 0 << 1 << "WBC"
+                                   << "*ALY#";
+    QTest::newRow("no ranges") << 0 << 1 << 0 << "WBC"
+                               << "*ALY#";
+}
+
+void TestSamplePage::reportNamesAndMarks()
+{
+    QFETCH(int, language);
+    QFETCH(int, editFlag);
+    QFETCH(int, refRange);
+    QFETCH(QString, wbcName);
+    QFETCH(QString, researchName);
+    changePrint([&](PrintSettingInfo &print) {
+        print.Language = language;
+        print.PrintEditFlag = editFlag;
+        print.PrintRefRange = refRange;
+    });
+
+    // WBC 6.5 within 2-8, MCV 17.0 above it and marked edited.
+    SampleResultData result = measuredResult(3);
+    result.Para.ValueFlag[PARA_MCV] = QLatin1Char('3');
+    const int id = addSample("1", QDateTime::currentDateTime(), result);
+    const QVector<ResultItemInfo> rows = rowsOf(id, OPERATE_PRINT);
+    QVERIFY(!rows.isEmpty());
+
+    // The shown parameters in the order of the setting.
+    const QVector<int> shown = m_db->settings()->shownParaIds();
+    QCOMPARE(indexesOf(rows).size(), shown.size());
+    QCOMPARE(rows.first().ParaIndex, shown.first());
+
+    QCOMPARE(rowOf(rows, PARA_WBC)->Name, wbcName);
+    QCOMPARE(rowOf(rows, PARA_ALY_NUM)->Name, researchName);
+    const QString lymph = rowOf(rows, PARA_LYMPH_NUM)->Name;
+    QCOMPARE(lymph, language == 0 ? QString("Lymph#") : language == 1 ? QString("LYM") : QString("LYMLymph#"));
+
+    const ResultItemInfo *mcv = rowOf(rows, PARA_MCV);
+    QCOMPARE(mcv->EditFlag, editFlag ? QString("E") : QString());
+    QCOMPARE(mcv->Flag, refRange ? QString("H") : QString());
+    QCOMPARE(mcv->Range.isEmpty(), refRange == 0);
+    QCOMPARE(rowOf(rows, PARA_WBC)->Flag, QString());
+    // NLR (Neut# / Lymph#) is computed for every report.
+    QCOMPARE(rowOf(rows, PARA_NLR)->Result, m_db->settings()->formatValue(PARA_NLR, 2.0, kAllValid));
+}
+
+void TestSamplePage::reportFivePartPictures_data()
+{
+    QTest::addColumn<int>("bloodPattern");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("CBC only") << int(TEST_MODE_CBC) << QStringList {"WBC", "RBC", "PLT"};
+    QTest::newRow("CBC+DIFF") << int(TEST_MODE_CBC_DIFF) << QStringList {"WBC", "RBC", "PLT", "DIFF", "BASO"};
+}
+
+void TestSamplePage::reportFivePartPictures()
+{
+    QFETCH(int, bloodPattern);
+    QFETCH(QStringList, pictures);
+    setDeviceType(DEVICE_MODEL_RV64Z);
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(5), bloodPattern);
+    const QVector<ResultItemInfo> rows = rowsOf(id, OPERATE_PRINT_PREVIEW);
+    QCOMPARE(namesOf(rows, 1), pictures);
+
+    const QList<int> indexes = indexesOf(rows);
+    const bool anyDifferential = std::any_of(indexes.begin(), indexes.end(), isDifferentialRow);
+    QCOMPARE(anyDifferential, bloodPattern != TEST_MODE_CBC);
+    QVERIFY(indexes.contains(PARA_NLR_RESEARCH) && indexes.contains(PARA_GKI) && indexes.contains(PARA_WBC));
+
+    // The WBC picture of a five-part result is the wide one counted from its
+    // BASO cells; the others are the 180 x 100 histograms.
+    for (const ResultItemInfo &row : rows) {
+        if (row.Kind != 1)
+            continue;
+        QVERIFY2(!row.Picture.isNull(), qPrintable(row.Name));
+        if (row.Name == "WBC")
+            QCOMPARE(row.Picture.size(), QSize(280, 120));
+        else if (row.Name != "DIFF" && row.Name != "BASO")
+            QCOMPARE(row.Picture.size(), QSize(180, 100));
+    }
+}
+
+void TestSamplePage::reportCustomRows()
+{
+    // Ten custom parameters, two of them without a result: the first seven
+    // with a result are printed, in order.
+    QVector<CustomParaInfo> paras;
+    for (int i = 1; i <= 10; ++i) {
+        CustomParaInfo para;
+        para.ID = i;
+        para.ParaName = QStringLiteral("C%1").arg(i);
+        para.ParaUnit = QStringLiteral("mg/L");
+        CusParaRangeInfo range;
+        range.CusParaId = i;
+        range.RefGroupId = kGroup;
+        range.Lower = QStringLiteral("1");
+        range.Upper = QStringLiteral("5");
+        para.Ranges << range;
+        paras << para;
+    }
+    m_db->settings()->setCustomParas(paras);
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    for (int i = 1; i <= 10; ++i) {
+        SampleCusParaInfo stored;
+        stored.SampleId = id;
+        stored.ParaName = QStringLiteral("C%1").arg(i);
+        stored.Result = (i == 2 || i == 5) ? QString() : QString::number(i);
+        stored.Unit = QStringLiteral("mg/L");
+        stored.Range = QStringLiteral("1-5");
+        QVERIFY(SampleCusParaTable(m_db->db()).insert(stored));
+    }
+
+    CustomParaPanel panel;
+    QVector<ResultItemInfo> rows = rowsOf(id, OPERATE_PRINT, nullptr, &panel);
+    QStringList custom;
+    for (const ResultItemInfo &row : qAsConst(rows)) {
+        if (row.Name.startsWith('C')) {
+            custom << row.Name + "=" + row.Result + " " + row.Range + " " + row.Flag;
+            QCOMPARE(row.ParaIndex, -1);
+            QCOMPARE(row.Unit, QString("mg/L"));
+        }
+    }
+    QCOMPARE(custom,
+        QStringList({"C1=1 1-5 ", "C3=3 1-5 ", "C4=4 1-5 ", "C6=6 1-5 H", "C7=7 1-5 H", "C8=8 1-5 H", "C9=9 1-5 H"}));
+
+    // Without a panel (sending) there are no custom rows.
+    rows = rowsOf(id, OPERATE_PRINT);
+    QVERIFY(std::none_of(rows.begin(), rows.end(), [](const ResultItemInfo &row) { return row.Name == "C1"; }));
+}
+
+void TestSamplePage::reportWarningMessages()
+{
+    // Pancytopenia: WBC, RBC and PLT below the thresholds.
+    FlagWarningEditInfo thresholds;
+    thresholds.Wbc = QStringLiteral("10");
+    thresholds.Rbc = QStringLiteral("50");
+    thresholds.Plt = QStringLiteral("500");
+    m_db->settings()->setFlagWarningEdit(thresholds);
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+
+    QVector<ResultItemInfo> rows = rowsOf(id, OPERATE_PRINT);
+    QVERIFY(!namesOf(rows, 0).contains("WBCMessage"));
+
+    changePrint([](PrintSettingInfo &print) { print.PrintWarningFlag = 1; });
+    rows = rowsOf(id, OPERATE_PRINT);
+    // The message rows follow the pictures, WBC before RBC before PLT.
+    QStringList messages;
+    for (const ResultItemInfo &row : qAsConst(rows)) {
+        if (row.Name.endsWith("Message")) {
+            messages << row.Name;
+            QVERIFY(!row.Result.isEmpty() && !row.Result.endsWith(','));
+        } else if (!messages.isEmpty()) {
+            QFAIL(qPrintable("a row after the messages: " + row.Name));
+        }
+    }
+    QVERIFY(!messages.isEmpty());
+    QCOMPARE(messages.first(), QString("WBCMessage"));
+    QStringList sorted = messages;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
+        const QString order = "WRP";
+        return order.indexOf(a.at(0)) < order.indexOf(b.at(0));
+    });
+    QCOMPARE(messages, sorted);
+    const auto wbc
+        = std::find_if(rows.begin(), rows.end(), [](const ResultItemInfo &row) { return row.Name == "WBCMessage"; });
+    QVERIFY(wbc->Result.endsWith("Pancytopenia"));
+}
+
+void TestSamplePage::joinWarnings_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("none") << QStringList() << "";
+    QTest::newRow("one") << QStringList {"Leucopenia"} << "Leucopenia";
+    QTest::newRow("two") << QStringList {"Leucopenia", "Pancytopenia"} << "Leucopenia,Pancytopenia";
+    QTest::newRow("empty last names") << QStringList {"Anemia", "", ""} << "Anemia";
+}
+
+void TestSamplePage::joinWarnings()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, joined);
+    QString out;
+    SampleModel::joinWarnings(names, out);
+    QCOMPARE(out, joined);
+}
+
+void TestSamplePage::reportPictures()
+{
+    SampleResultData result = measuredResult(5);
+    // Drawn pictures: labels and chart on white.
+    for (int type : {0, 1, 2}) {
+        const QPixmap picture = SampleModel::histogramPixmap(type, result);
+        QCOMPARE(picture.size(), QSize(180, 100));
+        QCOMPARE(picture.toImage().pixelColor(2, 2), QColor(Qt::white));
+    }
+    QCOMPARE(SampleModel::histogramPixmap(7, result).size(), QSize(180, 100));
+    QCOMPARE(SampleModel::wbcBasoPixmap(result, 255, 30).size(), QSize(280, 120));
+
+    // A stored picture is used at its own size.
+    QImage stored(64, 32, QImage::Format_RGB32);
+    stored.fill(Qt::red);
+    result.RbcChartPix = imageToBase64(stored);
+    result.WbcChartPix = imageToBase64(stored);
+    QCOMPARE(SampleModel::histogramPixmap(1, result).size(), QSize(64, 32));
+    QCOMPARE(SampleModel::wbcBasoPixmap(result, 280, 50).toImage().pixelColor(5, 5), QColor(Qt::red));
+    // One that cannot be decoded gives an empty picture.
+    result.PltChartPix = QStringLiteral("not a picture");
+    QVERIFY(SampleModel::histogramPixmap(2, result).isNull());
+
+    QVector<ResultItemInfo> rows(5);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].ParaIndex = i;
+    QVector<ResultItemInfo> picked;
+    SampleModel::pickShownRows(rows, {3, 0, 9, -1, 4}, picked);
+    QCOMPARE(indexesOf(picked), QList<int>({3, 0, 4}));
+}
+
+void TestSamplePage::collections()
+{
+    const QDate today = QDate::currentDate();
+    const int first = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    const int second = addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    const int other = addSample("3", QDateTime(today.addDays(-1), QTime(9, 0)), measuredResult(3));
+    // A sample without a result row.
+    SampleInfo bare;
+    bare.SampleNo = "4";
+    bare.OperateTime = QDateTime(today, QTime(10, 0));
+    QVERIFY(SampleTable(m_db->db()).insert(bare));
+
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    QVERIFY(!SampleModel::collectSamplesByIds(OPERATE_PRINT, {}, samples, results, rows, nullptr));
+    QVERIFY(
+        SampleModel::collectSamplesByIds(OPERATE_COMM, {second, 999, bare.Id, first}, samples, results, rows, nullptr));
+    QCOMPARE(samples.size(), 2);
+    QCOMPARE(samples.at(0).Id, second);
+    QCOMPARE(samples.at(1).Id, first);
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(results.at(1).SampleId, first);
+
+    // Every sample of the condition, newest first; the one without a result is left out.
+    SampleCondition day;
+    day.setDayRange(today, today);
+    QVERIFY(SampleModel::collectSamplesByCondition(OPERATE_PRINT, day, samples, results, rows, nullptr));
+    QCOMPARE(samples.size(), 2);
+    QCOMPARE(samples.at(0).Id, second);
+    QCOMPARE(samples.at(1).Id, first);
+    QCOMPARE(rows.size(), 2);
+    Q_UNUSED(other)
+
+    // A failing result read ends the collection with false.
+    QVERIFY(m_db->exec("alter table E_SampleResult rename to E_SampleResultGone"));
+    QVERIFY(!SampleModel::collectSamplesByCondition(OPERATE_PRINT, day, samples, results, rows, nullptr));
+    QVERIFY(samples.isEmpty());
+    QVERIFY(m_db->exec("alter table E_SampleResultGone rename to E_SampleResult"));
+}
+
+// ---- The LIS form ----
+
+void TestSamplePage::lisRowsAndUnits_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<int>("bloodPattern");
+    QTest::addColumn<QList<int>>("dropped");
+
+    const QList<int> researchDifferential
+        = {29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 43, 44, 45, 46, 47, 48, 49, 50, 51};
+    QTest::newRow("three-part CBC+DIFF") << 3 << 1 << (QList<int> {3, 4, 5, 9, 10, 11} + researchDifferential);
+    QTest::newRow("three-part CBC") << 3 << 0 << (QList<int> {3, 4, 5, 9, 10, 11} + researchDifferential);
+    QTest::newRow("five-part CBC+DIFF") << 5 << 1 << QList<int> {2, 8};
+    QTest::newRow("five-part CBC") << 5 << 0
+                                   << (QList<int> {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} + researchDifferential);
+}
+
+void TestSamplePage::lisRowsAndUnits()
+{
+    QFETCH(int, deviceType);
+    QFETCH(int, bloodPattern);
+    QFETCH(QList<int>, dropped);
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(deviceType), bloodPattern);
+
+    SampleResultData sent;
+    const QVector<ResultItemInfo> rows = rowsOf(id, OPERATE_COMM, &sent);
+    QList<int> expected;
+    for (int index = 0; index < PARA_COUNT; ++index) {
+        if (!dropped.contains(index))
+            expected << index;
+    }
+    QCOMPARE(indexesOf(rows), expected);
+    QVERIFY(namesOf(rows, 1).isEmpty());
+
+    // One unit per sent row, in order, without trailing separators.
+    QStringList units;
+    for (const ResultItemInfo &row : rows)
+        units << row.Unit;
+    while (!units.isEmpty() && units.last().isEmpty())
+        units.removeLast();
+    QCOMPARE(sent.Para.ValueUnit, units.join(','));
+    QVERIFY(!sent.Para.ValueUnit.endsWith(','));
+    QVERIFY(sent.Para.ValueUnit.startsWith(m_db->settings()->currentUnit(PARA_WBC) + ","));
+}
+
+void TestSamplePage::lisHistograms_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("storedPicture");
+    QTest::addColumn<bool>("curves");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("off") << int(TRANS_METHOD_NONE) << true << false << false;
+    QTest::newRow("binary") << int(TRANS_METHOD_BINARY) << true << true << false;
+    QTest::newRow("drawn pictures") << int(TRANS_METHOD_PICTURE) << false << true << true;
+    QTest::newRow("stored pictures") << int(TRANS_METHOD_PICTURE) << true << true << true;
+}
+
+void TestSamplePage::lisHistograms()
+{
+    QFETCH(int, method);
+    QFETCH(bool, storedPicture);
+    QFETCH(bool, curves);
+    QFETCH(bool, pictures);
+    changeLis([method](LisSettingInfo &lis) { lis.HistogramTransMethod = method; });
+    SampleResultData result = measuredResult(3);
+    QString storedText;
+    if (storedPicture) {
+        QImage image(32, 16, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        storedText = imageToBase64(image);
+        result.WbcChartPix = result.RbcChartPix = result.PltChartPix = storedText;
+    }
+    const int id = addSample("1", QDateTime::currentDateTime(), result);
+
+    SampleResultData sent;
+    rowsOf(id, OPERATE_COMM, &sent);
+    QCOMPARE(!sent.WbcChart.isEmpty() && !sent.RbcChart.isEmpty() && !sent.PltChart.isEmpty(), curves);
+    QCOMPARE(!sent.WbcChartPix.isEmpty() && !sent.RbcChartPix.isEmpty() && !sent.PltChartPix.isEmpty(), pictures);
+    if (pictures && storedPicture)
+        QCOMPARE(sent.RbcChartPix, storedText);
+    if (pictures && !storedPicture)
+        QCOMPARE(imageFromBase64(sent.PltChartPix).size(), QSize(180, 100));
+}
+
+void TestSamplePage::lisScattergrams_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<int>("bloodPattern");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("off") << int(TRANS_METHOD_NONE) << 1 << false << false;
+    QTest::newRow("binary") << int(TRANS_METHOD_BINARY) << 1 << true << false;
+    QTest::newRow("pictures") << int(TRANS_METHOD_PICTURE) << 1 << false << true;
+    QTest::newRow("pictures of a CBC-only sample") << int(TRANS_METHOD_PICTURE) << 0 << false << false;
+}
+
+void TestSamplePage::lisScattergrams()
+{
+    QFETCH(int, method);
+    QFETCH(int, bloodPattern);
+    QFETCH(bool, points);
+    QFETCH(bool, pictures);
+    changeLis([method](LisSettingInfo &lis) { lis.ScattergramTransMethod = method; });
+    setDeviceType(DEVICE_MODEL_RV64Z);
+    SampleResultData result = measuredResult(5);
+    result.DiffChartPix = QStringLiteral("c3RvcmVk");
+    result.BasoChartPix = QStringLiteral("c3RvcmVk");
+    const int id = addSample("1", QDateTime::currentDateTime(), result, bloodPattern);
+
+    SampleResultData sent;
+    rowsOf(id, OPERATE_COMM, &sent);
+    const bool anyPoints = !sent.DiffX.isEmpty() || !sent.DiffY.isEmpty() || !sent.DiffZ.isEmpty()
+        || !sent.DiffType.isEmpty() || !sent.BasoX.isEmpty() || !sent.BasoY.isEmpty() || !sent.BasoColor.isEmpty();
+    QCOMPARE(anyPoints, points);
+    if (points)
+        QCOMPARE(sent.DiffX.size(), 50);
+    QCOMPARE(!sent.DiffChartPix.isEmpty() && !sent.BasoChartPix.isEmpty(), pictures);
+    QVERIFY(sent.DiffChartPix.isEmpty() || sent.DiffChartPix != result.DiffChartPix);
+    if (pictures) {
+        // Drawn anew from the points, in the dark look.
+        const QImage diff = imageFromBase64(sent.DiffChartPix);
+        QVERIFY(!diff.isNull());
+        QVERIFY(!imageFromBase64(sent.BasoChartPix).isNull());
+    }
+}
+
+QTEST_MAIN(TestSamplePage)
+#include "tst_samplepage.moc"
