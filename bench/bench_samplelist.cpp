@@ -18,9 +18,10 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/SampleCondition.h"
+#include "review/ReviewResult.h"
 #include "sample/SampleModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -92,13 +93,15 @@ double bestMs(const std::function<void()> &before, const std::function<void()> &
 
 void report(const QString &what, double ms, const char *target)
 {
-    std::printf("%-24s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+    std::printf("%-30s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The Review page's lists are widgets; without a display run with
+    // QT_QPA_PLATFORM=offscreen.
+    QApplication app(argc, argv);
     // The table scripts name themselves on the debug log as they run.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const QStringList args = app.arguments();
@@ -174,6 +177,54 @@ int main(int argc, char *argv[])
                 report(
                     QStringLiteral("%1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms, page.target);
             }
+        }
+
+        // The Review page's own loads: ReviewResult reads the page and the
+        // count and sets its pager, as a page move or a tab change does.
+        std::printf("Review page lists (ReviewResult: page and count, pager)\n");
+        struct ReviewList
+        {
+            const char *name;
+            SampleCondition condition;
+        };
+        SampleCondition all;
+        SampleCondition noAudit;
+        noAudit.StateClear = SAMPLE_STATE_AUDITED;
+        SampleCondition noPrint;
+        noPrint.StateClear = SAMPLE_STATE_PRINTED;
+        // A name as the search dialog takes it, over the whole stored range.
+        SampleCondition byName;
+        byName.setDayRange(kFirstDay, kFirstDay.addDays(samples / kPerDay + 1));
+        byName.Name = QStringLiteral("Patient %1").arg(samples / 2);
+        for (const ReviewList &list : {ReviewList {"All Sample", all}, ReviewList {"NoAudit", noAudit},
+                 ReviewList {"NoPrint", noPrint}, ReviewList {"Search name", byName}}) {
+            ReviewResult review;
+            review.setPageSize(pageSize);
+            auto load = [&](int page) {
+                review.setCurrentPage(page);
+                review.loadList(list.condition, page * pageSize, false);
+                review.updatePageInfo();
+            };
+            load(0);
+            const int pages = std::max(1, (review.model()->totalCount() + pageSize - 1) / pageSize);
+            struct Page
+            {
+                const char *name;
+                int index;
+                const char *target;
+            };
+            const bool search = list.condition.Name.size() > 0;
+            QList<Page> shown {Page {"first", 0, "<= 50 ms"}};
+            if (!search)
+                shown << Page {"middle", pages / 2, "<= 100 ms"} << Page {"last", pages - 1, "<= 100 ms"};
+            for (const Page &page : qAsConst(shown)) {
+                const int from = page.index == pages / 2 ? 0 : pages / 2;
+                const double ms = bestMs([&] { load(from); }, [&] { load(page.index); });
+                report(QStringLiteral("review %1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms,
+                    page.target);
+            }
+            if (search && review.model()->rows().size() != 1)
+                status = 1;
         }
     }
     removeTestConnections();

@@ -74,6 +74,7 @@ private slots:
 
     void createsEveryTableOnFirstStart();
     void secondStartRunsNoScript();
+    void existingDatabaseGetsTheKeyTable();
     void brokenScript_data();
     void brokenScript();
     void connectionLookups();
@@ -147,7 +148,7 @@ void TestDatabase::createsEveryTableOnFirstStart()
     QVERIFY(QFile::exists(dir.filePath("/base.db")));
     QVERIFY(QFile::exists(dir.filePath("/log.db")));
 
-    QCOMPARE(sqlScriptMap.value(BASE_DATABASE).size(), 20);
+    QCOMPARE(sqlScriptMap.value(BASE_DATABASE).size(), 21);
     QCOMPARE(sqlScriptMap.value(LOG_DATABASE).size(), 4);
     for (int kind : {BASE_DATABASE, LOG_DATABASE}) {
         const QStringList tables = sqlScriptMap.value(kind).keys();
@@ -217,6 +218,27 @@ void TestDatabase::secondStartRunsNoScript()
     QVERIFY(manager.initBaseDatabase());
     QVERIFY(manager.initLogDatabase());
     QCOMPARE(scalar("select count(*) from E_FlagWarning").toInt(), 17);
+}
+
+void TestDatabase::existingDatabaseGetsTheKeyTable()
+{
+    ConnectionGuard guard;
+    TestProgramDir dir;
+    {
+        Manager_DataBase manager;
+        QVERIFY(manager.initBaseDatabase());
+        QVERIFY(Manager_DataBase::exec("insert into E_Sample(SampleNo) values ('kept')", baseDb()));
+        QVERIFY(Manager_DataBase::exec("drop table E_ReceivedMessage", baseDb()));
+    }
+    ConnectionGuard::removeAll();
+
+    Manager_DataBase manager;
+    QVERIFY(manager.initBaseDatabase());
+    QVERIFY(Manager_DataBase::tableExists("E_ReceivedMessage", BASE_DATABASE));
+    QCOMPARE(scalar("select SampleNo from E_Sample").toString(), QString("kept"));
+    // Kept in a write-ahead log, committed without waiting for the disk.
+    QCOMPARE(scalar("PRAGMA journal_mode").toString(), QString("wal"));
+    QCOMPARE(scalar("PRAGMA synchronous").toInt(), 1);
 }
 
 void TestDatabase::brokenScript_data()

@@ -1,5 +1,6 @@
 #include "TestProgramDir.h"
 #include "common/ProgramDir.h"
+#include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "database/Manager_DataBase.h"
@@ -118,6 +119,11 @@ private slots:
     void scatterFileRoundTrip();
     void scatterFileFailures();
     void textFileHelpers();
+
+    void spoolKeepsEntriesUntilDone();
+    void spoolBeginsNewFilesAndRetiresDoneOnes();
+    void spoolKeepsWhatReadsBack_data();
+    void spoolKeepsWhatReadsBack();
 
 private:
     std::unique_ptr<TestProgramDir> m_dir;
@@ -543,6 +549,117 @@ void TestHub::textFileHelpers()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to open the file\\. .*/notes/missing.txt\"$"));
     QVERIFY(!SingletonManager::readTextFile(programPath("/notes/missing.txt"), text));
     QVERIFY(text.isEmpty());
+}
+
+namespace {
+QStringList spoolFolder()
+{
+    QStringList names = QDir(ReceiveSpool::folder()).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+} // namespace
+
+void TestHub::spoolKeepsEntriesUntilDone()
+{
+    {
+        ReceiveSpool spool;
+        int file = -1;
+        for (int kind : {0, 1, 2}) {
+            QVERIFY(spool.append(kind, QByteArray("MSH|") + QByteArray::number(kind) + '\0', 1000 + kind, file));
+            QCOMPARE(file, 1);
+        }
+        QCOMPARE(spool.pendingCount(), 3);
+    }
+
+    // The next start reads them back in order.
+    ReceiveSpool spool;
+    const QList<SpoolEntry> entries = spool.readAll();
+    QCOMPARE(entries.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(entries.at(i).Kind, i);
+        QCOMPARE(entries.at(i).ReceiveTime, qint64(1000 + i));
+        QCOMPARE(entries.at(i).Message, QByteArray("MSH|") + QByteArray::number(i) + '\0');
+    }
+    spool.done(1);
+    spool.done(1);
+    QCOMPARE(spoolFolder(), QStringList {"receive-1.spool"});
+    spool.done(1);
+    QCOMPARE(spoolFolder(), QStringList());
+    QCOMPARE(spool.pendingCount(), 0);
+
+    // A number is never used twice.
+    int file = -1;
+    QVERIFY(spool.append(0, "MSH|", 0, file));
+    QCOMPARE(file, 2);
+}
+
+void TestHub::spoolBeginsNewFilesAndRetiresDoneOnes()
+{
+    ReceiveSpool spool;
+    const QByteArray big(int(ReceiveSpool::kFileBytes / 2 + 1), 'x');
+    QList<int> files;
+    for (int i = 0; i < 3; ++i) {
+        int file = -1;
+        QVERIFY(spool.append(0, big, 0, file));
+        files << file;
+    }
+    // The file that passed the size takes no more.
+    QCOMPARE(files, QList<int>({1, 1, 2}));
+    spool.done(2);
+    // The file appended to stays, also with nothing pending.
+    QCOMPARE(spoolFolder(), QStringList({"receive-1.spool", "receive-2.spool"}));
+    spool.done(1);
+    spool.done(1);
+    QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
+}
+
+void TestHub::spoolKeepsWhatReadsBack_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("readable");
+
+    QTest::newRow("last write cut short") << "cut" << 1;
+    QTest::newRow("a byte of the first message changed") << "change" << 0;
+}
+
+void TestHub::spoolKeepsWhatReadsBack()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, readable);
+
+    {
+        ReceiveSpool spool;
+        int file = -1;
+        QVERIFY(spool.append(0, "MSH|first", 0, file));
+        QVERIFY(spool.append(0, "MSH|second", 0, file));
+    }
+    QFile file(ReceiveSpool::folder() + "receive-1.spool");
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    if (damage == "cut") {
+        bytes.chop(3);
+    } else {
+        const int at = bytes.indexOf("first");
+        bytes[at] = 'F';
+    }
+    QVERIFY(file.resize(0));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    ReceiveSpool spool;
+    const QList<SpoolEntry> entries = spool.readAll();
+    QCOMPARE(entries.size(), readable);
+    if (readable > 0) {
+        QCOMPARE(entries.first().Message, QByteArray("MSH|first"));
+        QCOMPARE(spoolFolder(), QStringList {"receive-1.spool"});
+        spool.done(1);
+    }
+    // What did not read back is kept aside, for a person to look at.
+    QCOMPARE(spoolFolder(), QStringList {"receive-1.spool.unread"});
+    int next = -1;
+    QVERIFY(spool.append(0, "MSH|", 0, next));
+    QCOMPARE(next, 2);
 }
 
 QTEST_GUILESS_MAIN(TestHub)

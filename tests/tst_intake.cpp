@@ -4,9 +4,11 @@
 #include "RefGroupFactory.h"
 #include "app/MainWindow.h"
 #include "app/ResultIntake.h"
+#include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/LisObsCode.h"
 #include "common/ParaIndex.h"
+#include "common/ReceiveSpool.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
 #include "database/PendingFileRemovals.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -158,7 +161,7 @@ private:
             if (fields.first() == "MSH")
                 type = fields.value(8);
             else if (fields.first() == "MSA")
-                code = fields.value(1) + " " + fields.value(2);
+                code = fields.value(1) + " " + fields.value(2) + " " + fields.value(6);
         }
         return type + " " + code;
     }
@@ -206,9 +209,23 @@ private slots:
     void reentrantCallRunsAfterTheCurrent();
     void endToEndFromTheAnalyzer();
 
+    // Results acknowledged and not yet stored
+    void spooledResultsAreStoredAtTheNextStartOnce();
+    void unspooledResultIsAnsweredAe207();
+    void resendIsAcknowledgedAndStoredOnce_data();
+    void resendIsAcknowledgedAndStoredOnce();
+    void waitingRecordsAreRetriedWithBackOff();
+    void fullDiskIsLoggedOncePerBatch();
+    void leavingTellsHowManyWait_data();
+    void leavingTellsHowManyWait();
+
 private:
     void storeSamples(const QList<SampleData> &samples);
     void addQcFile(int fileNo);
+    // The analyzer software's side of the outbound link, connected.
+    std::unique_ptr<AnalyzerPeer> connectAnalyzer(QTcpServer &analyzer);
+    int deviceCode() const;
+    QStringList spoolFiles() const;
 
     std::unique_ptr<HubDatabaseFixture> m_db;
     std::unique_ptr<ResultIntake> m_intake;
@@ -243,6 +260,29 @@ void TestIntake::addQcFile(int fileNo)
     file.LotNo = QStringLiteral("LOT-%1").arg(fileNo);
     file.OperateDate = at("2024-03-01 08:00:00");
     QVERIFY(QcLjTable(m_db->db()).insert(file));
+}
+
+std::unique_ptr<AnalyzerPeer> TestIntake::connectAnalyzer(QTcpServer &analyzer)
+{
+    if (!analyzer.isListening() && !analyzer.listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    m_db->hub()->lisMonitor()->reconnectToServer(QStringLiteral("127.0.0.1"), analyzer.serverPort());
+    if (!analyzer.waitForNewConnection(5000))
+        return nullptr;
+    auto peer = std::make_unique<AnalyzerPeer>(analyzer.nextPendingConnection());
+    if (!QTest::qWaitFor([this] { return m_db->hub()->lisMonitor()->isConnected(); }, 5000))
+        return nullptr;
+    return peer;
+}
+
+QStringList TestIntake::spoolFiles() const
+{
+    return QDir(m_db->programPath() + "/spool").entryList(QDir::Files);
+}
+
+int TestIntake::deviceCode() const
+{
+    return m_db->settings()->deviceType() == DEVICE_MODEL_RV64Z ? 5 : 3;
 }
 
 void TestIntake::matchRule_data()
@@ -644,7 +684,8 @@ void TestIntake::unwritableScatterFileKeepsRecordsQueued()
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
 
     QCOMPARE(m_db->count("E_QcLjResult"), 0);
-    QCOMPARE(answerer.shownCount(), 2);
+    // The operator was told already: records still wait.
+    QCOMPARE(answerer.shownCount(), 1);
     const QList<QcResultData> lj = m_db->hub()->takeQcQueue(false);
     QCOMPARE(lj.size(), 1);
     QCOMPARE(lj.first().Info.OperateDate, at("2024-03-01 10:00:00"));
@@ -669,8 +710,8 @@ void TestIntake::noticesDoNotStackAndIntakeGoesOn()
 
     QCOMPARE(openBoxes, 1);
     QCOMPARE(m_db->scalar("select SampleNo from E_Sample").toString(), QString("S2"));
-    // The second failure is told once the first notice was closed.
-    QCOMPARE(answerer.shownCount(), 2);
+    // The operator is told once while records wait, not at every failure.
+    QCOMPARE(answerer.shownCount(), 1);
     QCOMPARE(m_db->hub()->takeSampleQueue().size(), 1);
 }
 
@@ -725,7 +766,7 @@ void TestIntake::endToEndFromTheAnalyzer()
     peer.send(analyzerSample("102", "A-2", 5, "20240301093105", code));
     peer.send(analyzerQcRun("103", 1, "20240301093205", code));
     QTRY_COMPARE_WITH_TIMEOUT(
-        peer.replies(), QStringList({"ACK^R01 AA 101", "ACK^R01 AA 102", "ACK^R01 AA 103"}), 10000);
+        peer.replies(), QStringList({"ACK^R01 AA 101 0", "ACK^R01 AA 102 0", "ACK^R01 AA 103 0"}), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(
         m_db->count("E_SampleResult") + m_db->count("E_QcLjResult") + answerer.shownCount(), 3, 10000);
     QCOMPARE(answerer.texts().join(" / "), QString());
@@ -748,6 +789,229 @@ void TestIntake::endToEndFromTheAnalyzer()
     }
     QCOMPARE(m_db->scalar("select f.FileNo from E_QcLjResult r join E_QcLj f on f.Id = r.LjId").toInt(), 1);
     QCOMPARE(m_db->scalar("select Wbc from E_QcLjResult").toDouble(), 6.25);
+}
+
+void TestIntake::spooledResultsAreStoredAtTheNextStartOnce()
+{
+    DialogAnswerer answerer;
+    addQcFile(1);
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    peer->send(analyzerSample("101", "A-1", 40, "20240301093005", deviceCode()));
+    peer->send(analyzerQcRun("102", 1, "20240301093205", deviceCode()));
+    QTRY_COMPARE(peer->replies(), QStringList({"ACK^R01 AA 101 0", "ACK^R01 AA 102 0"}));
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 2);
+
+    // Files of a batch that never committed, and a file that is not ours.
+    QVERIFY(QDir().mkpath(m_db->programPath() + "/data"));
+    for (const char *name : {"0b9a7c1e-2f4d-4e8a-9c3b-5d6e7f8a9b0c", "notes.txt"}) {
+        QFile file(m_db->programPath() + "/data/" + QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    // The program ends before the intake took the queue.
+    peer.reset();
+    QVERIFY(m_db->restartHub());
+    QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
+    m_db->settings()->loadSettings();
+    restoreReceivedResults();
+
+    QCOMPARE(m_db->count("E_Sample"), 1);
+    QCOMPARE(m_db->scalar("select SampleNo from E_Sample").toString(), QString("A-1"));
+    QCOMPARE(m_db->scalar("select Wbc from E_SampleResult").toDouble(), 5.5);
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    QCOMPARE(spoolFiles(), QStringList());
+    QStringList expected
+        = m_db->storedDataFiles("E_SampleResult") + m_db->storedDataFiles("E_QcLjResult") + QStringList {"notes.txt"};
+    expected.sort();
+    QCOMPARE(m_db->dataFiles(), expected);
+
+    // A second start finds nothing left to store.
+    QVERIFY(m_db->restartHub());
+    m_db->settings()->loadSettings();
+    restoreReceivedResults();
+    QCOMPARE(m_db->count("E_Sample"), 1);
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    QCOMPARE(answerer.texts().join(" / "), QString());
+}
+
+void TestIntake::unspooledResultIsAnsweredAe207()
+{
+    QTcpServer analyzer;
+    const std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    // A plain file where the spool folder belongs: nothing can be kept.
+    QFile blocker(m_db->programPath() + "/spool");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    peer->send(analyzerSample("201", "B-1", 40, "20240301093005", deviceCode()));
+    peer->send(analyzerQcRun("202", 1, "20240301093205", deviceCode()));
+    QTRY_COMPARE(peer->replies(), QStringList({"ACK^R01 AE 201 207", "ACK^R01 AE 202 207"}));
+    QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
+    QVERIFY(m_db->hub()->takeQcQueue().isEmpty());
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 0);
+
+    // Sent again once the spool takes it, it is kept.
+    QVERIFY(blocker.remove());
+    peer->send(analyzerSample("201", "B-1", 40, "20240301093005", deviceCode()));
+    QTRY_COMPARE(peer->replies().size(), 3);
+    QCOMPARE(peer->replies().last(), QString("ACK^R01 AA 201 0"));
+    QCOMPARE(m_db->hub()->takeSampleQueue().size(), 1);
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 1);
+}
+
+void TestIntake::resendIsAcknowledgedAndStoredOnce_data()
+{
+    QTest::addColumn<QString>("between"); // what happens between the two sends
+
+    QTest::newRow("nothing") << "";
+    QTest::newRow("stored") << "store";
+    QTest::newRow("program restarted") << "restart";
+}
+
+void TestIntake::resendIsAcknowledgedAndStoredOnce()
+{
+    QFETCH(QString, between);
+
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    const QByteArray message = analyzerSample("301", "C-1", 40, "20240301093005", deviceCode());
+    peer->send(message);
+    QTRY_COMPARE(peer->replies(), QStringList {"ACK^R01 AA 301 0"});
+    if (between == "store") {
+        m_intake->storeWaiting();
+        QCOMPARE(m_db->count("E_Sample"), 1);
+    } else if (between == "restart") {
+        peer.reset();
+        QVERIFY(m_db->restartHub());
+        m_db->settings()->loadSettings();
+        restoreReceivedResults();
+        peer = connectAnalyzer(analyzer);
+        QVERIFY(peer);
+    }
+
+    // The analyzer lost the acknowledgement and sends the message again.
+    peer->send(message);
+    QTRY_COMPARE(peer->replies().size(), between == "restart" ? 1 : 2);
+    QCOMPARE(peer->replies().last(), QString("ACK^R01 AA 301 0"));
+    // Another measurement of the sample is a new message: it is stored.
+    peer->send(analyzerSample("302", "C-1", 40, "20240301094005", deviceCode()));
+    QTRY_COMPARE(peer->replies().last(), QString("ACK^R01 AA 302 0"));
+    m_intake->storeWaiting();
+
+    QCOMPARE(m_db->count("E_Sample"), 2);
+    QCOMPARE(m_db->scalar("select count(*) from E_Sample where Match = 1").toInt(), 1);
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 0);
+}
+
+void TestIntake::waitingRecordsAreRetriedWithBackOff()
+{
+    DialogAnswerer answerer;
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo = 'BAD'"));
+    storeSamples({sample("BAD", at("2024-03-01 10:00:00"))});
+    QCOMPARE(m_intake->retryIntervalMs(), 2000);
+    // The next attempt fails too and waits longer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_intake->retryIntervalMs(), 4000, 10000);
+    QCOMPARE(answerer.shownCount(), 1);
+
+    // Once the database takes it, the record is stored without another
+    // result arriving, and the timer rests.
+    QVERIFY(m_db->exec("drop trigger refuse_bad"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->count("E_Sample"), 1, 15000);
+    QCOMPARE(m_intake->retryIntervalMs(), 0);
+    QCOMPARE(m_db->hub()->queuedCount(), 0);
+
+    // A later failure is told again and waits the first interval again.
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo = 'BAD'"));
+    storeSamples({sample("BAD", at("2024-03-01 11:00:00"))});
+    QCOMPARE(m_intake->retryIntervalMs(), 2000);
+    QCOMPARE(answerer.shownCount(), 2);
+}
+
+namespace {
+QStringList capturedWarnings;
+void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        capturedWarnings << text;
+}
+} // namespace
+
+void TestIntake::fullDiskIsLoggedOncePerBatch()
+{
+    DialogAnswerer answerer;
+    // The database may not grow by a page: as on a full disk.
+    const int pages = m_db->scalar("PRAGMA page_count").toInt();
+    QVERIFY(m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+
+    // Each with a histogram longer than a page.
+    QList<SampleData> samples;
+    for (const char *no : {"S1", "S2", "S3"}) {
+        samples << sample(QString::fromLatin1(no), at("2024-03-01 10:00:00"));
+        samples.last().Result.WbcChart = QVector<double>(1024, 1.5);
+    }
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarnings);
+    storeSamples(samples);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(capturedWarnings.filter("Result intake").size(), 1);
+    QCOMPARE(capturedWarnings.filter("cannot rollback").size(), 0);
+    QCOMPARE(m_db->count("E_Sample"), 0);
+    QCOMPARE(m_db->hub()->queuedCount(), 3);
+    QCOMPARE(m_db->dataFiles(), QStringList());
+
+    QVERIFY(m_db->exec("PRAGMA max_page_count = 1073741823"));
+    m_intake->storeWaiting();
+    QCOMPARE(m_db->count("E_Sample"), 3);
+}
+
+void TestIntake::leavingTellsHowManyWait_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("waiting");
+
+    QTest::newRow("quit, two wait") << "quitBtn" << 2;
+    QTest::newRow("change user, one waits") << "cancellationBtn" << 1;
+    QTest::newRow("quit, none waits") << "quitBtn" << 0;
+}
+
+void TestIntake::leavingTellsHowManyWait()
+{
+    QFETCH(QString, button);
+    QFETCH(int, waiting);
+
+    DialogAnswerer answerer({QDialog::Accepted}, QDialog::Rejected);
+    MainWindow window;
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo like 'BAD%'"));
+    for (int i = 0; i < waiting; ++i)
+        m_db->hub()->enqueueSample(sample(QStringLiteral("BAD%1").arg(i), at("2024-03-01 10:00:00")));
+    m_db->hub()->enqueueSample(sample("S1", at("2024-03-01 10:00:00")));
+
+    QPushButton *pressed = window.findChild<QPushButton *>(button);
+    if (button == "quitBtn") {
+        // Quitting ends the event loop it runs in.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(30000);
+        QTimer::singleShot(0, pressed, [pressed] { QTest::mouseClick(pressed, Qt::LeftButton); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    } else {
+        QTest::mouseClick(pressed, Qt::LeftButton);
+    }
+
+    // One more attempt stored what it could.
+    QCOMPARE(m_db->count("E_Sample"), 1);
+    const QString told = QStringLiteral(
+        "%1 received result(s) could not be saved yet. They are kept and will be saved at the next start.")
+                             .arg(waiting);
+    if (waiting > 0)
+        QVERIFY2(answerer.texts().contains(told), qPrintable(answerer.texts().join(" / ") + " # " + told));
+    else
+        QVERIFY(!answerer.texts().join(" / ").contains("could not be saved"));
 }
 
 QTEST_MAIN(TestIntake)

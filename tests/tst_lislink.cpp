@@ -1,6 +1,8 @@
 #include "SystemPickedLisPort.h"
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "TrafficLog.h"
+#include "common/ReceiveSpool.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -193,6 +195,8 @@ private slots:
     void overlongFrameDisconnects();
     void dispatchTable_data();
     void dispatchTable();
+    void framesWithoutTheirOwnHeader_data();
+    void framesWithoutTheirOwnHeader();
     void qcRunsQueuedByKind();
     void acknowledgementCodeForwarded();
     void orderQuery_data();
@@ -239,7 +243,10 @@ void TestLisLink::init()
     QVERIFY(m_dir->isValid());
     QVERIFY(useSystemPickedLisPort());
     SingletonManager::resetForTests();
+    removeTestConnections();
     QVERIFY(monitor()->serverListeningPort() != 0);
+    // Received results are spooled there before they are acknowledged.
+    QVERIFY(hub()->database()->initBaseDatabase());
 
     m_serverStates.clear();
     m_dataUpdates.clear();
@@ -265,6 +272,7 @@ void TestLisLink::init()
 void TestLisLink::cleanup()
 {
     SingletonManager::resetForTests();
+    removeTestConnections();
     m_listener.reset();
     m_analyzer.reset();
     m_dir.reset();
@@ -484,7 +492,6 @@ void TestLisLink::dispatchTable_data()
     QTest::newRow("unknown type") << frameOf(
         {header(QStringLiteral("QRY^Q02"), QStringLiteral("7"), QStringLiteral("P"))})
                                   << QString() << 0;
-    QTest::newRow("empty frame") << mllpFrame(QByteArray()) << QString() << 0;
 }
 
 void TestLisLink::dispatchTable()
@@ -509,6 +516,36 @@ void TestLisLink::dispatchTable()
     QCOMPARE(replies, reply.isEmpty() ? QStringList() : QStringList {reply});
     QCOMPARE(hub()->takeSampleQueue().size(), queued + 1);
     QVERIFY(hub()->takeQcQueue().isEmpty());
+}
+
+void TestLisLink::framesWithoutTheirOwnHeader_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+
+    const QByteArray sample = sampleMessage(QStringLiteral("2"), QStringLiteral("S2"));
+    QByteArray strayStart = sample;
+    strayStart.insert(strayStart.indexOf("Zhang") + 2, kMllpStartBlock);
+    QTest::newRow("empty frame") << mllpFrame(QByteArray());
+    QTest::newRow("segments only") << frameOf(
+        {QStringLiteral("PID|1||P2||Li"), QStringLiteral("OBR|1||S2|00001^Automated Count^99KTV")});
+    QTest::newRow("cut at a stray start byte in a field") << strayStart;
+}
+
+void TestLisLink::framesWithoutTheirOwnHeader()
+{
+    QFETCH(QByteArray, frame);
+
+    // Such a frame follows a good message, whose header it must not borrow.
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(sampleMessage(QStringLiteral("1"), QStringLiteral("S1")) + frame);
+    QTRY_COMPARE(analyzer->count(), 2);
+    QCOMPARE(replySummary(analyzer->messages().at(0)), QStringLiteral("ACK^R01 1 AA 1 0"));
+    QCOMPARE(replySummary(analyzer->messages().at(1)), QStringLiteral("ACK^R01  AE  101"));
+    const QList<SampleData> queued = hub()->takeSampleQueue();
+    QCOMPARE(queued.size(), 1);
+    QCOMPARE(queued.first().Info.SampleNo, QStringLiteral("S1"));
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), 1);
 }
 
 void TestLisLink::qcRunsQueuedByKind()
@@ -570,7 +607,6 @@ void TestLisLink::orderQuery()
     QFETCH(QString, pid);
     QFETCH(QString, storedPatientNo);
 
-    QVERIFY(hub()->database()->initBaseDatabase());
     SampleTable table(Manager_DataBase::getDatabase(0));
     const QDateTime day(QDate(2024, 3, 1), QTime(9, 0));
     for (int i = 0; i < 2; ++i) {
@@ -601,7 +637,6 @@ void TestLisLink::orderQuery()
 
 void TestLisLink::orderAnswersKeepTheirOwnQuery()
 {
-    QVERIFY(hub()->database()->initBaseDatabase());
     SampleTable table(Manager_DataBase::getDatabase(0));
     for (const QString &no : {QStringLiteral("A1"), QStringLiteral("B2")}) {
         SampleInfo info;

@@ -1,10 +1,17 @@
+#include "ChildWidgets.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "app/MainWindow.h"
+#include "common/ParaIndex.h"
 #include "common/SettingFile.h"
 #include "common/ValueSets.h"
+#include "database/PendingFileRemovals.h"
+#include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
+#include "lis/LisMonitor.h"
+#include "lis/MllpReceiver.h"
+#include "print/PrinterLayer.h"
 #include "review/OperatorInfoDlg.h"
 #include "review/ReviewResult.h"
 #include "review/ReviewView.h"
@@ -16,9 +23,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -29,14 +40,6 @@ const QDate kDay(2024, 3, 1);
 QDateTime onDay(const QDate &day, int minute = 0)
 {
     return QDateTime(day, QTime(8, 0).addSecs(minute * 60), Qt::LocalTime);
-}
-
-template<typename T> T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
 }
 
 // The pager of a list as the operator sees it: the label, then which of
@@ -59,6 +62,43 @@ DialogAnswerer::Action chooseRows(bool all)
         child<QPushButton>(dialog, "okBtn")->click();
         return int(QDialog::Accepted);
     };
+}
+
+// A LIS on 127.0.0.1 connected to the program's server: the messages it
+// received, without answering them.
+class LisPeer
+{
+public:
+    explicit LisPeer(quint16 port)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            m_receiver.feed(m_socket.readAll());
+            m_messages += m_receiver.takeMessages();
+        });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool waitForConnected() { return m_socket.waitForConnected(5000); }
+    QList<QByteArray> messages() const { return m_messages; }
+
+private:
+    QTcpSocket m_socket;
+    MllpReceiver m_receiver;
+    QList<QByteArray> m_messages;
+};
+
+// The sample numbers of the reports in a PDF, in page order.
+QStringList reportedSampleNos(const QString &pdf)
+{
+    QProcess tool;
+    tool.start("pdftotext", {"-layout", pdf, "-"});
+    tool.waitForFinished(60000);
+    QStringList found;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression("\\bR\\d{4}\\b").globalMatch(QString::fromUtf8(tool.readAllStandardOutput()));
+    while (it.hasNext())
+        found << it.next().captured(0);
+    found.removeDuplicates();
+    return found;
 }
 } // namespace
 
@@ -87,8 +127,23 @@ private slots:
     void searchMatchesExactText();
     void secondSearchOpensAtFirstPage();
     void mainWindowRefreshesTheReviewList();
+    void printAllOnNoPrint();
+    void previewMarksNothing();
+    void printWithoutPrinterMarksNothing();
+    void sendMarksOnlyWhatWasSent();
 
 private:
+    // Stored samples "R0001"... with a result each, one a minute; returns
+    // their Ids, oldest first.
+    QList<int> addMeasuredSamples(int count, int state = 0);
+    // The PDF printer writes into m_pdfDir; with printer false no printer
+    // is configured.
+    void usePrinter(bool printer);
+    int countState(int bits) const
+    {
+        return m_db->scalar(QStringLiteral("select count(*) from E_Sample where State & %1").arg(bits)).toInt();
+    }
+
     // Samples measured on day, one a minute, in one statement; returns the
     // first Id. State and name for all of them.
     int addSamples(int count, int state = 0, const QDate &day = kDay, const QString &name = QString());
@@ -99,6 +154,7 @@ private:
 
     std::unique_ptr<HubDatabaseFixture> m_db;
     std::unique_ptr<ReviewView> m_view;
+    std::unique_ptr<QTemporaryDir> m_pdfDir;
 };
 
 void TestReviewPage::init()
@@ -112,6 +168,51 @@ void TestReviewPage::cleanup()
 {
     m_view.reset();
     m_db.reset();
+    m_pdfDir.reset();
+    qunsetenv("CORVANE_PRINT_DIR");
+}
+
+QList<int> TestReviewPage::addMeasuredSamples(int count, int state)
+{
+    QList<int> ids;
+    QSqlDatabase db = m_db->db();
+    db.transaction();
+    for (int i = 0; i < count; ++i) {
+        SampleInfo info;
+        info.SampleNo = QStringLiteral("R%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        info.Name = QStringLiteral("Patient %1").arg(i + 1);
+        info.OperateTime = onDay(kDay, i);
+        info.Mode = BLOOD_MODE_WHOLE_BLOOD;
+        info.BloodPattern = TEST_MODE_CBC_DIFF;
+        info.RefGroup = 0;
+        info.State = state;
+        info.Match = 1;
+        SampleResultData result;
+        result.Para.Values[PARA_WBC] = 6.5;
+        result.Para.Values[PARA_RBC] = 4.6;
+        result.Para.Values[PARA_PLT] = 230;
+        result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+        PendingFileRemovals files;
+        if (!SampleTable(db).insert(info))
+            break;
+        result.SampleId = info.Id;
+        if (!SampleResultTable(db).insert(result, files))
+            break;
+        ids << info.Id;
+    }
+    db.commit();
+    return ids;
+}
+
+void TestReviewPage::usePrinter(bool printer)
+{
+    m_pdfDir = std::make_unique<QTemporaryDir>();
+    qputenv("CORVANE_PRINT_DIR", m_pdfDir->path().toLocal8Bit());
+    PrintSettingInfo print = m_db->settings()->printSetting();
+    print.Printer = printer ? PrinterLayer::pdfPrinterName() : QString();
+    print.SampleReportTemplate = "sample_A4_Portrait_EN";
+    print.Copies = 1;
+    QVERIFY(m_db->settings()->setPrintSetting(print));
 }
 
 int TestReviewPage::addSamples(int count, int state, const QDate &day, const QString &name)
@@ -408,6 +509,17 @@ void TestReviewPage::clicksShowTheSample()
     QVERIFY(current()->selectedIds().isEmpty());
     QVERIFY(!preview->isEnabled());
     QVERIFY(name->text().isEmpty());
+
+    // A tab change keeps the button as it was; preview "Selected" right
+    // after it finds nothing selected.
+    clickRow(current(), 0);
+    QVERIFY(preview->isEnabled());
+    child<QTabWidget>(m_view.get(), "tabWgt1")->setCurrentIndex(ReviewView::TAB_NO_AUDIT);
+    QVERIFY(preview->isEnabled());
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    preview->click();
+    QCOMPARE(answerer.texts(), QStringList({"PrintPreview", "Please select a piece of data"}));
 }
 
 void TestReviewPage::leavingForgetsTheSearch()
@@ -511,6 +623,105 @@ void TestReviewPage::mainWindowRefreshesTheReviewList()
     m_db->hub()->enqueueSample(data);
     QTRY_COMPARE(view->list(ReviewView::TAB_ALL)->model()->rows().size(), 1);
     QCOMPARE(view->list(ReviewView::TAB_ALL)->model()->rows().at(0).SampleNo, QString("R-1"));
+}
+
+// ---- Print, preview, send ----
+
+void TestReviewPage::printAllOnNoPrint()
+{
+    usePrinter(true);
+    addMeasuredSamples(3, SAMPLE_STATE_PRINTED);
+    const QList<int> ids = addMeasuredSamples(250);
+    enter(100);
+    child<QTabWidget>(m_view.get(), "tabWgt1")->setCurrentIndex(ReviewView::TAB_NO_PRINT);
+    QCOMPARE(pagerState(current()), QString("1/3 0010"));
+
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    child<QPushButton>(m_view.get(), "printBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Print"}));
+
+    // Every sample of the tab on every page, newest first, each marked.
+    const QStringList pdfs = QDir(m_pdfDir->path()).entryList({"*.pdf"}, QDir::Files);
+    QCOMPARE(pdfs.size(), 1);
+    const QStringList reported = reportedSampleNos(m_pdfDir->filePath(pdfs.first()));
+    QCOMPARE(reported.size(), 250);
+    QCOMPARE(reported.first(), QString("R0250"));
+    QCOMPARE(reported.last(), QString("R0001"));
+    QCOMPARE(countState(SAMPLE_STATE_PRINTED), 253);
+    QCOMPARE(
+        m_db->scalar("select count(*) from E_Sample where ReportTime > 0 and ReportTime < 4294967295").toInt(), 250);
+    QVERIFY(current()->model()->rows().isEmpty());
+    QCOMPARE(pagerState(current()), QString("1/1 0000"));
+}
+
+void TestReviewPage::previewMarksNothing()
+{
+    usePrinter(true);
+    addMeasuredSamples(2);
+    enter();
+    clickRow(current(), 0);
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    child<QPushButton>(m_view.get(), "printPreviewBtn")->click();
+    QCOMPARE(answerer.shownCount(), 2); // the choice, then the preview
+    QCOMPARE(countState(SAMPLE_STATE_PRINTED), 0);
+    QVERIFY(QDir(m_pdfDir->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+void TestReviewPage::printWithoutPrinterMarksNothing()
+{
+    usePrinter(false);
+    addMeasuredSamples(2);
+    enter();
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    child<QPushButton>(m_view.get(), "printBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Print", "Printer is not exist!"}));
+    QCOMPARE(countState(SAMPLE_STATE_PRINTED), 0);
+}
+
+void TestReviewPage::sendMarksOnlyWhatWasSent()
+{
+    const QList<int> ids = addMeasuredSamples(3);
+    enter();
+    // Ctrl held: the two newest are selected together.
+    auto *view = child<CusMutiSelectTableView>(current(), "tableView");
+    QTest::keyPress(view, Qt::Key_Control);
+    for (int row : {0, 1})
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+            view->visualRect(view->model()->index(row, 0)).center());
+    QTest::keyRelease(view, Qt::Key_Control);
+    QCOMPARE(current()->selectedIds(), (QList<int> {ids.at(2), ids.at(1)}));
+
+    {
+        // No LIS connected: nothing is marked.
+        DialogAnswerer answerer;
+        answerer.answerWith(chooseRows(false));
+        child<QPushButton>(m_view.get(), "commBtn")->click();
+        QCOMPARE(answerer.texts(), QStringList({"Comm", "Lis system is not connected!"}));
+        QCOMPARE(countState(SAMPLE_STATE_COMMUNICATED), 0);
+    }
+
+    QSignalSpy states(m_db->hub(), &SingletonManager::sig_connectStateUpdate);
+    LisPeer lis(m_db->hub()->lisMonitor()->serverListeningPort());
+    QVERIFY(lis.waitForConnected());
+    QTRY_VERIFY(std::any_of(states.cbegin(), states.cend(), [](const QList<QVariant> &args) {
+        return args.at(0).toInt() == LINK_SIDE_SERVER && !args.at(1).toString().isEmpty();
+    }));
+
+    // The newer of the two can no longer be read.
+    QVERIFY(m_db->exec(QStringLiteral("delete from E_SampleResult where SampleId = %1").arg(ids.at(2))));
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    child<QPushButton>(m_view.get(), "commBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Comm"}));
+    QTRY_COMPARE(lis.messages().size(), 1);
+    QVERIFY(lis.messages().first().contains("R0002"));
+    QCOMPARE(
+        m_db->scalar("select group_concat(Id) from E_Sample where State & 4").toString(), QString::number(ids.at(1)));
+    QTest::qWait(100);
+    QCOMPARE(lis.messages().size(), 1);
 }
 
 QTEST_MAIN(TestReviewPage)

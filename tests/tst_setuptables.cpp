@@ -579,7 +579,9 @@ void TestSetupTables::failedBatchChangesNothing()
 void TestSetupTables::batchThatCannotCommitLeavesNoTransaction()
 {
     // Two more connections to the same file: a reader in the middle of its
-    // transaction keeps the writer from committing, and the writer does not wait.
+    // transaction keeps the writer from committing, and the writer does not
+    // wait. Readers hold a writer up with the rollback journal only.
+    QVERIFY(Manager_DataBase::exec(QStringLiteral("PRAGMA journal_mode = DELETE"), baseDb()));
     const QString file = baseDb().databaseName();
     QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("batchReader"));
     reader.setDatabaseName(file);

@@ -28,5 +28,6 @@ CREATE TABLE E_Sample (
 );
 CREATE INDEX E_Sample_OperateTime ON E_Sample (OperateTime);
 CREATE INDEX E_Sample_SampleNo ON E_Sample (SampleNo);
+CREATE INDEX E_Sample_Name ON E_Sample (Name);
 CREATE INDEX E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0;
 CREATE INDEX E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0;

@@ -172,11 +172,18 @@ void MainWindow::btnClickedSlot()
     else if (button == m_ui->cancellationBtn)
         changeUser();
     else if (button == m_ui->quitBtn)
-        QCoreApplication::quit();
+        quit();
+}
+
+void MainWindow::quit()
+{
+    m_intake->tellWaitingBeforeLeaving();
+    QCoreApplication::quit();
 }
 
 void MainWindow::changeUser()
 {
+    m_intake->tellWaitingBeforeLeaving();
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
         m_ui->label_userName->setText(settings()->currentUser().UserID);
@@ -198,7 +205,7 @@ void MainWindow::slot_timeOut(QString ip)
 
 void MainWindow::slot_dataUpdate(int type)
 {
-    m_intake->dataUpdate(type);
+    m_intake->collect(type);
 }
 
 void MainWindow::slot_ackCode(int code)

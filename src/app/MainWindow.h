@@ -61,7 +61,10 @@ private:
     void initUi();
     void initIcon();
     void initConnect();
+    // Both tell the operator first when received results still wait to be
+    // stored.
     void changeUser();
+    void quit();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     int m_currentIndex = -1;

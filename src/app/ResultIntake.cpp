@@ -2,6 +2,7 @@
 
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
+#include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -11,10 +12,12 @@
 #include "database/QcLjResultTable.h"
 #include "database/QcLjTable.h"
 #include "database/QcXbResultTable.h"
+#include "database/ReceivedMessageTable.h"
 #include "database/ResearchParaResultTable.h"
 #include "database/SampleCondition.h"
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
+#include "lis/LisClient.h"
 #include "widgets/Messagebox.h"
 
 #include <QDebug>
@@ -115,22 +118,123 @@ void alignXbUnits(QString &valueUnit)
     valueUnit = units.join(QLatin1Char(','));
 }
 
-bool beginTransaction(QSqlDatabase db)
+// The first wait before records that failed are tried again, and the
+// longest; the wait doubles after every attempt that fails.
+constexpr int kRetryFirstMs = 2000;
+constexpr int kRetryLongestMs = 60000;
+// How long collect waits for more results before it stores them.
+constexpr int kCollectMs = 20;
+// An analyzer sends a message again within this time when its
+// acknowledgement was lost; older keys are forgotten.
+constexpr qint64 kResendWindowMs = 30LL * 24 * 3600 * 1000;
+// The most record names one log line lists.
+constexpr int kLoggedNames = 10;
+
+// One writing transaction of the intake on the base connection. Only a
+// transaction that began is rolled back; why one failed is kept for the log.
+class IntakeTransaction
 {
-    if (db.transaction())
-        return true;
-    qWarning() << "Result intake: cannot begin a transaction:" << db.lastError().text();
-    return false;
-}
+public:
+    IntakeTransaction(QSqlDatabase db, QString &error) : m_db(std::move(db)), m_error(error)
+    {
+        m_begun = m_db.transaction();
+        if (!m_begun)
+            m_error = m_db.lastError().text();
+    }
+    ~IntakeTransaction()
+    {
+        PendingFileRemovals none;
+        rollback(none);
+    }
+    IntakeTransaction(const IntakeTransaction &) = delete;
+    IntakeTransaction &operator=(const IntakeTransaction &) = delete;
+
+    bool begun() const { return m_begun; }
+
+    // Commits and settles the files; a failed commit is rolled back.
+    bool commit(PendingFileRemovals &files)
+    {
+        if (!m_begun)
+            return false;
+        m_begun = false;
+        if (m_db.commit()) {
+            files.committed();
+            return true;
+        }
+        m_error = m_db.lastError().text();
+        // The failure may have ended the transaction already; a rollback of
+        // none fails harmlessly and is not reported.
+        m_db.rollback();
+        files.rolledBack();
+        return false;
+    }
+    // why: what failed, for the log.
+    void rollback(PendingFileRemovals &files, const QString &why = QString())
+    {
+        if (!m_begun)
+            return;
+        m_begun = false;
+        if (!why.isEmpty())
+            m_error = why;
+        m_db.rollback();
+        files.rolledBack();
+    }
+
+private:
+    QSqlDatabase m_db;
+    QString &m_error;
+    bool m_begun = false;
+};
 
 QString storeFailedText()
 {
-    return QObject::tr("Some received results could not be saved. They are kept and will be saved again with "
-                       "the next received results.");
+    return QObject::tr("Some received results could not be saved yet. They are kept, and saving them is tried again.");
 }
+
+QString sampleName(const SpooledSample &sample)
+{
+    return sample.Data.Info.SampleNo + QLatin1Char('@') + sample.Data.Info.OperateTime.toString(Qt::ISODate);
+}
+
+QString runName(const SpooledQcRun &run)
+{
+    return QString::number(run.Data.Info.FileNo) + QLatin1Char('@') + run.Data.Info.OperateDate.toString(Qt::ISODate);
+}
+
+// The spool entries of the records are done: stored, or dropped by rule.
+template<typename Record> void spoolDone(const QList<Record> &records)
+{
+    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    for (const Record &record : records) {
+        if (record.SpoolFile >= 0)
+            spool->done(record.SpoolFile);
+    }
+}
+
+// Whether a spooled record is new; false for a message received again, or
+// read again from the spool, whose record is stored: its key is recorded in
+// the transaction that stores it.
+template<typename Record> bool isNewMessage(const Record &record, ReceivedMessageTable &keys, bool &isNew)
+{
+    isNew = true;
+    return record.SpoolFile < 0 || keys.insertNew(record.Key, QDateTime::currentMSecsSinceEpoch(), isNew);
+}
+
 } // namespace
 
-ResultIntake::ResultIntake(QObject *parent) : QObject(parent) { }
+ResultIntake::ResultIntake(QObject *parent) : QObject(parent)
+{
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kRetryFirstMs);
+    m_nextRetryMs = kRetryFirstMs;
+    connect(&m_retryTimer, &QTimer::timeout, this, &ResultIntake::storeWaiting);
+    m_collectTimer.setSingleShot(true);
+    m_collectTimer.setInterval(kCollectMs);
+    connect(&m_collectTimer, &QTimer::timeout, this, [this] { dataUpdate(-1); });
+    // Records an earlier intake could not store are tried again.
+    if (SingletonManager::instance()->queuedCount() > 0)
+        m_retryTimer.start();
+}
 
 ResultIntake::~ResultIntake() = default;
 
@@ -139,15 +243,27 @@ void ResultIntake::setPageHooks(const PageHooks &hooks)
     m_hooks = hooks;
 }
 
-void ResultIntake::dataUpdate(int type)
+void ResultIntake::collect(int type)
 {
     if (type < DATA_UPDATE_SAMPLES || type > DATA_UPDATE_QC_XB)
         return;
     m_pending[type] = true;
+    if (!m_collectTimer.isActive())
+        m_collectTimer.start();
+}
+
+void ResultIntake::dataUpdate(int type)
+{
+    // -1: what collect gathered.
+    if (type != -1 && (type < DATA_UPDATE_SAMPLES || type > DATA_UPDATE_QC_XB))
+        return;
+    if (type != -1)
+        m_pending[type] = true;
     if (m_storing)
         return;
 
     m_storing = true;
+    m_failedThisRun = false;
     for (;;) {
         const bool *next = std::find(std::begin(m_pending), std::end(m_pending), true);
         if (next == std::end(m_pending))
@@ -162,10 +278,108 @@ void ResultIntake::dataUpdate(int type)
             storeXbRuns();
     }
     m_storing = false;
+    scheduleRetry();
 
     // Outside the guard: results that arrive while a notice is open are
     // stored at once.
     showNotices();
+}
+
+void ResultIntake::storeWaiting()
+{
+    m_pending[DATA_UPDATE_QC_LJ] = true;
+    m_pending[DATA_UPDATE_QC_XB] = true;
+    dataUpdate(DATA_UPDATE_SAMPLES);
+}
+
+int ResultIntake::waitingCount() const
+{
+    return SingletonManager::instance()->queuedCount();
+}
+
+void ResultIntake::scheduleRetry()
+{
+    if (!m_failedThisRun) {
+        // Everything taken was stored: the next failure starts afresh.
+        m_retryTimer.stop();
+        m_nextRetryMs = kRetryFirstMs;
+        m_waitingTold = false;
+        return;
+    }
+    if (m_retryTimer.isActive())
+        return;
+    m_retryTimer.start(m_nextRetryMs);
+    m_nextRetryMs = qMin(2 * m_nextRetryMs, kRetryLongestMs);
+}
+
+void ResultIntake::keepWaiting(const QString &what, int count, const QStringList &names)
+{
+    m_failedThisRun = true;
+    QStringList shown = names.mid(0, kLoggedNames);
+    if (names.size() > kLoggedNames)
+        shown << QStringLiteral("...");
+    qWarning().noquote() << QStringLiteral("Result intake: %1 %2 could not be stored and stay queued (%3): %4")
+                                .arg(count)
+                                .arg(what, m_lastError, shown.join(QLatin1Char(' ')));
+    if (!m_waitingTold) {
+        m_waitingTold = true;
+        addNotice(storeFailedText());
+    }
+}
+
+void ResultIntake::tellWaitingBeforeLeaving()
+{
+    storeWaiting();
+    const int waiting = waitingCount();
+    if (waiting == 0)
+        return;
+    Messagebox box;
+    box.setText(QObject::tr("%n received result(s) could not be saved yet. They are kept and will be saved at the "
+                            "next start.",
+        nullptr, waiting));
+    box.exec();
+}
+
+int ResultIntake::restoreSpooled()
+{
+    {
+        ReceivedMessageTable keys(Manager_DataBase::getDatabase(BASE_DATABASE));
+        if (!keys.removeStoredBefore(QDateTime::currentMSecsSinceEpoch() - kResendWindowMs))
+            qWarning() << "Result intake: old received-message keys not pruned:" << keys.lastError();
+    }
+
+    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    QList<SpooledSample> samples;
+    QList<SpooledQcRun> ljRuns;
+    QList<SpooledQcRun> xbRuns;
+    const QList<SpoolEntry> entries = spool->readAll();
+    for (const SpoolEntry &entry : entries) {
+        SampleData sample;
+        QcResultData run;
+        ReceivedMessageKey key;
+        if (!LisClient::readSpooledResult(entry.Message, entry.Kind, sample, run, key)) {
+            // Kept as it is: what was acknowledged is never deleted unread.
+            qWarning() << "Result intake: a spooled message holds no result; its file is set aside";
+            spool->setAside(entry.File);
+            continue;
+        }
+        if (entry.Kind == DATA_UPDATE_SAMPLES)
+            samples << SpooledSample {sample, entry.File, key};
+        else if (entry.Kind == DATA_UPDATE_QC_LJ)
+            ljRuns << SpooledQcRun {run, entry.File, key};
+        else
+            xbRuns << SpooledQcRun {run, entry.File, key};
+    }
+    SingletonManager *hub = SingletonManager::instance();
+    hub->requeueSpooledSamples(samples);
+    hub->requeueSpooledQcRuns(ljRuns, false);
+    hub->requeueSpooledQcRuns(xbRuns, true);
+    const int restored = samples.size() + ljRuns.size() + xbRuns.size();
+    if (restored > 0) {
+        qInfo() << "Result intake:" << restored << "received results left by the last run are stored now";
+        storeWaiting();
+    }
+    return restored;
 }
 
 int ResultIntake::currentPage() const
@@ -180,26 +394,26 @@ void ResultIntake::storeSamples()
     SingletonManager *hub = SingletonManager::instance();
     // The records are changed while they are stored; the taken list stays
     // as received for a second attempt and for the queue.
-    const QList<SampleData> taken = hub->takeSampleQueue();
+    const QList<SpooledSample> taken = hub->takeSpooledSamples();
     if (taken.isEmpty())
         return;
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary = storeInTransactions(
-        taken, [this, db](const QList<SampleData> &batch) { return storeSampleBatch(batch, db); });
+        taken, [this, db](const QList<SpooledSample> &batch) { return storeSampleBatch(batch, db); });
 
     if (!summary.failed.isEmpty()) {
-        const QList<SampleData> failed = pick(taken, summary.failed);
-        for (const SampleData &data : failed)
-            qWarning() << "Result intake: sample" << data.Info.SampleNo << "measured" << data.Info.OperateTime
-                       << "could not be stored; it stays queued";
-        hub->requeueSamples(failed);
-        addNotice(storeFailedText());
+        const QList<SpooledSample> failed = pick(taken, summary.failed);
+        QStringList names;
+        for (const SpooledSample &sample : failed)
+            names << sampleName(sample);
+        hub->requeueSpooledSamples(failed);
+        keepWaiting(QStringLiteral("samples"), failed.size(), names);
     }
     if (summary.lastStored < 0)
         return;
 
-    const SampleInfo &last = taken.at(summary.lastStored).Info;
+    const SampleInfo &last = taken.at(summary.lastStored).Data.Info;
     const int page = currentPage();
     if (page == PAGE_SAMPLE && m_hooks.showSample)
         m_hooks.showSample(last.OperateTime, last.SampleNo);
@@ -207,26 +421,42 @@ void ResultIntake::storeSamples()
         m_hooks.refreshReview();
 }
 
-bool ResultIntake::storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db)
+bool ResultIntake::storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatabase db)
 {
-    if (!beginTransaction(db))
+    IntakeTransaction transaction(db, m_lastError);
+    if (!transaction.begun())
         return false;
     PendingFileRemovals files;
+
+    // A message received again is not stored again.
+    QList<SpooledSample> work;
+    {
+        ReceivedMessageTable keys(db);
+        for (const SpooledSample &sample : batch) {
+            bool isNew = true;
+            if (!isNewMessage(sample, keys, isNew)) {
+                transaction.rollback(files, keys.lastError());
+                return false;
+            }
+            if (isNew)
+                work << sample;
+        }
+    }
 
     // The scatter-data files are named first and written by one job on the
     // thread pool while the rows go into the database; the batch commits
     // only once every file is on disk, and a rollback removes them.
-    QList<SampleData> work = batch;
     QVector<SampleResultData> scatter;
     scatter.reserve(work.size());
-    for (SampleData &data : work) {
-        if (data.Result.DiffDataFileName.isEmpty()) {
-            data.Result.DiffDataFileName = SingletonManager::newScatterFileName();
-            files.removeOnRollback(data.Result.DiffDataFileName);
-            scatter << data.Result;
+    for (SpooledSample &sample : work) {
+        SampleResultData &result = sample.Data.Result;
+        if (result.DiffDataFileName.isEmpty()) {
+            result.DiffDataFileName = SingletonManager::newScatterFileName();
+            files.removeOnRollback(result.DiffDataFileName);
+            scatter << result;
         }
     }
-    QFuture<bool> written = QtConcurrent::run([scatter] {
+    QFuture<bool> writing = QtConcurrent::run([scatter] {
         for (const SampleResultData &result : scatter) {
             if (!SingletonManager::writeScatterData(result))
                 return false;
@@ -239,25 +469,25 @@ bool ResultIntake::storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase
         SampleTable samples(db);
         ResearchParaResultTable research(db);
         SampleResultTable results(db);
-        for (SampleData &data : work) {
-            if (!(stored = storeSample(data, samples, research, results, files)))
+        for (SpooledSample &sample : work) {
+            if (!(stored = storeSample(sample.Data, samples, research, results, files)))
                 break;
         }
     }
     // Settle nothing while the job may still write a file.
-    written.waitForFinished();
-    if (stored && !written.result()) {
-        qWarning() << "Result intake: a scatter-data file of the sample batch could not be written";
-        stored = false;
-    }
+    writing.waitForFinished();
     if (!stored) {
-        files.rollback(db);
+        transaction.rollback(files, QStringLiteral("a statement failed"));
         return false;
     }
-    if (files.commit(db))
-        return true;
-    qWarning() << "Result intake: the sample batch did not commit:" << db.lastError().text();
-    return false;
+    if (!writing.result()) {
+        transaction.rollback(files, QStringLiteral("a scatter-data file could not be written"));
+        return false;
+    }
+    if (!transaction.commit(files))
+        return false;
+    spoolDone(batch);
+    return true;
 }
 
 bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
@@ -302,7 +532,7 @@ bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchP
 void ResultIntake::storeLjRuns()
 {
     SingletonManager *hub = SingletonManager::instance();
-    const QList<QcResultData> taken = hub->takeQcQueue(false);
+    const QList<SpooledQcRun> taken = hub->takeSpooledQcRuns(false);
     if (taken.isEmpty())
         return;
 
@@ -313,6 +543,7 @@ void ResultIntake::storeLjRuns()
     }
     if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
         qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
+        spoolDone(taken);
         addNotice(QObject::tr("Qc result capacity is full"));
         return;
     }
@@ -321,14 +552,15 @@ void ResultIntake::storeLjRuns()
     QMap<int, QList<QDateTime>> unknownFiles;
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary
-        = storeInTransactions(taken, [this, db, &unknownFiles](const QList<QcResultData> &batch) {
+        = storeInTransactions(taken, [this, db, &unknownFiles](const QList<SpooledQcRun> &batch) {
               QList<int> unknown;
               const bool committed = storeLjBatch(batch, db, unknown);
               if (committed) {
                   for (int index : qAsConst(unknown)) {
-                      QList<QDateTime> &times = unknownFiles[batch.at(index).Info.FileNo];
-                      if (!times.contains(batch.at(index).Info.OperateDate))
-                          times << batch.at(index).Info.OperateDate;
+                      const QcLjInfo &info = batch.at(index).Data.Info;
+                      QList<QDateTime> &times = unknownFiles[info.FileNo];
+                      if (!times.contains(info.OperateDate))
+                          times << info.OperateDate;
                   }
               }
               return committed;
@@ -345,33 +577,42 @@ void ResultIntake::storeLjRuns()
                       .arg(numbers.join(QStringLiteral(", "))));
     }
     if (!summary.failed.isEmpty()) {
-        const QList<QcResultData> failed = pick(taken, summary.failed);
-        for (const QcResultData &run : failed)
-            qWarning() << "Result intake: L-J run of file" << run.Info.FileNo << "at" << run.Info.OperateDate
-                       << "could not be stored; it stays queued";
-        hub->requeueQcResults(failed, false);
-        addNotice(storeFailedText());
+        const QList<SpooledQcRun> failed = pick(taken, summary.failed);
+        QStringList names;
+        for (const SpooledQcRun &run : failed)
+            names << runName(run);
+        hub->requeueSpooledQcRuns(failed, false);
+        keepWaiting(QStringLiteral("L-J runs"), failed.size(), names);
     }
     if (summary.anyCommitted && currentPage() == PAGE_QC && m_hooks.ljResultsStored)
         m_hooks.ljResultsStored();
 }
 
-bool ResultIntake::storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns)
+bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, QList<int> &unknownRuns)
 {
     unknownRuns.clear();
-    if (!beginTransaction(db))
+    IntakeTransaction transaction(db, m_lastError);
+    if (!transaction.begun())
         return false;
     const SettingInterface &settings = *SingletonManager::instance()->settings();
     PendingFileRemovals files;
     QcLjTable ljFiles(db);
     QcLjResultTable results(db);
+    ReceivedMessageTable keys(db);
     for (int i = 0; i < runs.size(); ++i) {
-        const QcResultData &run = runs.at(i);
+        const QcResultData &run = runs.at(i).Data;
+        bool isNew = true;
+        if (!isNewMessage(runs.at(i), keys, isNew)) {
+            transaction.rollback(files, keys.lastError());
+            return false;
+        }
+        if (!isNew)
+            continue;
         QcLjResultInfo info;
         info.Result = run.Result;
         info.OperateDate = run.Info.OperateDate;
         if (!ljFiles.findIdByFileNo(run.Info.FileNo, info.LjId)) {
-            files.rollback(db);
+            transaction.rollback(files, QStringLiteral("the QC file look-up failed"));
             return false;
         }
         // A run belongs to its file; one whose file does not exist is left out.
@@ -381,21 +622,22 @@ bool ResultIntake::storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db
         }
         bool found = false;
         if (!results.exists(info.LjId, run.Info.OperateDate, found)) {
-            files.rollback(db);
+            transaction.rollback(files, QStringLiteral("a statement failed"));
             return false;
         }
         if (found)
             continue;
         settings.qcResultToBaseUnits(info);
         if (!results.insert(info, run.Info.OperateDate, files)) {
-            files.rollback(db);
+            transaction.rollback(files, QStringLiteral("a statement failed"));
             return false;
         }
     }
-    if (files.commit(db))
-        return true;
-    qWarning() << "Result intake: the L-J batch did not commit:" << db.lastError().text();
-    return false;
+    if (!transaction.commit(files))
+        return false;
+    // Runs left out by rule (no such file, stored before) are done as well.
+    spoolDone(runs);
+    return true;
 }
 
 // ---- X-B runs ----
@@ -403,18 +645,22 @@ bool ResultIntake::storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db
 void ResultIntake::storeXbRuns()
 {
     SingletonManager *hub = SingletonManager::instance();
-    const QList<QcResultData> taken = hub->takeQcQueue(true);
+    const QList<SpooledQcRun> taken = hub->takeSpooledQcRuns(true);
     if (taken.isEmpty())
         return;
 
-    QList<QcResultData> runs;
-    for (const QcResultData &run : taken) {
-        if (run.Info.LotNo == kXbLotNo)
+    QList<SpooledQcRun> runs;
+    QList<SpooledQcRun> dropped;
+    for (const SpooledQcRun &run : taken) {
+        if (run.Data.Info.LotNo == kXbLotNo) {
             runs << run;
-        else
-            qInfo() << "Result intake: X-B run of lot" << run.Info.LotNo << "at" << run.Info.OperateDate
+        } else {
+            qInfo() << "Result intake: X-B run of lot" << run.Data.Info.LotNo << "at" << run.Data.Info.OperateDate
                     << "dropped; only lot" << kXbLotNo << "is stored";
+            dropped << run;
+        }
     }
+    spoolDone(dropped);
 
     if (runs.isEmpty()) {
         // Nothing to store and nothing failed: refreshed as after every batch
@@ -426,29 +672,41 @@ void ResultIntake::storeXbRuns()
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary
-        = storeInTransactions(runs, [this, db](const QList<QcResultData> &batch) { return storeXbBatch(batch, db); });
+        = storeInTransactions(runs, [this, db](const QList<SpooledQcRun> &batch) { return storeXbBatch(batch, db); });
 
     if (!summary.failed.isEmpty()) {
-        const QList<QcResultData> failed = pick(runs, summary.failed);
-        for (const QcResultData &run : failed)
-            qWarning() << "Result intake: X-B run at" << run.Info.OperateDate << "could not be stored; it stays queued";
-        hub->requeueQcResults(failed, true);
-        addNotice(storeFailedText());
+        const QList<SpooledQcRun> failed = pick(runs, summary.failed);
+        QStringList names;
+        for (const SpooledQcRun &run : failed)
+            names << runName(run);
+        hub->requeueSpooledQcRuns(failed, true);
+        keepWaiting(QStringLiteral("X-B runs"), failed.size(), names);
     }
     if (summary.anyCommitted && m_hooks.xbResultsStored)
         m_hooks.xbResultsStored();
 }
 
-bool ResultIntake::storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db)
+bool ResultIntake::storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db)
 {
-    if (!beginTransaction(db))
+    IntakeTransaction transaction(db, m_lastError);
+    if (!transaction.begun())
         return false;
     const SettingInterface &settings = *SingletonManager::instance()->settings();
+    PendingFileRemovals none;
     QcXbResultTable table(db);
-    for (const QcResultData &run : runs) {
+    ReceivedMessageTable keys(db);
+    for (const SpooledQcRun &spooled : runs) {
+        const QcResultData &run = spooled.Data;
+        bool isNew = true;
+        if (!isNewMessage(spooled, keys, isNew)) {
+            transaction.rollback(none, keys.lastError());
+            return false;
+        }
+        if (!isNew)
+            continue;
         bool found = false;
         if (!table.exists(run.Info.OperateDate, found)) {
-            db.rollback();
+            transaction.rollback(none, QStringLiteral("a statement failed"));
             return false;
         }
         if (found)
@@ -466,15 +724,14 @@ bool ResultIntake::storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db
         xb.MCHC = work.Result.Para.Values.value(PARA_MCHC, -1.0);
         xb.OperateDate = run.Info.OperateDate;
         if (!table.insert(xb)) {
-            db.rollback();
+            transaction.rollback(none, QStringLiteral("a statement failed"));
             return false;
         }
     }
-    if (db.commit())
-        return true;
-    qWarning() << "Result intake: the X-B batch did not commit:" << db.lastError().text();
-    db.rollback();
-    return false;
+    if (!transaction.commit(none))
+        return false;
+    spoolDone(runs);
+    return true;
 }
 
 // ---- Notices ----

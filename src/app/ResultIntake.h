@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
@@ -17,19 +18,28 @@ class PendingFileRemovals;
 class ResearchParaResultTable;
 class SampleResultTable;
 class SampleTable;
+struct SpooledQcRun;
+struct SpooledSample;
 
 // Stores what the LIS threads queued in the hub: samples into E_Sample,
 // E_ResearchParaResult and E_SampleResult (choosing the matched measurement
 // of each sample number and day and the patient's reference group), L-J runs
 // into E_QcLjResult under their QC file, and X-B runs into E_QcXbResult;
 // then refreshes the page that shows the new data. The main window calls
-// dataUpdate from its slot for the hub's sig_dataUpdate, on the GUI thread.
+// collect from its slot for the hub's sig_dataUpdate, on the GUI thread.
 //
-// Each batch is stored in one transaction. A batch whose transaction fails is
-// stored again record by record, each in its own transaction, from untouched
-// copies of what was taken from the queue; a record that still fails is
-// logged and put back at the front of its queue for the next intake, and the
-// operator is told. The analyzer has already been acknowledged, so nothing
+// Each batch is stored in one transaction, which also records the keys of
+// the records' messages, so a record is stored exactly once: a message
+// received again, or read again from the receive spool (where the link kept
+// it before acknowledging it), finds its key and is not stored twice. Once a
+// batch committed its records' spool entries are done; at the next start the
+// entries not done are read again and stored (restoreSpooled). A batch whose
+// transaction fails is stored again record by record, each in
+// its own transaction, from untouched copies of what was taken from the
+// queue; records that still fail are put back at the front of their queue
+// and tried again on a timer that backs off from a few seconds to a minute.
+// The operator is told once until they are stored, and the log gets one line
+// per failed batch. The analyzer has already been acknowledged, so nothing
 // taken from a queue is dropped on a database failure.
 //
 // The match rule (one measurement per sample number and calendar day carries
@@ -66,6 +76,29 @@ public:
     // another is running (a page refresh or a message box runs a nested
     // event loop) is carried out by the running call once it is done.
     void dataUpdate(int type);
+    // The same a moment later, together with whatever else arrives
+    // meanwhile: a burst of received results is stored in a few batches
+    // rather than one transaction per result. They are spooled meanwhile.
+    void collect(int type);
+    // Stores the queued records of every kind.
+    void storeWaiting();
+    // How many received records wait to be stored.
+    int waitingCount() const;
+    // Before the operator quits or another user logs in: one more attempt,
+    // then, when records still wait, a notice of how many and that they are
+    // stored at the next start.
+    void tellWaitingBeforeLeaving();
+
+    // Start-up, before the link connects: the messages left in the receive
+    // spool (acknowledged, but not stored when the program ended) are read
+    // again through the link's readers, queued and stored. Also forgets the
+    // keys of messages received longer ago than an analyzer resends. Returns
+    // how many records were queued.
+    int restoreSpooled();
+
+    // The retry interval the timer waits next, in milliseconds; 0 while it
+    // is not running.
+    int retryIntervalMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : 0; }
 
 private:
     void storeSamples();
@@ -74,12 +107,16 @@ private:
 
     // Each stores its records in one transaction and returns whether it
     // committed.
-    bool storeSampleBatch(const QList<SampleData> &batch, QSqlDatabase db);
+    bool storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatabase db);
     bool storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
         SampleResultTable &results, PendingFileRemovals &files);
     // unknownRuns: positions in runs of the runs whose file does not exist.
-    bool storeLjBatch(const QList<QcResultData> &runs, QSqlDatabase db, QList<int> &unknownRuns);
-    bool storeXbBatch(const QList<QcResultData> &runs, QSqlDatabase db);
+    bool storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, QList<int> &unknownRuns);
+    bool storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db);
+    // Puts records that failed back into the queue, logs them in one line
+    // and tells the operator once.
+    void keepWaiting(const QString &what, int count, const QStringList &names);
+    void scheduleRetry();
 
     int currentPage() const;
     // Queues a notice for the operator; a text already waiting is not added twice.
@@ -93,4 +130,10 @@ private:
     bool m_pending[3] = {false, false, false}; // DataUpdateType waiting to be stored
     bool m_noticeOpen = false;
     QStringList m_notices;
+    bool m_failedThisRun = false; // a record was put back during the current run
+    bool m_waitingTold = false; // the operator knows that records wait
+    QString m_lastError; // why the last transaction failed
+    QTimer m_collectTimer; // single shot: the moment collect waits
+    QTimer m_retryTimer; // single shot
+    int m_nextRetryMs = 0; // doubles after every attempt that fails, up to a minute
 };

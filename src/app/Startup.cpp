@@ -2,6 +2,7 @@
 
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "app/ResultIntake.h"
 #include "app/SingleInstance.h"
 #include "common/ProgramDir.h"
 #include "common/ProgramFiles.h"
@@ -9,6 +10,7 @@
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
 #include "database/Manager_DataBase.h"
+#include "database/PendingFileRemovals.h"
 #include "database/UserTable.h"
 #include "lis/LisMonitor.h"
 #include "resource/CorvaneResources.h"
@@ -16,6 +18,7 @@
 #include "widgets/Messagebox.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QTranslator>
 
 namespace {
@@ -66,6 +69,8 @@ int runCorvaneStartup()
         UserTable(Manager_DataBase::getDatabase(BASE_DATABASE)).ensureInitialAdmin();
 
     hub->settings()->loadSettings();
+    if (baseOpen)
+        restoreReceivedResults();
 
     LoginDialog login;
     if (BaseDialog::execDialog(&login) != QDialog::Accepted)
@@ -76,4 +81,15 @@ int runCorvaneStartup()
     MainWindow window;
     window.show();
     return QApplication::exec();
+}
+
+void restoreReceivedResults()
+{
+    const int removed = PendingFileRemovals::removeUnreferencedFiles(Manager_DataBase::getDatabase(BASE_DATABASE));
+    if (removed < 0)
+        qWarning() << "Start-up: the scatter-data files in use cannot be read; none removed";
+    else if (removed > 0)
+        qInfo() << "Start-up: removed" << removed << "scatter-data files that no result names";
+    ResultIntake intake;
+    intake.restoreSpooled();
 }

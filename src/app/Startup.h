@@ -17,3 +17,10 @@ int runCorvane(int argc, char **argv);
 // main window until the user quits. Tests run it on their own application
 // object. Returns as runCorvane.
 int runCorvaneStartup();
+
+// Start-up, once the base database is open and the settings are loaded, and
+// before the link connects: removes the scatter-data files that no stored
+// result names and stores the results the receive spool still holds
+// (acknowledged, not stored when the program ended). The results that cannot
+// be stored now stay queued for the main window's intake.
+void restoreReceivedResults();

@@ -1,6 +1,7 @@
 #include "common/SingletonManager.h"
 
 #include "common/ProgramDir.h"
+#include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
@@ -165,7 +166,9 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
 {
     hubInstance = this;
     // The order-query sample, the lock and the empty queues exist already as
-    // members; the owned objects follow in this order.
+    // members; the owned objects follow in this order. The link appends to
+    // the spool from the moment it runs.
+    m_receiveSpool = new ReceiveSpool;
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
@@ -178,9 +181,10 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
 
 SingletonManager::~SingletonManager()
 {
-    // The LIS threads use the database manager and the settings object:
-    // they end first.
+    // The LIS threads use the database manager, the settings object and the
+    // spool: they end first.
     delete m_lisMonitor;
+    delete m_receiveSpool;
 }
 
 SampleInfo SingletonManager::orderSampleInfo() const
@@ -205,31 +209,44 @@ bool SingletonManager::deviceFits(int deviceCode) const
 
 void SingletonManager::enqueueSample(const SampleData &data)
 {
-    QMutexLocker locker(&m_queueLock);
-    if (!deviceFits(data.Result.Para.DeviceType)) {
-        emit sig_sendErrorMsg();
-        return;
-    }
-    m_sampleQueue.append(data);
-    emit sig_dataUpdate(DATA_UPDATE_SAMPLES);
+    if (admitsDevice(data.Result.Para.DeviceType))
+        queueSample(SpooledSample {data, -1, {}});
 }
 
 void SingletonManager::enqueueQcResult(const QcResultData &data, bool isXb)
 {
+    if (admitsDevice(data.Result.Para.DeviceType))
+        queueQcResult(SpooledQcRun {data, -1, {}}, isXb);
+}
+
+bool SingletonManager::admitsDevice(int deviceCode)
+{
     QMutexLocker locker(&m_queueLock);
-    if (!deviceFits(data.Result.Para.DeviceType)) {
-        emit sig_sendErrorMsg();
-        return;
-    }
-    m_qcQueue.append(QueuedQcRun {data, isXb});
+    if (deviceFits(deviceCode))
+        return true;
+    emit sig_sendErrorMsg();
+    return false;
+}
+
+void SingletonManager::queueSample(const SpooledSample &sample)
+{
+    QMutexLocker locker(&m_queueLock);
+    m_sampleQueue.append(sample);
+    emit sig_dataUpdate(DATA_UPDATE_SAMPLES);
+}
+
+void SingletonManager::queueQcResult(const SpooledQcRun &run, bool isXb)
+{
+    QMutexLocker locker(&m_queueLock);
+    m_qcQueue.append(QueuedQcRun {run, isXb});
     emit sig_dataUpdate(isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ);
 }
 
 QList<SampleData> SingletonManager::takeSampleQueue()
 {
-    QMutexLocker locker(&m_queueLock);
     QList<SampleData> taken;
-    taken.swap(m_sampleQueue);
+    for (const SpooledSample &sample : takeSpooledSamples())
+        taken.append(sample.Data);
     return taken;
 }
 
@@ -242,18 +259,50 @@ QList<QcResultData> SingletonManager::takeQcQueue()
     QList<QcResultData> taken;
     taken.reserve(queued.size());
     for (const QueuedQcRun &run : qAsConst(queued))
-        taken.append(run.Data);
+        taken.append(run.Run.Data);
     return taken;
 }
 
 QList<QcResultData> SingletonManager::takeQcQueue(bool isXb)
 {
-    QMutexLocker locker(&m_queueLock);
     QList<QcResultData> taken;
+    for (const SpooledQcRun &run : takeSpooledQcRuns(isXb))
+        taken.append(run.Data);
+    return taken;
+}
+
+void SingletonManager::requeueSamples(const QList<SampleData> &samples)
+{
+    QList<SpooledSample> front;
+    for (const SampleData &data : samples)
+        front.append(SpooledSample {data, -1, {}});
+    requeueSpooledSamples(front);
+}
+
+void SingletonManager::requeueQcResults(const QList<QcResultData> &runs, bool isXb)
+{
+    QList<SpooledQcRun> front;
+    for (const QcResultData &run : runs)
+        front.append(SpooledQcRun {run, -1, {}});
+    requeueSpooledQcRuns(front, isXb);
+}
+
+QList<SpooledSample> SingletonManager::takeSpooledSamples()
+{
+    QMutexLocker locker(&m_queueLock);
+    QList<SpooledSample> taken;
+    taken.swap(m_sampleQueue);
+    return taken;
+}
+
+QList<SpooledQcRun> SingletonManager::takeSpooledQcRuns(bool isXb)
+{
+    QMutexLocker locker(&m_queueLock);
+    QList<SpooledQcRun> taken;
     QList<QueuedQcRun> kept;
     for (const QueuedQcRun &run : qAsConst(m_qcQueue)) {
         if (run.IsXb == isXb)
-            taken.append(run.Data);
+            taken.append(run.Run);
         else
             kept.append(run);
     }
@@ -261,20 +310,26 @@ QList<QcResultData> SingletonManager::takeQcQueue(bool isXb)
     return taken;
 }
 
-void SingletonManager::requeueSamples(const QList<SampleData> &samples)
+void SingletonManager::requeueSpooledSamples(const QList<SpooledSample> &samples)
 {
     QMutexLocker locker(&m_queueLock);
     m_sampleQueue = samples + m_sampleQueue;
 }
 
-void SingletonManager::requeueQcResults(const QList<QcResultData> &runs, bool isXb)
+void SingletonManager::requeueSpooledQcRuns(const QList<SpooledQcRun> &runs, bool isXb)
 {
     QList<QueuedQcRun> front;
     front.reserve(runs.size());
-    for (const QcResultData &run : runs)
+    for (const SpooledQcRun &run : runs)
         front.append(QueuedQcRun {run, isXb});
     QMutexLocker locker(&m_queueLock);
     m_qcQueue = front + m_qcQueue;
+}
+
+int SingletonManager::queuedCount()
+{
+    QMutexLocker locker(&m_queueLock);
+    return m_sampleQueue.size() + m_qcQueue.size();
 }
 
 bool SingletonManager::saveScatterData(SampleResultData &result)

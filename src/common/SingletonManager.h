@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/QcRecords.h"
+#include "common/ReceivedMessageKey.h"
 #include "common/SampleRecords.h"
 
 #include <QList>
@@ -10,8 +11,24 @@
 
 class Manager_DataBase;
 class LisMonitor;
+class ReceiveSpool;
 class PrintManager;
 class SettingInterface;
+
+// A received record on its way to the database, with the receive-spool file
+// that keeps its message meanwhile (-1: not spooled) and its message's key.
+struct SpooledSample
+{
+    SampleData Data;
+    int SpoolFile = -1;
+    ReceivedMessageKey Key;
+};
+struct SpooledQcRun
+{
+    QcResultData Data;
+    int SpoolFile = -1;
+    ReceivedMessageKey Key;
+};
 
 // The process-wide hub through which the parts of the program reach each
 // other. It owns the database manager, the settings object, the LIS monitor
@@ -39,6 +56,7 @@ public:
     Manager_DataBase *database() const { return m_database; }
     SettingInterface *settings() const { return m_settings; }
     LisMonitor *lisMonitor() const { return m_lisMonitor; }
+    ReceiveSpool *receiveSpool() const { return m_receiveSpool; }
     PrintManager *printManager() const { return m_printManager; }
 
     // The sample read by the last order query; defaults before the first.
@@ -55,6 +73,16 @@ public:
     // As enqueueSample, for an X-B run when isXb is set, otherwise an L-J run.
     void enqueueQcResult(const QcResultData &data, bool isXb);
 
+    // The two halves of the enqueue operations, for the link, which spools a
+    // record between them. The device gate: whether the configured analyzer
+    // takes a result of differential kind deviceCode; a misfit emits
+    // sig_sendErrorMsg.
+    bool admitsDevice(int deviceCode);
+    // Queues a copy without the gate, with where its message is spooled,
+    // and emits sig_dataUpdate.
+    void queueSample(const SpooledSample &sample);
+    void queueQcResult(const SpooledQcRun &run, bool isXb);
+
     // Called on the GUI thread: every queued record, oldest first; the queue
     // is left empty.
     QList<SampleData> takeSampleQueue();
@@ -64,9 +92,16 @@ public:
     QList<QcResultData> takeQcQueue(bool isXb);
     // Put records that could not be stored back at the front of their queue,
     // in the given order and ahead of anything queued meanwhile, for the next
-    // intake to take. No signal: the next received record triggers it.
+    // intake to take. No signal.
     void requeueSamples(const QList<SampleData> &samples);
     void requeueQcResults(const QList<QcResultData> &runs, bool isXb);
+    // The same with where the records' messages are spooled, for the intake.
+    QList<SpooledSample> takeSpooledSamples();
+    QList<SpooledQcRun> takeSpooledQcRuns(bool isXb);
+    void requeueSpooledSamples(const QList<SpooledSample> &samples);
+    void requeueSpooledQcRuns(const QList<SpooledQcRun> &runs, bool isXb);
+    // How many records wait in the queues.
+    int queuedCount();
 
     // Writes the scatter-data file of a result that has none yet under a new
     // UUID name, which is stored in DiffDataFileName before the file is
@@ -117,16 +152,17 @@ private:
     Manager_DataBase *m_database = nullptr;
     SettingInterface *m_settings = nullptr;
     LisMonitor *m_lisMonitor = nullptr;
+    ReceiveSpool *m_receiveSpool = nullptr; // owned; released after the LIS monitor
     PrintManager *m_printManager = nullptr;
     SampleInfo m_orderSampleInfo;
     // A queued QC run with the kind the receiving thread gave it.
     struct QueuedQcRun
     {
-        QcResultData Data;
+        SpooledQcRun Run;
         bool IsXb = false;
     };
 
     QMutex m_queueLock; // guards both queues
-    QList<SampleData> m_sampleQueue;
+    QList<SpooledSample> m_sampleQueue;
     QList<QueuedQcRun> m_qcQueue;
 };

@@ -14,6 +14,7 @@ const QMap<int, QMap<QString, QString>> sqlScriptMap = {
             {QStringLiteral("E_QcLjResult"), QStringLiteral("E_QcLjResult.sql")},
             {QStringLiteral("E_QcOutControl"), QStringLiteral("E_QcOutControl.sql")},
             {QStringLiteral("E_QcXbResult"), QStringLiteral("E_QcXbResult.sql")},
+            {QStringLiteral("E_ReceivedMessage"), QStringLiteral("E_ReceivedMessage.sql")},
             {QStringLiteral("E_RefGroup"), QStringLiteral("E_RefGroup.sql")},
             {QStringLiteral("E_RefRange"), QStringLiteral("E_RefRange.sql")},
             // The one script not named after its table.

@@ -131,6 +131,7 @@ struct TableIndex
 const TableIndex kIndexes[] = {
     {"E_Sample_OperateTime", "CREATE INDEX IF NOT EXISTS E_Sample_OperateTime ON E_Sample (OperateTime)"},
     {"E_Sample_SampleNo", "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo ON E_Sample (SampleNo)"},
+    {"E_Sample_Name", "CREATE INDEX IF NOT EXISTS E_Sample_Name ON E_Sample (Name)"},
     {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
     {"E_Sample_NoPrint", "CREATE INDEX IF NOT EXISTS E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0"},
     {"E_SampleEdit_SampleId", "CREATE INDEX IF NOT EXISTS E_SampleEdit_SampleId ON E_SampleEdit (SampleId)"},

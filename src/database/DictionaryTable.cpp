@@ -43,6 +43,13 @@ bool DictionaryTable::update(const DictionaryInfo &entry)
         {entry.Value1, entry.Value2, entry.ID});
 }
 
+bool DictionaryTable::updateEntry(const DictionaryInfo &entry)
+{
+    QSqlQuery query(m_db);
+    return execBound(query, QStringLiteral("update E_Dictionary set Key = ?, Value1 = ?, Value2 = ? where ID = ?;"),
+        {entry.Key, entry.Value1, entry.Value2, entry.ID});
+}
+
 bool DictionaryTable::deleteById(int id)
 {
     QSqlQuery query(m_db);

@@ -17,5 +17,7 @@ public:
     bool insert(DictionaryInfo &entry);
     // Changes the two shortcut codes only; Type and Key of a stored entry stay.
     bool update(const DictionaryInfo &entry);
+    // Changes the name and the two shortcut codes; Type and IsDefault stay.
+    bool updateEntry(const DictionaryInfo &entry);
     bool deleteById(int id);
 };

@@ -48,7 +48,20 @@ bool Manager_DataBase::initBaseDatabase()
 {
     if (!openDatabase(BASE_DATABASE) || !initTables(BASE_DATABASE))
         return false;
-    return upgradeBaseDatabase(getDatabase(BASE_DATABASE));
+    QSqlDatabase db = getDatabase(BASE_DATABASE);
+    if (!upgradeBaseDatabase(db))
+        return false;
+    // After the upgrade, whose backup copies the file as it was. The mode
+    // stays with the file; a file system without it keeps the rollback
+    // journal, which is slower but as safe.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next()
+        || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        qWarning() << "base database: no write-ahead log:" << query.lastError().text();
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        qWarning() << "base database: synchronous NORMAL not set:" << query.lastError().text();
+    return true;
 }
 
 bool Manager_DataBase::initLogDatabase()

@@ -10,6 +10,11 @@ class QSqlQuery;
 // ("BaseDB", "LogDB") and creates every missing table from its script. It
 // keeps no state of its own: the connections live in the Qt SQL registry and
 // stay open for the life of the process.
+//
+// The base database keeps a write-ahead log with synchronous "NORMAL": a
+// commit is in the operating system's hands when it returns, so a program
+// that is killed keeps everything it committed, a commit waits for no disk
+// flush, and a reader never holds the result intake up.
 class Manager_DataBase : public QObject
 {
     Q_OBJECT

@@ -2,8 +2,12 @@
 
 #include "common/ProgramDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
 
 void PendingFileRemovals::removeOnCommit(const QString &fileName)
 {
@@ -79,4 +83,25 @@ void PendingFileRemovals::removeScatterFile(const QString &fileName)
 {
     if (isScatterFileName(fileName))
         QFile::remove(scatterFilePath(fileName));
+}
+
+int PendingFileRemovals::removeUnreferencedFiles(QSqlDatabase db)
+{
+    QSet<QString> named;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select DiffDataFileName from E_SampleResult union "
+                                   "select DiffDataFileName from E_QcLjResult")))
+        return -1;
+    while (query.next())
+        named.insert(query.value(0).toString());
+    query.finish();
+
+    int removed = 0;
+    const QStringList files = QDir(scatterFilePath(QString())).entryList(QDir::Files);
+    for (const QString &name : files) {
+        if (isScatterFileName(name) && !named.contains(name) && QFile::remove(scatterFilePath(name)))
+            ++removed;
+    }
+    return removed;
 }

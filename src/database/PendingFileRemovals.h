@@ -73,6 +73,13 @@ public:
     // Removes the file when its name passes isScatterFileName; a missing
     // file or a failed removal is passed over.
     static void removeScatterFile(const QString &fileName);
+    // Start-up, before anything writes a scatter-data file: removes the
+    // files of the data folder that no stored result names, as a program
+    // that ended between writing a batch's files and committing it leaves
+    // them. Only names of the form the program writes are touched. Returns
+    // how many were removed; -1, and nothing removed, when the names in use
+    // cannot be read.
+    static int removeUnreferencedFiles(QSqlDatabase db);
 
 private:
     QStringList m_onCommit;

@@ -2,6 +2,7 @@
 
 #include "common/LisObsCode.h"
 #include "common/QcRecords.h"
+#include "common/ReceivedMessageKey.h"
 #include "common/SampleRecords.h"
 #include "common/ValueSets.h"
 #include "lis/Hl7Codes.h"
@@ -114,6 +115,21 @@ public:
     // replace the last received header and acknowledgement. The records are
     // filled as given and no applier runs.
     void readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc);
+    // The same into the given header and acknowledgement; any thread.
+    static void readSegments(
+        const QByteArray &message, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc);
+
+    // Reads a message that the link spooled back into the record of its kind
+    // (DataUpdateType: a sample, or an L-J or X-B run) as the dispatch read
+    // it when it arrived, the appliers included, with the message's key.
+    // False when the message holds no such record. Any thread.
+    static bool readSpooledResult(
+        const QByteArray &message, int kind, SampleData &sample, QcResultData &qc, ReceivedMessageKey &key);
+    // The key of a result message of that kind with MSH-10 controlId, from
+    // its record: the sample number, or lot and file number of a QC run, and
+    // the measurement time.
+    static ReceivedMessageKey resultKey(
+        int kind, const QString &controlId, const SampleData &sample, const QcResultData &qc);
 
     // Wakes a send job waiting for an acknowledgement. An acknowledgement
     // that arrives after the message was handed over for writing but before
@@ -242,8 +258,11 @@ private:
     void onConnected();
     void onConnectFailed();
     void setPeerAddress(const QString &address);
-    void readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc);
-    void actOnMessage();
+    // message: the message as received, which a result is spooled with.
+    void actOnMessage(const QByteArray &message);
+    // Writes a result message about to be acknowledged to the receive spool;
+    // false, logged, when it cannot be kept. file: the spool file.
+    bool spoolResult(int kind, const QByteArray &message, int &file);
     bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
@@ -290,9 +309,11 @@ public:
     // Replaces the last received MSH by a default header filled from the line.
     void parseMsh(const QString &line);
     void parseMsh(const QByteArray &segment);
+    static void parseMsh(const QByteArray &segment, MshSegment &msh);
     // Overwrites MSA-1, MSA-2 and MSA-6 of the last received MSA.
     void parseMsa(const QString &line);
     void parseMsa(const QByteArray &segment);
+    static void parseMsa(const QByteArray &segment, MsaSegment &msa);
     // PID-3 PatientNo, PID-5 Name, PID-7 BirthDay (date of a 14-digit
     // date-time), PID-8 Gender.
     static void parsePid(const QString &line, SampleInfo &info);

@@ -2,6 +2,7 @@
 // stream, the dispatch of received messages, and the send job with its
 // acknowledgement wait.
 
+#include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "lis/LisClient.h"
@@ -199,8 +200,17 @@ void LisClient::slot_recieveData()
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
+        // A frame must carry its own header: one without it (an empty frame,
+        // or the tail of a message cut at a stray start byte) is refused
+        // whole, and its answer names no message.
+        if (!message.startsWith("MSH")) {
+            m_lastMsh = MshSegment();
+            m_lastMsh.ProcessingId = QStringLiteral("P");
+            sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
+            continue;
+        }
         readMessage(message);
-        actOnMessage();
+        actOnMessage(message);
     }
 }
 
@@ -219,57 +229,106 @@ void LisClient::readMessage(const QByteArray &message)
 
 void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc)
 {
+    readSegments(message, m_lastMsh, m_lastMsa, sample, qc);
+}
+
+namespace {
+
+void readSegment(const QByteArray &segment, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc)
+{
+    // Compared in place: a copy of the name for each of some sixty segments
+    // costs more than the comparison.
+    const QLatin1String name(segment.constData(), qMin(segment.size(), 3));
+    // The processing id of the header read last.
+    const bool patient = msh.ProcessingId.contains(QLatin1Char('P'));
+    const bool control = !patient && msh.ProcessingId.contains(QLatin1Char('Q'));
+
+    if (name == QLatin1String("MSH")) {
+        LisClient::parseMsh(segment, msh);
+    } else if (name == QLatin1String("PID")) {
+        if (patient)
+            LisClient::parsePid(segment, sample.Info);
+        else if (control)
+            LisClient::parseQcPid(segment, qc.Info);
+    } else if (name == QLatin1String("PV1")) {
+        LisClient::parsePv1(segment, sample.Info);
+    } else if (name == QLatin1String("OBR")) {
+        if (patient)
+            LisClient::parseObr(segment, sample.Info);
+        else if (control)
+            LisClient::parseQcObr(segment, qc.Info);
+    } else if (name == QLatin1String("OBX")) {
+        if (patient)
+            LisClient::parseObx(segment, sample.Items);
+        else if (control)
+            LisClient::parseObx(segment, qc.Items);
+    } else if (name == QLatin1String("MSA")) {
+        LisClient::parseMsa(segment, msa);
+    } else if (name == QLatin1String("ORC")) {
+        LisClient::parseOrc(segment, sample.Info);
+    }
+}
+
+} // namespace
+
+void LisClient::readSegments(
+    const QByteArray &message, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc)
+{
     // Each segment is read in place, as a view of the message: the long
     // Base64 values of a result message are not copied before they are read.
     int start = 0;
     for (;;) {
         const int end = findByte(message, kMllpCarriageReturn, start);
         const int stop = end < 0 ? message.size() : end;
-        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), sample, qc);
+        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), msh, msa, sample, qc);
         if (end < 0)
             return;
         start = end + 1;
     }
 }
 
-void LisClient::readSegment(const QByteArray &segment, SampleData &sample, QcResultData &qc)
+bool LisClient::readSpooledResult(
+    const QByteArray &message, int kind, SampleData &sample, QcResultData &qc, ReceivedMessageKey &key)
 {
-    // The parsers read the segment's UTF-8 bytes up to its first NUL byte.
-    // Compared in place: a copy of the name for each of some sixty segments
-    // costs more than the comparison.
-    const QLatin1String name(segment.constData(), qMin(segment.size(), 3));
-    // The processing id of the header read last, which may be this
-    // message's or, for a message without one, the one before.
-    const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
-    const bool control = !patient && m_lastMsh.ProcessingId.contains(QLatin1Char('Q'));
-
-    if (name == QLatin1String("MSH")) {
-        parseMsh(segment);
-    } else if (name == QLatin1String("PID")) {
-        if (patient)
-            parsePid(segment, sample.Info);
-        else if (control)
-            parseQcPid(segment, qc.Info);
-    } else if (name == QLatin1String("PV1")) {
-        parsePv1(segment, sample.Info);
-    } else if (name == QLatin1String("OBR")) {
-        if (patient)
-            parseObr(segment, sample.Info);
-        else if (control)
-            parseQcObr(segment, qc.Info);
-    } else if (name == QLatin1String("OBX")) {
-        if (patient)
-            parseObx(segment, sample.Items);
-        else if (control)
-            parseObx(segment, qc.Items);
-    } else if (name == QLatin1String("MSA")) {
-        parseMsa(segment);
-    } else if (name == QLatin1String("ORC")) {
-        parseOrc(segment, sample.Info);
+    MshSegment msh;
+    MsaSegment msa;
+    readSegments(message, msh, msa, sample, qc);
+    if (msh.MessageType != QLatin1String("ORU^R01"))
+        return false;
+    const bool patient = msh.ProcessingId.contains(QLatin1Char('P'));
+    if (kind == DATA_UPDATE_SAMPLES) {
+        if (!patient || sample.Info.SampleNo.isEmpty())
+            return false;
+        applySampleObservations(sample);
+    } else {
+        if (patient || !msh.ProcessingId.contains(QLatin1Char('Q')) || qc.Info.FileNo == 0
+            || (kind == DATA_UPDATE_QC_XB) != qc.Info.LotNo.contains(QLatin1String("XB")))
+            return false;
+        applyQcObservations(qc);
     }
+    key = resultKey(kind, msh.MessageControlId, sample, qc);
+    return true;
 }
 
-void LisClient::actOnMessage()
+ReceivedMessageKey LisClient::resultKey(
+    int kind, const QString &controlId, const SampleData &sample, const QcResultData &qc)
+{
+    ReceivedMessageKey key;
+    key.Kind = kind;
+    key.ControlId = controlId;
+    QDateTime measured;
+    if (kind == DATA_UPDATE_SAMPLES) {
+        key.RecordNo = sample.Info.SampleNo;
+        measured = sample.Info.OperateTime;
+    } else {
+        key.RecordNo = qc.Info.LotNo + QLatin1Char('^') + QString::number(qc.Info.FileNo);
+        measured = qc.Info.OperateDate;
+    }
+    key.MeasureTime = measured.isValid() ? measured.toSecsSinceEpoch() : -1;
+    return key;
+}
+
+void LisClient::actOnMessage(const QByteArray &message)
 {
     const QString &type = m_lastMsh.MessageType;
     const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
@@ -283,22 +342,42 @@ void LisClient::actOnMessage()
             sendAck(ACK_TYPE_REJECT, ERROR_CONDITION_UNSUPPORTED_MESSAGE_TYPE);
             return;
         }
+        // A result is on disk before it is acknowledged: one that cannot be
+        // kept is answered AE, so that the analyzer sends it again. Also a
+        // result the hub refuses for its device type is answered as taken:
+        // the sender must not send it again.
         if (patient) {
             if (m_receivedSample.Info.SampleNo.isEmpty()) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applySampleObservations(m_receivedSample);
-            // Also a sample the hub refuses for its device type is answered
-            // as taken: the sender must not send it again.
-            hub->enqueueSample(m_receivedSample);
+            if (hub->admitsDevice(m_receivedSample.Result.Para.DeviceType)) {
+                SpooledSample spooled {m_receivedSample, -1,
+                    resultKey(DATA_UPDATE_SAMPLES, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
+                if (!spoolResult(DATA_UPDATE_SAMPLES, message, spooled.SpoolFile)) {
+                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                    return;
+                }
+                hub->queueSample(spooled);
+            }
         } else if (qc) {
             if (m_receivedQc.Info.FileNo == 0) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applyQcObservations(m_receivedQc);
-            hub->enqueueQcResult(m_receivedQc, m_receivedQc.Info.LotNo.contains(QLatin1String("XB")));
+            if (hub->admitsDevice(m_receivedQc.Result.Para.DeviceType)) {
+                const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
+                const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
+                SpooledQcRun spooled {
+                    m_receivedQc, -1, resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
+                if (!spoolResult(kind, message, spooled.SpoolFile)) {
+                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                    return;
+                }
+                hub->queueQcResult(spooled, isXb);
+            }
         }
         sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
     } else if (type == QLatin1String("ACK^R01")) {
@@ -317,6 +396,16 @@ void LisClient::actOnMessage()
         else
             emit sig_selectSampleInfoByOrder(m_receivedSample.Info.SampleNo, m_lastMsh.MessageControlId);
     }
+}
+
+bool LisClient::spoolResult(int kind, const QByteArray &message, int &file)
+{
+    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    if (spool->append(kind, message, QDateTime::currentMSecsSinceEpoch(), file))
+        return true;
+    qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId
+               << "could not be kept; answered AE:" << spool->lastError();
+    return false;
 }
 
 void LisClient::slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, const QString &queryControlId)

@@ -738,7 +738,12 @@ void LisClient::parseMsh(const QString &line)
 
 void LisClient::parseMsh(const QByteArray &segment)
 {
-    readMsh(Hl7Fields(segment), m_lastMsh);
+    parseMsh(segment, m_lastMsh);
+}
+
+void LisClient::parseMsh(const QByteArray &segment, MshSegment &msh)
+{
+    readMsh(Hl7Fields(segment), msh);
 }
 
 void LisClient::parseMsa(const QString &line)
@@ -748,7 +753,12 @@ void LisClient::parseMsa(const QString &line)
 
 void LisClient::parseMsa(const QByteArray &segment)
 {
-    readMsa(Hl7Fields(segment), m_lastMsa);
+    parseMsa(segment, m_lastMsa);
+}
+
+void LisClient::parseMsa(const QByteArray &segment, MsaSegment &msa)
+{
+    readMsa(Hl7Fields(segment), msa);
 }
 
 void LisClient::parsePid(const QString &line, SampleInfo &info)

@@ -1,5 +1,8 @@
 #include "review/ReviewResult.h"
 
+#include "common/SingletonManager.h"
+#include "lis/LisMonitor.h"
+#include "print/PrintManager.h"
 #include "sample/SampleModel.h"
 #include "widgets/Messagebox.h"
 
@@ -133,4 +136,81 @@ void ReviewResult::confirmDelete(OperateCount count, const SampleCondition &cond
             Messagebox::inform(QObject::tr("Delete failed!"));
     });
     box.exec();
+}
+
+bool ReviewResult::collect(OperateCount count, OperateType type, const SampleCondition &condition,
+    const CustomParaPanel *panel, QList<SampleInfo> &samples, QList<SampleResultData> &results,
+    QList<QVector<ResultItemInfo>> &rows) const
+{
+    bool collected = false;
+    if (count == OPERATE_COUNT_SELECTED) {
+        const QList<int> ids = selectedIds();
+        if (ids.isEmpty()) {
+            Messagebox::inform(QObject::tr("Please select a piece of data"));
+            return false;
+        }
+        collected = SampleModel::collectSamplesByIds(type, ids, samples, results, rows, panel);
+    } else {
+        collected = SampleModel::collectSamplesByCondition(type, condition, samples, results, rows, panel);
+    }
+    // Nothing collected from a selection means none of its samples could be
+    // read; "All" on an empty list simply has nothing to hand over.
+    if (!collected || (samples.isEmpty() && count == OPERATE_COUNT_SELECTED)) {
+        Messagebox::inform(QObject::tr("Data error"));
+        return false;
+    }
+    return !samples.isEmpty();
+}
+
+void ReviewResult::markHandedOver(const QList<SampleInfo> &samples, int handed, OperateType type)
+{
+    // By Id: a sample that could not be collected was neither printed nor
+    // sent, so it keeps its state even when it was selected or matches the
+    // condition.
+    QList<int> ids;
+    ids.reserve(handed);
+    for (int i = 0; i < handed; ++i)
+        ids << samples.at(i).Id;
+    if (!ids.isEmpty())
+        m_model->setSampleState(ids, type, true, false, SampleCondition());
+}
+
+void ReviewResult::printSamples(
+    OperateCount count, OperateType type, const SampleCondition &condition, CustomParaPanel *panel)
+{
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    if (!collect(count, type, condition, panel, samples, results, rows))
+        return;
+    const int mode = type == OPERATE_PRINT ? PRINT_MODE_PRINT : PRINT_MODE_PREVIEW;
+    if (!SingletonManager::instance()->printManager()->printSample(samples, rows, mode))
+        return;
+    // A preview marks nothing.
+    if (type == OPERATE_PRINT)
+        markHandedOver(samples, std::min(samples.size(), rows.size()), type);
+}
+
+void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &condition)
+{
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    if (!collect(count, OPERATE_COMM, condition, nullptr, samples, results, rows))
+        return;
+    const int handed = std::min({samples.size(), results.size(), rows.size()});
+    QList<SampleData> sent;
+    sent.reserve(handed);
+    for (int i = 0; i < handed; ++i) {
+        SampleData data;
+        data.Info = samples.at(i); // Id and State stay at their defaults
+        data.Result = results.at(i);
+        data.Items = rows.at(i);
+        sent << data;
+    }
+    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent)) {
+        Messagebox::inform(QObject::tr("Lis system is not connected!"));
+        return;
+    }
+    markHandedOver(samples, handed, OPERATE_COMM);
 }

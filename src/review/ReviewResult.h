@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CustomParaPanel;
 class SampleModel;
 
 namespace Ui {
@@ -44,6 +45,12 @@ public:
     void clearList();
     void clearSelection();
 
+    // Print (OPERATE_PRINT) or preview (OPERATE_PRINT_PREVIEW) the selected
+    // samples (OPERATE_COUNT_SELECTED) or every sample of condition
+    // (OPERATE_COUNT_ALL); a print marks the printed samples.
+    void printSamples(OperateCount count, OperateType type, const SampleCondition &condition, CustomParaPanel *panel);
+    // Hands the samples to the LIS and marks those handed over.
+    void sendSamplesToLis(OperateCount count, const SampleCondition &condition);
     // Asks "Confirm deletion?" and deletes on "ok".
     void confirmDelete(OperateCount count, const SampleCondition &condition);
 
@@ -63,6 +70,12 @@ private:
     // Reads page `page` of the stored condition and updates the pager.
     void moveToPage(int page);
     int pageCount() const;
+    // Collects the samples of an operation into the three lists; false,
+    // after telling the operator, when there is nothing to hand over.
+    bool collect(OperateCount count, OperateType type, const SampleCondition &condition, const CustomParaPanel *panel,
+        QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows) const;
+    // Sets the mark of type on the first `handed` collected samples, by Id.
+    void markHandedOver(const QList<SampleInfo> &samples, int handed, OperateType type);
 
     std::unique_ptr<Ui::ReviewResult> m_ui;
     SampleModel *m_model = nullptr;

@@ -197,6 +197,16 @@ void ReviewView::operatorSlot(OperateCount selectIndex, OperateType type)
         return;
     const SampleCondition condition = tabCondition(m_currentTab);
     switch (type) {
+    case OPERATE_PRINT:
+    case OPERATE_PRINT_PREVIEW:
+        result->printSamples(selectIndex, type, condition, m_ui->customPara);
+        // The printed samples leave the list, whatever the print reported.
+        if (type == OPERATE_PRINT && m_currentTab == TAB_NO_PRINT)
+            tabWidget1IndexChanged(TAB_NO_PRINT);
+        break;
+    case OPERATE_COMM:
+        result->sendSamplesToLis(selectIndex, condition);
+        break;
     case OPERATE_DELETE:
         if (selectIndex == OPERATE_COUNT_SELECTED && result->selectedIds().isEmpty()) {
             Messagebox::inform(QObject::tr("Please select a piece of data"));

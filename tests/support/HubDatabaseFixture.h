@@ -50,6 +50,15 @@ public:
     HubDatabaseFixture &operator=(const HubDatabaseFixture &) = delete;
 
     bool isValid() const { return m_ok; }
+    // Ends the hub as if the program ended (its queues are lost; folder,
+    // files and database stay) and starts a new one on the same folder with
+    // its base database opened.
+    bool restartHub()
+    {
+        SingletonManager::resetForTests();
+        removeTestConnections();
+        return SingletonManager::instance()->database()->initBaseDatabase();
+    }
     SingletonManager *hub() const { return SingletonManager::instance(); }
     SettingInterface *settings() const { return hub()->settings(); }
     QSqlDatabase db() const { return Manager_DataBase::getDatabase(BASE_DATABASE); }

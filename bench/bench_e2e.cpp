@@ -1,0 +1,197 @@
+// Samples per second from the analyzer's socket to the database: an analyzer
+// peer on 127.0.0.1, in a thread of its own as another process would be,
+// sends full sample ORU^R01 messages (about 43 KB each) one at a time, each
+// once the acknowledgement of the one before has arrived; the program's
+// link reads and acknowledges them, and the main window's result intake
+// stores them into a real base database. The figure runs from the first
+// message sent to the last sample stored. Nothing is asserted. Run a Release
+// build for figures worth comparing.
+//
+// Usage: bench_e2e [samples]   (default 2000)
+
+#include "FullSample.h"
+#include "HubDatabaseFixture.h"
+#include "app/MainWindow.h"
+#include "common/SettingInterface.h"
+#include "lis/LisClient.h"
+#include "lis/LisMonitor.h"
+#include "lis/MllpReceiver.h"
+#include "lis/TransMethod.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The analyzer software: listens, takes the program's connection and sends
+// its messages one after the other, each after the previous one's answer.
+class AnalyzerPeer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AnalyzerPeer(QList<QByteArray> messages) : m_messages(std::move(messages)) { }
+
+    // Peer thread. The port listened on, 0 when listening failed.
+    Q_INVOKABLE quint16 listen()
+    {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server->nextPendingConnection();
+            connect(m_socket, &QTcpSocket::readyRead, this, &AnalyzerPeer::read);
+            emit connected();
+        });
+        return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+
+    // Peer thread: sends the first message; the others follow their answers.
+    Q_INVOKABLE void start()
+    {
+        m_clock.start();
+        sendNext();
+    }
+
+signals:
+    void connected();
+    // Every message was answered: how many with "AA", and the milliseconds
+    // from the first message to the last answer.
+    void answered(int accepted, qint64 elapsedMs);
+
+private:
+    void sendNext() { m_socket->write(m_messages.at(m_sent++)); }
+
+    void read()
+    {
+        m_receiver.feed(m_socket->readAll());
+        for (const QByteArray &reply : m_receiver.takeMessages()) {
+            ++m_answers;
+            m_accepted += reply.contains("\rMSA|AA|") ? 1 : 0;
+            if (m_sent < m_messages.size())
+                sendNext();
+            else if (m_answers == m_messages.size())
+                emit answered(m_accepted, m_clock.elapsed());
+        }
+    }
+
+    QList<QByteArray> m_messages;
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+    MllpReceiver m_receiver;
+    QElapsedTimer m_clock;
+    int m_sent = 0;
+    int m_answers = 0;
+    int m_accepted = 0;
+};
+
+QString pragma(const QString &name)
+{
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    return query.exec(QStringLiteral("PRAGMA %1").arg(name)) && query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 2000;
+
+    // The outbound link is pointed at the peer below; nothing connects
+    // before that.
+    auto fixture = std::make_unique<HubDatabaseFixture>();
+    if (!fixture->isValid()) {
+        std::fprintf(stderr, "no program folder or base database\n");
+        return 1;
+    }
+    SettingInterface *settings = fixture->settings();
+    settings->loadSettings();
+    LisSettingInfo lis = settings->lisSetting();
+    lis.HistogramTransMethod = TRANS_METHOD_BINARY;
+    lis.ScattergramTransMethod = TRANS_METHOD_BINARY;
+    settings->setLisSetting(lis);
+
+    // Distinct sample numbers a minute apart, of the configured analyzer.
+    QList<QByteArray> messages;
+    {
+        LisClient builder;
+        SampleData sample = fullSample();
+        sample.Result.Para.DeviceType = settings->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5;
+        const QDateTime first = sample.Info.OperateTime;
+        for (int i = 0; i < count; ++i) {
+            sample.Info.SampleNo = QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0'));
+            sample.Info.OperateTime = first.addSecs(60 * i);
+            messages << analyzerSampleMessage(builder, sample);
+        }
+    }
+
+    QThread peerThread;
+    peerThread.start();
+    auto *sender = new AnalyzerPeer(messages);
+    sender->moveToThread(&peerThread);
+    quint16 port = 0;
+    QMetaObject::invokeMethod(sender, "listen", Qt::BlockingQueuedConnection, Q_RETURN_ARG(quint16, port));
+    if (port == 0) {
+        std::fprintf(stderr, "the analyzer peer cannot listen\n");
+        return 1;
+    }
+
+    MainWindow window;
+    {
+        QEventLoop wait;
+        QObject::connect(sender, &AnalyzerPeer::connected, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+        QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+        fixture->hub()->lisMonitor()->reconnectToServer(QStringLiteral("127.0.0.1"), port);
+        wait.exec();
+    }
+
+    int accepted = -1;
+    qint64 answeredMs = -1;
+    QObject::connect(
+        sender, &AnalyzerPeer::answered, &app,
+        [&](int ok, qint64 ms) {
+            accepted = ok;
+            answeredMs = ms;
+        },
+        Qt::QueuedConnection);
+
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(sender, "start", Qt::QueuedConnection);
+    int stored = 0;
+    {
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            stored = fixture->count(QStringLiteral("E_SampleResult"));
+            if ((stored >= count && accepted >= 0) || clock.elapsed() > 600000)
+                wait.quit();
+        });
+        poll.start(20);
+        wait.exec();
+    }
+    const qint64 elapsedMs = clock.elapsed();
+
+    std::printf("%d full samples (%d bytes each), one at a time\n", count, messages.first().size());
+    std::printf("answered AA: %d of %d, last answer after %lld ms\n", accepted, count, (long long)answeredMs);
+    std::printf("stored: %d, last stored after %lld ms\n", stored, (long long)elapsedMs);
+    std::printf("end-to-end rate: %.0f samples/s\n", stored * 1000.0 / double(qMax<qint64>(1, elapsedMs)));
+    std::printf("base database: journal_mode %s, synchronous %s\n", qPrintable(pragma("journal_mode")),
+        qPrintable(pragma("synchronous")));
+
+    QMetaObject::invokeMethod(sender, "deleteLater", Qt::QueuedConnection);
+    peerThread.quit();
+    peerThread.wait();
+    return stored == count ? 0 : 1;
+}
+
+#include "bench_e2e.moc"

@@ -1,0 +1,244 @@
+#include "common/ReceiveSpool.h"
+
+#include "common/ProgramDir.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char kMagic[4] = {'C', 'V', 'S', 'P'};
+constexpr int kHeaderBytes = 4 + 4 + 1 + 8 + 8;
+
+// A 64-bit checksum of the message, eight bytes at a time: a write cut short
+// leaves zeros or old bytes behind, which it tells apart from the message.
+quint64 checksum(const char *data, int size)
+{
+    quint64 hash = 0xcbf29ce484222325ULL ^ quint64(size);
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, 8);
+        hash = (hash ^ qFromLittleEndian(word)) * 0x100000001b3ULL;
+        hash ^= hash >> 29;
+    }
+    for (; i < size; ++i)
+        hash = (hash ^ uchar(data[i])) * 0x100000001b3ULL;
+    return hash;
+}
+
+} // namespace
+
+QString ReceiveSpool::folder()
+{
+    return programPath(QStringLiteral("/spool/"));
+}
+
+QString ReceiveSpool::filePath(int file)
+{
+    return folder() + QStringLiteral("receive-%1.spool").arg(file);
+}
+
+QList<int> ReceiveSpool::fileNumbers(bool withSetAside)
+{
+    static const QRegularExpression name(QStringLiteral("\\Areceive-([0-9]{1,9})\\.spool(\\.unread)?\\z"));
+    QList<int> numbers;
+    const QStringList files = QDir(folder()).entryList(QDir::Files);
+    for (const QString &file : files) {
+        const QRegularExpressionMatch match = name.match(file);
+        if (match.hasMatch() && (withSetAside || match.captured(2).isEmpty()))
+            numbers << match.captured(1).toInt();
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool ReceiveSpool::openNext()
+{
+    if (m_nextNo == 0) {
+        // Numbers are never used twice, also not those of files set aside.
+        const QList<int> numbers = fileNumbers(true);
+        m_nextNo = numbers.isEmpty() ? 1 : numbers.last() + 1;
+    }
+    if (!QDir().mkpath(folder())) {
+        m_lastError = QStringLiteral("cannot make the folder ") + folder();
+        return false;
+    }
+    m_current.setFileName(filePath(m_nextNo));
+    // Unbuffered: each entry goes to the operating system in one write.
+    if (!m_current.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_lastError = m_current.errorString();
+        return false;
+    }
+    m_currentNo = m_nextNo++;
+    m_currentSize = m_current.size();
+    return true;
+}
+
+bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTime, int &file)
+{
+    QMutexLocker locker(&m_lock);
+    file = -1;
+    m_lastError.clear();
+    QStringList retired;
+    if (m_current.isOpen() && m_currentSize >= kFileBytes) {
+        const int full = m_currentNo;
+        m_current.close();
+        m_currentNo = -1;
+        retire(full, retired);
+    }
+    if (!m_current.isOpen() && !openNext()) {
+        locker.unlock();
+        removeRetired(retired);
+        return false;
+    }
+
+    QByteArray entry(kHeaderBytes + message.size(), Qt::Uninitialized);
+    char *out = entry.data();
+    std::memcpy(out, kMagic, 4);
+    qToLittleEndian<quint32>(quint32(message.size()), out + 4);
+    out[8] = char(kind);
+    qToLittleEndian<qint64>(receiveTime, out + 9);
+    qToLittleEndian<quint64>(checksum(message.constData(), message.size()), out + 17);
+    std::memcpy(out + kHeaderBytes, message.constData(), size_t(message.size()));
+
+    const bool written = m_current.write(entry) == entry.size();
+    if (written) {
+        m_currentSize += entry.size();
+        ++m_pending[m_currentNo];
+        file = m_currentNo;
+    } else {
+        m_lastError = m_current.errorString();
+        // A part that was written would end the readable part of the file:
+        // cut it off, and begin a new file when that fails too.
+        if (!m_current.resize(m_currentSize)) {
+            const int cut = m_currentNo;
+            m_current.close();
+            m_currentNo = -1;
+            m_damaged.insert(cut);
+            retire(cut, retired);
+        }
+    }
+    locker.unlock();
+    removeRetired(retired);
+    return written;
+}
+
+QString ReceiveSpool::lastError() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_lastError;
+}
+
+QList<SpoolEntry> ReceiveSpool::readAll()
+{
+    QMutexLocker locker(&m_lock);
+    QStringList retired;
+    QList<SpoolEntry> entries;
+    const QList<int> all = fileNumbers(true);
+    if (!all.isEmpty())
+        m_nextNo = qMax(m_nextNo, all.last() + 1);
+    const QList<int> numbers = fileNumbers(false);
+    for (int number : numbers) {
+        if (number == m_currentNo)
+            continue;
+        QFile file(filePath(number));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning() << "Receive spool: cannot read" << file.fileName() << file.errorString();
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        int pos = 0;
+        int read = 0;
+        while (pos + kHeaderBytes <= bytes.size()) {
+            const char *head = bytes.constData() + pos;
+            const qint64 size = qFromLittleEndian<quint32>(head + 4);
+            if (std::memcmp(head, kMagic, 4) != 0 || pos + kHeaderBytes + size > bytes.size())
+                break;
+            const char *data = head + kHeaderBytes;
+            if (checksum(data, int(size)) != qFromLittleEndian<quint64>(head + 17))
+                break;
+            SpoolEntry entry;
+            entry.File = number;
+            entry.Kind = uchar(head[8]);
+            entry.ReceiveTime = qFromLittleEndian<qint64>(head + 9);
+            entry.Message = QByteArray(data, int(size));
+            entries << entry;
+            ++read;
+            pos += kHeaderBytes + int(size);
+        }
+        if (pos != bytes.size()) {
+            qWarning() << "Receive spool:" << file.fileName() << "does not read back whole after" << read
+                       << "messages; the rest is kept unread";
+            m_damaged.insert(number);
+        }
+        m_pending[number] += read;
+        if (read == 0)
+            retire(number, retired);
+    }
+    locker.unlock();
+    removeRetired(retired);
+    return entries;
+}
+
+void ReceiveSpool::done(int file)
+{
+    QMutexLocker locker(&m_lock);
+    auto it = m_pending.find(file);
+    if (it == m_pending.end())
+        return;
+    QStringList retired;
+    if (--it.value() <= 0)
+        retire(file, retired);
+    locker.unlock();
+    removeRetired(retired);
+}
+
+void ReceiveSpool::setAside(int file)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_damaged.insert(file);
+    }
+    done(file);
+}
+
+int ReceiveSpool::pendingCount() const
+{
+    QMutexLocker locker(&m_lock);
+    int count = 0;
+    for (int pending : m_pending)
+        count += pending;
+    return count;
+}
+
+void ReceiveSpool::retire(int file, QStringList &retired)
+{
+    if (file == m_currentNo || m_pending.value(file) > 0)
+        return;
+    m_pending.remove(file);
+    // A file set aside keeps its name apart from the files to read.
+    retired << (m_damaged.remove(file) ? QStringLiteral("!") : QString()) + filePath(file);
+}
+
+void ReceiveSpool::removeRetired(const QStringList &retired)
+{
+    // Outside the lock: removing a large file takes a while, and the link
+    // must not wait for it.
+    for (const QString &name : retired) {
+        if (name.startsWith(QLatin1Char('!'))) {
+            const QString path = name.mid(1);
+            if (!QFile::rename(path, path + QStringLiteral(".unread")))
+                qWarning() << "Receive spool: cannot set aside" << path;
+        } else if (!QFile::remove(name) && QFile::exists(name)) {
+            qWarning() << "Receive spool: cannot remove" << name;
+        }
+    }
+}
