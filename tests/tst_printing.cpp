@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "PdfReading.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
 #include "print/PrintManager.h"
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,87 +19,6 @@
 #include <memory>
 
 namespace {
-
-// ---- Reading a printed PDF back with poppler ----
-
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        qWarning() << program << arguments << process.readAllStandardError();
-        return QByteArray();
-    }
-    return process.readAllStandardOutput();
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
-    return QRegularExpression("Pages:\\s+(\\d+)").match(info).captured(1).toInt();
-}
-
-QString pdfPageSize(const QString &pdf)
-{
-    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}));
-    return QRegularExpression("Page size:\\s+(.*)\\n").match(info).captured(1).trimmed();
-}
-
-// The text of one page (from 1), or of the whole file for page 0.
-QString pdfText(const QString &pdf, int page = 0)
-{
-    QStringList arguments;
-    if (page > 0)
-        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return QString::fromUtf8(runTool("pdftotext", arguments << pdf << "-"));
-}
-
-// One word of a page with its box in points.
-struct Word
-{
-    QString Text;
-    double XMin = 0;
-    double YMin = 0;
-    double XMax = 0;
-    double YMax = 0;
-};
-
-QList<Word> pdfWords(const QString &pdf, int page)
-{
-    const QString html = QString::fromUtf8(
-        runTool("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"}));
-    static const QRegularExpression word(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
-    QList<Word> words;
-    auto it = word.globalMatch(html);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        words.append({match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
-            match.captured(3).toDouble(), match.captured(4).toDouble()});
-    }
-    return words;
-}
-
-Word findWord(const QList<Word> &words, const QString &text)
-{
-    for (const Word &w : words) {
-        if (w.Text == text)
-            return w;
-    }
-    return {};
-}
-
-// One page rendered at dpi dots per inch.
-QImage pdfImage(const QString &pdf, int page, int dpi)
-{
-    QTemporaryDir dir;
-    const QString prefix = dir.filePath("page");
-    // Without smoothing, so that rules and inks keep their own colour.
-    runTool("pdftoppm",
-        {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-f", QString::number(page), "-l",
-            QString::number(page), "-png", "-singlefile", pdf, prefix});
-    return QImage(prefix + ".png");
-}
 
 bool isDark(QRgb pixel)
 {
@@ -468,12 +387,12 @@ void TestPrinting::tableAndLineExample()
     const int s = PrintManager::unitScale();
     QCOMPARE(s, dpi / 18);
     const double toPixels = dpi / 72.0;
-    const QList<Word> words = pdfWords(pdf, 1);
+    const QList<PdfWord> words = pdfWords(pdf, 1);
     // Texts in one font share their descent: baselines compare through the
     // reference text drawn on baseline 150 units.
-    const Word reference = findWord(words, "Reference");
+    const PdfWord reference = findPdfWord(words, "Reference");
     QVERIFY(!reference.Text.isEmpty());
-    auto baseline = [&](const Word &w) {
+    auto baseline = [&](const PdfWord &w) {
         return 150 * s + (w.YMax - reference.YMax) * toPixels;
     };
     QVERIFY(qAbs(reference.XMin * toPixels - 10.0 * s) < 0.6);
@@ -484,13 +403,13 @@ void TestPrinting::tableAndLineExample()
     const QStringList captions = {"Parameter", "Flag", "Result", "Edit", "Unit", "Ref.Range"};
     const QList<double> columns = {12, 32, 42, 52, 62, 72}; // units: left + first offset + steps
     for (int k = 0; k < 6; ++k) {
-        const Word caption = findWord(words, captions.at(k));
+        const PdfWord caption = findPdfWord(words, captions.at(k));
         QVERIFY2(!caption.Text.isEmpty(), qPrintable(captions.at(k)));
         QVERIFY(qAbs(caption.XMin * toPixels - columns.at(k) * s) < 0.6);
         QVERIFY(qAbs(baseline(caption) - half(62.5 * s)) < 0.6); // 313 at scale 5
         for (int r = 0; r < 2; ++r) {
             const QString prefix = QStringList({"Name", "F", "R", "E", "U", "G"}).at(k);
-            const Word cell = findWord(words, prefix + QString::number(r));
+            const PdfWord cell = findPdfWord(words, prefix + QString::number(r));
             QVERIFY2(!cell.Text.isEmpty(), qPrintable(prefix));
             QVERIFY(qAbs(cell.XMin * toPixels - columns.at(k) * s) < 0.6);
             QVERIFY(qAbs(baseline(cell) - half((60 + (r + 2.2) * 4) * s)) < 0.6); // 344 and 364 at scale 5
@@ -593,10 +512,11 @@ void TestPrinting::firstPageOnlyParts()
             qPrintable(centre.name()));
     }
     // The messages stand 3 units apart below their heading.
-    const QList<Word> words = pdfWords(pdf, 1);
+    const QList<PdfWord> words = pdfWords(pdf, 1);
     const double toPixels = dpi / 72.0;
-    QVERIFY(qAbs((findWord(words, "decreased").YMax - findWord(words, "Leucopenia").YMax) * toPixels - 3 * s) < 0.6);
-    QVERIFY(qAbs(findWord(words, "Thrombopenia").XMin * toPixels - 100 * s) < 0.6);
+    QVERIFY(
+        qAbs((findPdfWord(words, "decreased").YMax - findPdfWord(words, "Leucopenia").YMax) * toPixels - 3 * s) < 0.6);
+    QVERIFY(qAbs(findPdfWord(words, "Thrombopenia").XMin * toPixels - 100 * s) < 0.6);
 }
 
 void TestPrinting::colorPrint_data()

@@ -459,8 +459,99 @@ bool PrintManager::paintQcReport(QPrinter *printer)
 
 // ---- L-J chart printout ----
 
-bool PrintManager::paintQcChart(QPrinter *)
+namespace {
+
+constexpr int ChartSlotsPerPage = 8;
+
+// The level of a chart file; a level outside Low, Mid and High has no text.
+QString chartLevelText(int level)
 {
-    // The chart layout is not drawn yet, so nothing is printed.
-    return false;
+    if (level < QC_LEVEL_LOW || level > QC_LEVEL_HIGH)
+        return QString();
+    return qcLevelText(level);
+}
+
+QString captioned(const QString &caption, const QString &value)
+{
+    return caption + QStringLiteral(" : ") + value;
+}
+
+} // namespace
+
+void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) const
+{
+    const int s = processUnitScale;
+    const QString family = QStringLiteral("Microsoft YaHei");
+    QFont titleFont(family);
+    titleFont.setPointSize(15);
+    titleFont.setWeight(QFont::Normal);
+    QFont textFont(family);
+    textFont.setPointSize(10);
+    textFont.setWeight(QFont::Normal);
+
+    painter.setFont(titleFont);
+    painter.drawText(QRect(4 * s, 15 * s, 150 * s, 3 * s), Qt::AlignCenter, tr("L-J QC Result Chart"));
+
+    painter.setFont(textFont);
+    painter.drawLine(QPoint(3 * s, 25 * s), QPoint(145 * s, 25 * s));
+    painter.drawLine(QPoint(3 * s, 38 * s), QPoint(145 * s, 38 * s));
+
+    const QcLjInfo &file = m_chartFile;
+    auto text = [&painter, s](int x, int y, const QString &line) {
+        painter.drawText(QPoint(x * s, y * s), line);
+    };
+    text(8, 30, captioned(tr("File No."), QString::number(file.FileNo)));
+    text(8, 35, captioned(tr("Mode"), sampleModeText(file.Mode, file.Spare)));
+    text(66, 30, captioned(tr("Lot No."), file.LotNo));
+    text(66, 35, captioned(tr("Level"), chartLevelText(file.Level)));
+    text(116, 30, captioned(tr("Sample ID"), file.SampleId));
+    text(116, 35, captioned(tr("Exp.Date"), settings()->dateText(file.ExpDate)));
+
+    QString caption;
+    const QString reportTime = qcLabelValue(QStringLiteral("ReportTime"), file, caption);
+    text(8, 208, captioned(caption, reportTime));
+    text(132, 208, captioned(tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
+}
+
+bool PrintManager::paintQcChart(QPrinter *printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    const int s = processUnitScale;
+    painter.setPen(QPen(Qt::black, s / 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Qt::NoBrush);
+
+    // Every row carries one picture per window of runs; the first row tells
+    // how many windows there are. A row with fewer pictures leaves its slot
+    // empty in the windows it lacks.
+    const int rows = m_chartPictures.size();
+    const int windows = rows > 0 ? m_chartPictures.first().size() : 0;
+    const int pagesPerWindow = (rows + ChartSlotsPerPage - 1) / ChartSlotsPerPage;
+    const int pages = pagesPerWindow * windows;
+
+    int page = 1;
+    for (int w = 0; w < windows; ++w) {
+        int slot = 0;
+        for (int i = 0; i < rows; ++i) {
+            if (i % ChartSlotsPerPage == 0) {
+                if (i != 0) {
+                    printer->newPage();
+                    slot = 0;
+                }
+                paintQcChartPage(painter, page, pages);
+                ++page;
+            }
+            const QList<QPixmap> &pictures = m_chartPictures.at(i);
+            if (w < pictures.size()) {
+                const QRect box(8 * s, (41 + 18 * slot) * s, 130 * s, 15 * s);
+                painter.drawPixmap(box, pictures.at(w));
+                painter.drawRect(box);
+            }
+            ++slot;
+        }
+        if (w + 1 < windows)
+            printer->newPage();
+    }
+    return painter.end();
 }

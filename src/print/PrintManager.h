@@ -22,6 +22,8 @@
 // (PRINT_MODE_PREVIEW) or prints it at once (PRINT_MODE_PRINT). It returns
 // true when the job was printed, or when the preview was shown; the pages mark
 // samples printed only on true.
+class QPainter;
+
 class PrintManager : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ private:
     bool paintSampleReport(QPrinter *printer);
     bool paintQcReport(QPrinter *printer);
     bool paintQcChart(QPrinter *printer);
+    // The fixed header and footer of chart page `page` of `pages`.
+    void paintQcChartPage(QPainter &painter, int page, int pages) const;
 
     void computeSampleTemplatePath();
     void computeQcTemplatePath();
