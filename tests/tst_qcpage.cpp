@@ -938,15 +938,15 @@ void TestQcPage::capacityOfTheReceivingFile()
     SingletonManager *hub = m_db->hub();
     hub->enqueueQcResult(run(1, "2024-03-01T10:00:00"), false);
     hub->enqueueQcResult(run(2, "2024-03-01T10:01:00"), false);
-    window.slot_dataUpdate(DATA_UPDATE_QC_LJ);
-    QCOMPARE(answerer.texts(), QStringList {"Qc result capacity is full"});
+    // The hub's signal reaches the window's intake through the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList {"Qc result capacity is full"}, 10000);
     QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 0);
     QCOMPARE(m_db->count("E_QcLjResult"), QcBaseData::LJ_RUN_CAPACITY);
 
     hub->enqueueQcResult(run(2, "2024-03-01T10:02:00"), false);
-    window.slot_dataUpdate(DATA_UPDATE_QC_LJ);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1, 10000);
     QCOMPARE(answerer.shownCount(), 1);
-    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1);
     // The setup tab was refreshed: its file now has a run to empty.
     QVERIFY(button(qc, "emptyBtn")->isEnabled());
     auto *files = child<CusTableView>(child(qc, "setupWgt"), "tableView");

@@ -537,9 +537,9 @@ void ResultIntake::storeLjRuns()
         return;
 
     QList<int> fileNos;
-    for (const QcResultData &run : taken) {
-        if (!fileNos.contains(run.Info.FileNo))
-            fileNos << run.Info.FileNo;
+    for (const SpooledQcRun &run : taken) {
+        if (!fileNos.contains(run.Data.Info.FileNo))
+            fileNos << run.Data.Info.FileNo;
     }
     if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
         qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
