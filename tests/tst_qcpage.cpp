@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -118,6 +119,16 @@ bool hasBottomRule(QWidget *edit, const QColor &colour)
     return false;
 }
 
+// Answers the choice between the selected rows and all rows with "All".
+DialogAnswerer::Action chooseAll()
+{
+    return [](QWidget *dialog) {
+        child<QRadioButton>(dialog, QStringLiteral("allRadio"))->setChecked(true);
+        button(dialog, "okBtn")->click();
+        return int(QDialog::Accepted);
+    };
+}
+
 } // namespace
 
 class TestQcPage : public QObject
@@ -158,6 +169,9 @@ private slots:
     void deleteFile();
     void emptyTheSelectedFile();
     void failedEditOfARunIsTold();
+    void deleteAllRunsOfTheShownFile();
+    void deleteAllXbRuns_data();
+    void deleteAllXbRuns();
 
     void capacityOfTheReceivingFile();
 
@@ -906,6 +920,70 @@ void TestQcPage::failedEditOfARunIsTold()
     edit->click();
     QCOMPARE(answerer.texts().mid(1), QStringList {"Save failed!"});
     QCOMPARE(m_db->scalar("select Wbc from E_QcLjResult").toDouble(), 7.0);
+}
+
+void TestQcPage::deleteAllRunsOfTheShownFile()
+{
+    openPage();
+    const int shown = addFile(makeFile(1));
+    const int other = addFile(makeFile(2));
+    addRuns(shown, 4);
+    addRuns(other, 2);
+    m_view->enterPage();
+    child<QTabWidget>(page(), "ljTabWgt")->setCurrentIndex(3);
+    QCOMPARE(m_view->baseData()->currentFileNo, 1);
+
+    // Cancel in the choice deletes nothing; "All" deletes the shown file's runs.
+    DialogAnswerer answerer({QDialog::Rejected});
+    answerer.answerWith(chooseAll());
+    QPushButton *remove = button(page(), "listDelBtn");
+    remove->setEnabled(true); // the list window decides when it works
+    remove->click();
+    QCOMPARE(m_db->count("E_QcLjResult"), 6);
+    remove->click();
+    QCOMPARE(answerer.titles(), QStringList({"Delete", "Delete"}));
+    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", shown).toInt(), 0);
+    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", other).toInt(), 2);
+}
+
+void TestQcPage::deleteAllXbRuns_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("left");
+    QTest::newRow("no runs") << 0 << false << QStringList {} << 0;
+    QTest::newRow("three runs") << 3 << false << QStringList {} << 0;
+    QTest::newRow("refused") << 3 << true << QStringList {"Delete failed!"} << 3;
+}
+
+void TestQcPage::deleteAllXbRuns()
+{
+    QFETCH(int, runs);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, messages);
+    QFETCH(int, left);
+
+    openPage();
+    for (int i = 0; i < runs; ++i) {
+        QVERIFY(m_db->exec(QStringLiteral("insert into E_QcXbResult(OperateDate, MCV, MCH, MCHC) "
+                                          "values ('2024-03-01T10:0%1:00', 90, 30, 340)")
+                               .arg(i)));
+    }
+    if (refused)
+        QVERIFY(m_db->failOn("refuse_xb", "delete", "E_QcXbResult", "1"));
+    m_view->enterPage();
+    child<QComboBox>(page(), "cbbQcType")->setCurrentIndex(1);
+    child<QTabWidget>(page(), "xbTabWgt")->setCurrentIndex(2);
+    QVERIFY(m_view->baseData()->loadXbResults());
+
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseAll());
+    QPushButton *remove = button(page(), "xbDelBtn");
+    remove->setEnabled(true); // the X-B list window decides when it works
+    remove->click();
+    QCOMPARE(answerer.texts().mid(1), messages);
+    QCOMPARE(m_db->count("E_QcXbResult"), left);
 }
 
 // ---- The capacity question of the intake ----

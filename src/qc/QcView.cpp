@@ -12,11 +12,13 @@
 #include "qc/QcChartWnd.h"
 #include "qc/QcListWnd.h"
 #include "qc/QcNewSetupDlg.h"
+#include "qc/QcOutControlDlg.h"
 #include "qc/QcSetupWnd.h"
 #include "qc/QcTestWnd.h"
 #include "qc/QcXbChartWnd.h"
 #include "qc/QcXbListWnd.h"
 #include "qc/QcXbSetupWnd.h"
+#include "review/OperatorInfoDlg.h"
 #include "sample/EditResultDlg.h"
 #include "widgets/Messagebox.h"
 
@@ -226,7 +228,9 @@ void QcView::btnClickedSlot()
     } else if (button == m_ui->emptyBtn) {
         confirm(QObject::tr("Confirm empty?"), [this] { emptyFile(); });
     } else if (button == m_ui->outControlBtn) {
-        // The out-of-control reasons of the selected run open here.
+        QcOutControlDlg dialog(m_data);
+        dialog.loadReasons();
+        dialog.exec();
     } else if (button == m_ui->chartDelBtn) {
         confirm(QObject::tr("Confirm deletion?"), [this] { deleteChartRun(); });
     } else if (button == m_ui->chartPrintBtn) {
@@ -269,8 +273,10 @@ void QcView::confirm(const QString &text, const std::function<void()> &action)
 
 void QcView::chooseRows(int type, const std::function<void(int count, int type)> &action)
 {
-    Q_UNUSED(type)
-    Q_UNUSED(action)
+    OperatorInfoDlg dialog(static_cast<OperateType>(type));
+    connect(&dialog, &OperatorInfoDlg::operatorState, &dialog,
+        [&action](OperateCount count, OperateType chosen) { action(count, chosen); });
+    dialog.exec();
 }
 
 void QcView::editTestRun()
