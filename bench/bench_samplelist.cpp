@@ -10,20 +10,28 @@
 // for figures worth comparing.
 //
 // Usage: bench_samplelist [samples]   (default 1000000)
+//        bench_samplelist collect [samples]   (default 500: the time and
+//        peak memory of collecting every sample of "All Sample" for printing)
 
+#include "HubDatabaseFixture.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "common/SettingRecords.h"
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
+#include "database/PendingFileRemovals.h"
 #include "database/SampleCondition.h"
+#include "database/SampleResultTable.h"
+#include "database/SampleTable.h"
+#include "resource/CorvaneResources.h"
 #include "review/ReviewResult.h"
 #include "sample/SampleModel.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,6 +39,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -95,6 +104,95 @@ void report(const QString &what, double ms, const char *target)
 {
     std::printf("%-30s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
 }
+
+// A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
+double statusMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1.0;
+}
+
+// "All" on the Review page's "All Sample" collects every stored sample for
+// printing: N five-part samples, each with its three histograms of 256
+// channels and DIFF and BASO scattergrams of 2000 points, so each report
+// gets five drawn pictures. Prints the time and the peak memory.
+int benchCollection(int samples)
+{
+    HubDatabaseFixture hub;
+    if (!hub.isValid())
+        return 1;
+    hub.settings()->loadSettings();
+    AuxiSettingInfo aux = hub.settings()->auxiSetting();
+    aux.DeviceType = DEVICE_MODEL_RV64Z;
+    hub.settings()->setAuxiSetting(aux);
+
+    QSqlDatabase db = hub.db();
+    db.transaction();
+    for (int i = 0; i < samples; ++i) {
+        SampleInfo info;
+        info.SampleNo = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        info.OperateTime = QDateTime(kFirstDay, QTime(8, 0), Qt::LocalTime).addSecs(i * 60);
+        info.Mode = 0;
+        info.BloodPattern = 1;
+        info.RefGroup = 0;
+        info.Match = 1;
+        SampleResultData result;
+        for (int p = 0; p < 29; ++p)
+            result.Para.Values[p] = 1.0 + p;
+        result.Para.ValueFlag = QString(29, QLatin1Char('2'));
+        result.Para.DeviceType = 5;
+        for (int c = 0; c < 256; ++c) {
+            result.WbcChart << 100 * std::exp(-std::pow((c - 80) / 30.0, 2));
+            result.RbcChart << 100 * std::exp(-std::pow((c - 90) / 20.0, 2));
+            result.PltChart << 100 * std::exp(-std::pow((c - 30) / 15.0, 2));
+        }
+        for (int k = 0; k < 2000; ++k) {
+            result.DiffX << (k * 37) % 255;
+            result.DiffY << (k * 91) % 255;
+            result.DiffZ << (k * 13) % 255;
+            result.DiffType << k % 5;
+            result.BasoX << (k * 53) % 255;
+            result.BasoY << (k * 29) % 255;
+        }
+        PendingFileRemovals files;
+        if (!SampleTable(db).insert(info))
+            return 1;
+        result.SampleId = info.Id;
+        if (!SampleResultTable(db).insert(result, files) || !files.commit(db) || !db.transaction())
+            return 1;
+    }
+    db.commit();
+
+    // Restart the peak count, so the peak is that of the collection.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const double rssBefore = statusMiB("VmRSS");
+    QList<SampleInfo> infos;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    QElapsedTimer timer;
+    timer.start();
+    const bool collected
+        = SampleModel::collectSamplesByCondition(OPERATE_PRINT, SampleCondition(), infos, results, rows, nullptr);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    int pictures = 0;
+    for (const QVector<ResultItemInfo> &report : qAsConst(rows)) {
+        for (const ResultItemInfo &row : report)
+            pictures += row.Kind == 1 ? 1 : 0;
+    }
+    std::printf("collect \"All\" for printing: %d five-part samples, %d pictures, %.2f s (%.1f ms a sample)\n",
+        int(infos.size()), pictures, seconds, seconds * 1000.0 / std::max(1, int(infos.size())));
+    std::printf("memory: %.0f MiB resident before, %.0f MiB peak after (VmHWM)\n", rssBefore, statusMiB("VmHWM"));
+    return collected && infos.size() == samples ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,6 +203,10 @@ int main(int argc, char *argv[])
     // The table scripts name themselves on the debug log as they run.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const QStringList args = app.arguments();
+    // The scattergram pictures draw with the built-in shaders.
+    initCorvaneResources();
+    if (args.value(1) == QLatin1String("collect"))
+        return benchCollection(args.size() > 2 ? args.at(2).toInt() : 500);
     const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;
     if (samples <= 0) {
         std::fprintf(stderr, "usage: bench_samplelist [samples]\n");

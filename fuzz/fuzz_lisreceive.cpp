@@ -1,16 +1,30 @@
-// Feeds arbitrary byte streams, cut into arbitrary reads, through the MLLP
-// receiver and every message it yields through the message readers.
+// Two entries, chosen by the first byte of the input:
 //
-// Checked beyond "no crash, no undefined behaviour": the messages cut from a
-// stream do not depend on how the stream was split into reads.
+// - The stream: arbitrary bytes, cut into arbitrary reads, through the MLLP
+//   receiver, and every message it yields through the message readers.
+//   Checked beyond "no crash, no undefined behaviour": the messages cut from
+//   a stream do not depend on how the stream was split into reads.
+// - The whole receive path of a client without a socket: the bytes go through
+//   the frame cutter, the readers and the dispatch, the answers are built and
+//   logged, received results are spooled and queued, and the result intake
+//   stores them into a base database in a program folder of its own.
+//   Checked: nothing acknowledged is left behind; every queued record is
+//   stored (or dropped by rule) and its spool entry done.
 
+#include "HubDatabaseFixture.h"
+#include "app/ResultIntake.h"
 #include "common/QcRecords.h"
+#include "common/ReceiveSpool.h"
 #include "common/SampleRecords.h"
+#include "database/QcLjTable.h"
 #include "lis/LisClient.h"
 #include "lis/MllpReceiver.h"
+#include "widgets/BaseDialog.h"
 
+#include <QApplication>
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QDialog>
+#include <QDir>
 #include <QList>
 #include <QString>
 
@@ -23,6 +37,9 @@ namespace {
 
 // Small, so that streams reach it.
 constexpr int kCapBytes = 4096;
+// The receive path's store is emptied every so many inputs, so that a long
+// run does not fill the disk.
+constexpr int kInputsPerStore = 500;
 
 void readAll(LisClient &client, const QByteArray &message)
 {
@@ -57,21 +74,8 @@ void readAll(LisClient &client, const QByteArray &message)
     LisClient::applyQcObservations(qc);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+void fuzzStream(FuzzedDataProvider &input)
 {
-    // Result rows hold a picture, which needs the GUI application. It is
-    // never destroyed: the platform plugin does not free all it allocates.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication *app = new QGuiApplication(*argc, *argv);
-    Q_UNUSED(app);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    FuzzedDataProvider input(data, size);
     // A few bytes of the input choose the read sizes, the rest is the
     // stream.
     const size_t cutCount = input.ConsumeIntegralInRange<size_t>(0, 32);
@@ -104,5 +108,94 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static LisClient client;
     for (const QByteArray &message : splitMessages)
         readAll(client, message);
+}
+
+// A program folder with its base database, an L-J file number 1 for QC runs
+// to be stored under, the client of the analyzer link and the intake.
+struct ReceivePath
+{
+    ReceivePath()
+    {
+        if (!fixture.isValid())
+            std::abort();
+        fixture.settings()->loadSettings();
+        addQcFile();
+        if (qEnvironmentVariableIsSet("CORVANE_FUZZ_SHOW"))
+            qInfo() << "receive path in" << fixture.programPath();
+        // A notice of the intake is answered at once.
+        BaseDialog::setTestAnswerer([](QWidget *, const QString &) { return int(QDialog::Accepted); });
+    }
+
+    void addQcFile()
+    {
+        QcLjInfo file;
+        file.FileNo = 1;
+        file.LotNo = QStringLiteral("LOT-1");
+        if (!QcLjTable(fixture.db()).insert(file))
+            std::abort();
+    }
+
+    // Empties what the inputs stored: rows, scatter-data files, the log.
+    void emptyStore()
+    {
+        for (const char *table :
+            {"E_Sample", "E_SampleResult", "E_ResearchParaResult", "E_QcLjResult", "E_QcXbResult", "E_ReceivedMessage"})
+            fixture.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        QDir(fixture.programPath() + QStringLiteral("/data")).removeRecursively();
+        QDir(fixture.programPath() + QStringLiteral("/log")).removeRecursively();
+    }
+
+    HubDatabaseFixture fixture;
+    LisClient client;
+    ResultIntake intake;
+    int inputs = 0;
+};
+
+void fuzzReceivePath(FuzzedDataProvider &input)
+{
+    // Released at exit, so that its program folder goes.
+    static ReceivePath receivePath;
+    ReceivePath *path = &receivePath;
+    const std::string rest = input.ConsumeRemainingBytesAsString();
+    path->client.receive(QByteArray(rest.data(), int(rest.size())));
+    path->intake.storeWaiting();
+
+    SingletonManager *hub = path->fixture.hub();
+    if (hub->queuedCount() != 0 || hub->receiveSpool()->pendingCount() != 0)
+        std::abort();
+    if (qEnvironmentVariableIsSet("CORVANE_FUZZ_SHOW"))
+        qInfo() << "stored samples" << path->fixture.count(QStringLiteral("E_Sample")) << "L-J runs"
+                << path->fixture.count(QStringLiteral("E_QcLjResult"));
+    if (++path->inputs % kInputsPerStore == 0)
+        path->emptyStore();
+}
+
+} // namespace
+
+// The intake's notices load the system fonts once, and fontconfig keeps what
+// it loaded until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Result rows hold a picture and the intake's notices are widgets: the
+    // widget application, on the offscreen platform. It is never destroyed:
+    // the platform plugin does not free all it allocates.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    if (input.ConsumeBool())
+        fuzzReceivePath(input);
+    else
+        fuzzStream(input);
     return 0;
 }

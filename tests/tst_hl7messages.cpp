@@ -190,6 +190,10 @@ private slots:
     void numbersThatAreNoNumbers_data();
     void numbersThatAreNoNumbers();
     void sampleAttributes();
+    void deviceAndBaseTypeNumbers_data();
+    void deviceAndBaseTypeNumbers();
+    void nulBytesInFields_data();
+    void nulBytesInFields();
     void qcObservations();
     void base64Values_data();
     void base64Values();
@@ -692,6 +696,76 @@ void TestHl7Messages::sampleAttributes()
     QCOMPARE(sample.Info.AgeType, int(AGE_UNIT_DAY));
 }
 
+void TestHl7Messages::deviceAndBaseTypeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // DeviceType and BaseType; the defaults are 3 and 0
+
+    QTest::newRow("whole number") << QStringLiteral("5") << 5;
+    QTest::newRow("written as a decimal") << QStringLiteral("5.0") << 5;
+    QTest::newRow("blanks around") << QStringLiteral(" 5 ") << 5;
+    QTest::newRow("leading zero and sign") << QStringLiteral("+05.00") << 5;
+    QTest::newRow("not whole") << QStringLiteral("5.5") << -1;
+    QTest::newRow("text") << QStringLiteral("five") << -1;
+    QTest::newRow("empty") << QString() << -1;
+    QTest::newRow("beyond an int") << QStringLiteral("1e12") << -1;
+}
+
+void TestHl7Messages::deviceAndBaseTypeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const SampleData sample = readSample(
+        {obx(QStringLiteral("64-001^DeviceType^99KTV"), text), obx(QStringLiteral("64-002^SampleIsQC^99KTV"), text)});
+    // A text that is no whole number keeps what the record had.
+    QCOMPARE(sample.Result.Para.DeviceType, expected < 0 ? 3 : expected);
+    QCOMPARE(sample.Result.Para.BaseType, expected < 0 ? 0 : expected);
+    const QcResultData qc = readQc({QStringLiteral("OBR|1||12"), obx(QStringLiteral("64-001^DeviceType^99KTV"), text)});
+    QCOMPARE(qc.Result.Para.DeviceType, expected < 0 ? 3 : expected);
+}
+
+void TestHl7Messages::nulBytesInFields_data()
+{
+    QTest::addColumn<QString>("pid");
+    QTest::addColumn<QString>("obr");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sampleNo");
+
+    const QString nul(QChar(0));
+    QTest::newRow("in a name") << "PID|1||P1||Nu" + nul + "ll||19800517000000|Male"
+                               << "OBR|1||S1|00001^Automated Count^99KTV||20240301081500|20240301093005"
+                               << "Nu" + nul + "ll"
+                               << "S1";
+    QTest::newRow("in the sample number") << "PID|1||P1||Zhang||19800517000000|Male"
+                                          << "OBR|1||S" + nul
+            + "1|00001^Automated Count^99KTV||20240301081500|"
+              "20240301093005"
+                                          << "Zhang"
+                                          << "S" + nul + "1";
+    QTest::newRow("escaped") << "PID|1||P1||Nu\\X00\\ll||19800517000000|Male"
+                             << "OBR|1||S1|00001^Automated Count^99KTV||20240301081500|20240301093005"
+                             << "Nu" + nul + "ll"
+                             << "S1";
+}
+
+void TestHl7Messages::nulBytesInFields()
+{
+    QFETCH(QString, pid);
+    QFETCH(QString, obr);
+    QFETCH(QString, name);
+    QFETCH(QString, sampleNo);
+
+    // A NUL is a byte of its field like any other: the field keeps its other
+    // bytes and the fields after it are read.
+    const SampleData sample = readSample({pid, obr, obx(QStringLiteral("718-7^HGB^LN"), QStringLiteral("135"))});
+    QCOMPARE(sample.Info.Name, name);
+    QCOMPARE(sample.Info.Gender, QStringLiteral("Male"));
+    QCOMPARE(sample.Info.BirthDay, QDate(1980, 5, 17));
+    QCOMPARE(sample.Info.SampleNo, sampleNo);
+    QCOMPARE(sample.Info.OperateTime, QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5)));
+    QCOMPARE(valueAndState(sample.Result.Para, PARA_HGB), QStringLiteral("135/2"));
+}
+
 void TestHl7Messages::qcObservations()
 {
     const QcResultData qc = readQc({QStringLiteral("PID|1||LOT9||||20251231|"),
@@ -937,7 +1011,7 @@ void TestHl7Messages::textAndByteFormsAgree_data()
     QTest::newRow("ASCII") << QByteArray("OBX|1|NM|6690-2^WBC^LN||7.5|10^9/L|4-10|H|||F");
     QTest::newRow("UTF-8 name") << QByteArray("OBX|1|ST|\xe5\xbc\xa0\xe4\xb8\x89||v\xc3\xa9|u");
     QTest::newRow("invalid UTF-8") << QByteArray("OBX|1|ST|a\xff\xfe|b\xc3|\xe5\xbc||F");
-    QTest::newRow("NUL ends the text") << QByteArray("OBX|1|NM|718-7^HGB^LN||135\0|g/L|130-175", 40);
+    QTest::newRow("NUL in a field") << QByteArray("OBX|1|NM|718-7^HGB^LN||135\0|g/L|130-175", 40);
     QTest::newRow("NUL in a long segment") << QByteArray("OBX|1|ED|x||" + longText + "|" + QByteArray("u\0|r", 4));
     QTest::newRow("fields beyond the first bytes")
         << QByteArray("OBX|1|ST|" + longText + "|" + longText + "|" + longText + "|u|r|f|||F");
@@ -947,10 +1021,9 @@ void TestHl7Messages::textAndByteFormsAgree_data()
 void TestHl7Messages::textAndByteFormsAgree()
 {
     // The byte form reads what the text form reads when the text is the
-    // segment converted from UTF-8 up to its first NUL.
+    // whole segment converted from UTF-8, NUL bytes included.
     QFETCH(QByteArray, segment);
-    const int nul = segment.indexOf('\0');
-    const QString line = QString::fromUtf8(segment.constData(), nul < 0 ? segment.size() : nul);
+    const QString line = QString::fromUtf8(segment.constData(), segment.size());
     QVector<ResultItemInfo> fromBytes;
     QVector<ResultItemInfo> fromText;
     LisClient::parseObx(segment, fromBytes);

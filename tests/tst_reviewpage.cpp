@@ -124,12 +124,14 @@ private slots:
     void leavingForgetsTheSearch();
     void deleteSelectedNeedsASelection();
     void deleteAllEmptiesTheStore();
+    void failedDeletionIsReported();
     void searchMatchesExactText();
     void secondSearchOpensAtFirstPage();
     void mainWindowRefreshesTheReviewList();
     void printAllOnNoPrint();
     void previewMarksNothing();
     void printWithoutPrinterMarksNothing();
+    void nothingCollectedHandsNothingOver();
     void sendMarksOnlyWhatWasSent();
 
 private:
@@ -576,6 +578,19 @@ void TestReviewPage::deleteAllEmptiesTheStore()
     QCOMPARE(pagerState(current()), QString("1/1 0000"));
 }
 
+void TestReviewPage::failedDeletionIsReported()
+{
+    addSamples(3);
+    enter();
+    QVERIFY(m_db->failOn("refuse", "delete", "E_Sample", "1"));
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    child<QPushButton>(m_view.get(), "deleteBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Delete", "Confirm deletion?", "Delete failed!"}));
+    QCOMPARE(m_db->count("E_Sample"), 3);
+    QCOMPARE(current()->model()->rows().size(), 3);
+}
+
 void TestReviewPage::searchMatchesExactText()
 {
     addSamples(1, 0, kDay, "Li ");
@@ -679,6 +694,31 @@ void TestReviewPage::printWithoutPrinterMarksNothing()
     child<QPushButton>(m_view.get(), "printBtn")->click();
     QCOMPARE(answerer.texts(), QStringList({"Print", "Printer is not exist!"}));
     QCOMPARE(countState(SAMPLE_STATE_PRINTED), 0);
+}
+
+void TestReviewPage::nothingCollectedHandsNothingOver()
+{
+    usePrinter(true);
+    const QList<int> ids = addMeasuredSamples(2, SAMPLE_STATE_PRINTED);
+    enter();
+    // "All" on an empty list: no blank report, no message.
+    child<QTabWidget>(m_view.get(), "tabWgt1")->setCurrentIndex(ReviewView::TAB_NO_PRINT);
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith(chooseRows(true));
+        child<QPushButton>(m_view.get(), "printBtn")->click();
+        QCOMPARE(answerer.texts(), QStringList({"Print"}));
+    }
+    // "Selected" whose only sample cannot be read: "Data error".
+    child<QTabWidget>(m_view.get(), "tabWgt1")->setCurrentIndex(ReviewView::TAB_ALL);
+    clickRow(current(), 0);
+    QVERIFY(m_db->exec(QStringLiteral("delete from E_SampleResult where SampleId = %1").arg(ids.at(1))));
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    child<QPushButton>(m_view.get(), "printBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Print", "Data error"}));
+    QVERIFY(QDir(m_pdfDir->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+    QCOMPARE(m_db->scalar("select count(*) from E_Sample where ReportTime > 0 and ReportTime < 4294967295").toInt(), 0);
 }
 
 void TestReviewPage::sendMarksOnlyWhatWasSent()

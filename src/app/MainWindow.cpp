@@ -13,6 +13,7 @@
 #include "database/ParaUnitTable.h"
 #include "qc/QcView.h"
 #include "review/ReviewView.h"
+#include "sample/SampleView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -111,7 +112,9 @@ void MainWindow::initConnect()
     hooks.currentPage = [this] {
         return m_currentIndex;
     };
-    // The pages join as they are built: SampleView::updateWgt (showSample).
+    hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
+        m_ui->sample->updateWgt(time, sampleNo);
+    };
     hooks.refreshReview = [this] {
         m_ui->review->refreshCurrentTab();
     };

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class DeferredRefresh;
 class PendingFileRemovals;
 class ResearchParaResultTable;
 class SampleResultTable;
@@ -69,6 +70,9 @@ public:
     explicit ResultIntake(QObject *parent = nullptr);
     ~ResultIntake() override;
 
+    // The refresh hooks (showSample, refreshReview, ljResultsStored,
+    // xbResultsStored) run only while no modal window is open, otherwise
+    // once the last one has closed; the others are asked at once.
     void setPageHooks(const PageHooks &hooks);
 
     // Stores the queued records of one DataUpdateType (0 samples, 1 L-J
@@ -126,6 +130,7 @@ private:
     void showNotices();
 
     PageHooks m_hooks;
+    DeferredRefresh *m_refresh = nullptr; // a child; made with the hooks
     bool m_storing = false;
     bool m_pending[3] = {false, false, false}; // DataUpdateType waiting to be stored
     bool m_noticeOpen = false;

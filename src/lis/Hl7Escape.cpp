@@ -58,7 +58,8 @@ bool decodeHex(const QString &body, QString &out)
             return false;
         bytes.append(static_cast<char>(high * 16 + low));
     }
-    out = QString::fromUtf8(bytes);
+    // By length: a decoded NUL byte stays in the text.
+    out = QString::fromUtf8(bytes.constData(), bytes.size());
     return true;
 }
 

@@ -50,43 +50,33 @@ Hl7Fields::Hl7Fields(const QString &line) : m_text(line.constData())
 
 Hl7Fields::Hl7Fields(const QByteArray &segment) : m_bytes(segment.constData())
 {
-    // Most segments are short: one pass over their first bytes finds the
-    // separators and a NUL at once. The long ones (Base64 values) go on by
-    // library searches, which pass long data far faster.
+    // The fields are read by their length: a NUL byte is a byte of its
+    // field like any other. Most segments are short: one pass over their
+    // first bytes finds the separators. The long ones (Base64 values) go on
+    // by a library search, which passes long data far faster.
     constexpr int kShort = 128;
     const uchar *in = reinterpret_cast<const uchar *>(m_bytes);
     const int size = segment.size();
     int i = 0;
 #ifdef HL7_FIELDS_SSE2
     const __m128i bar = _mm_set1_epi8('|');
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= size && i < kShort; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        uint hits = uint(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, bar), _mm_cmpeq_epi8(chunk, zero))));
-        for (; hits != 0; hits &= hits - 1) {
-            const int at = i + int(qCountTrailingZeroBits(hits));
-            m_ends.append(at);
-            if (in[at] == '\0')
-                return;
-        }
+        for (uint hits = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, bar))); hits != 0; hits &= hits - 1)
+            m_ends.append(i + int(qCountTrailingZeroBits(hits)));
     }
 #endif
     for (; i < size && i < kShort; ++i) {
-        if (in[i] == '|' || in[i] == '\0') {
+        if (in[i] == '|')
             m_ends.append(i);
-            if (in[i] == '\0')
-                return;
-        }
     }
     const char *end = m_bytes + size;
     if (i < size) {
-        if (const void *nul = std::memchr(m_bytes + i, '\0', size_t(size - i)))
-            end = static_cast<const char *>(nul);
         for (const char *from = m_bytes + i, *bar;
              (bar = static_cast<const char *>(std::memchr(from, '|', size_t(end - from)))) != nullptr; from = bar + 1)
             m_ends.append(int(bar - m_bytes));
     }
-    m_ends.append(int(end - m_bytes));
+    m_ends.append(size);
 }
 
 QString Hl7Fields::text(int n) const

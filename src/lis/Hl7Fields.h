@@ -8,8 +8,8 @@
 // part n is field n of the segment (part 0 its name; for MSH, whose first
 // field is the separator itself, part n is MSH-(n + 1)).
 //
-// Built on the segment's text or on its UTF-8 bytes, which are read up to
-// their first NUL byte. A field becomes text only when it is taken, so the
+// Built on the segment's text or on its UTF-8 bytes, which are read by their
+// length: a NUL byte stays in its field. A field becomes text only when it is taken, so the
 // long Base64 values of a result message are converted once, by the fast
 // path for ASCII, and fields nobody reads are never converted. The object
 // refers into the line or bytes it was built on and must not outlive them.

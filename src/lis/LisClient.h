@@ -103,6 +103,13 @@ public:
     // IPv4 form), "" before the first connection. Any thread may call it.
     QString peerAddress() const;
 
+    // Takes bytes as the connection delivers them: cuts the frames they
+    // complete and dispatches each (logged, read, acted on and answered).
+    // False when the peer went beyond the frame cap; the link then drops the
+    // connection. A client without a socket builds and logs its answers and
+    // writes them nowhere.
+    bool receive(const QByteArray &bytes);
+
     // Resets the received records and reads the segments of one message
     // (the bytes between start and end block) into them and into the last
     // received header and acknowledgement. Acts on nothing.
@@ -300,8 +307,8 @@ private:
     // a number, a date-time of another form and a value that is not Base64
     // leave their target as it was; an empty field empties a text.
     //
-    // Each parser takes the segment as text or as its UTF-8 bytes (read up to
-    // the first NUL byte, as the text form is converted). The byte form is
+    // Each parser takes the segment as text or as its UTF-8 bytes (read by
+    // their length: a NUL byte stays in its field). The byte form is
     // the fast one: it converts only the fields it reads, and a long Base64
     // value by a fast path for ASCII. The static ones touch nothing of the
     // client and may run on any thread.

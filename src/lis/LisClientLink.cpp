@@ -178,13 +178,8 @@ void LisClient::slot_readyRead()
     emit sig_connectState(true);
 
     bool overflow = false;
-    while (!overflow && m_socket->bytesAvailable() > 0)
-        overflow = !m_receiver.feed(m_socket->read(kReadChunkBytes));
-
-    const qint64 dropped = m_receiver.takeDroppedBytes();
-    if (dropped > 0)
-        qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
-    slot_recieveData();
+    while (!overflow && m_socket && m_socket->bytesAvailable() > 0)
+        overflow = !receive(m_socket->read(kReadChunkBytes));
 
     if (overflow && m_socket) {
         qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
@@ -192,6 +187,16 @@ void LisClient::slot_readyRead()
         m_receiver.clear();
         m_socket->abort();
     }
+}
+
+bool LisClient::receive(const QByteArray &bytes)
+{
+    const bool fits = m_receiver.feed(bytes);
+    const qint64 dropped = m_receiver.takeDroppedBytes();
+    if (dropped > 0)
+        qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
+    slot_recieveData();
+    return fits;
 }
 
 void LisClient::slot_recieveData()

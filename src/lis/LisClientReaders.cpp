@@ -40,6 +40,21 @@ bool readInt(const QStringRef &text, int &out)
     return ok;
 }
 
+// A kind code (differential kind, QC mark) as analyzers write it: a whole
+// number, also written as a decimal ("5.0") or with blanks around it. A text
+// that is no whole number leaves out as it was.
+bool readWholeNumber(const QStringRef &text, int &out)
+{
+    if (readInt(text, out))
+        return true;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 2147483647.0)
+        return false;
+    out = int(value);
+    return true;
+}
+
 bool readDouble(const QStringRef &text, double &out)
 {
     bool ok = false;
@@ -538,10 +553,10 @@ void applyRow(const ObsRule &rule, const ResultItemInfo &row, ApplyTarget &targe
         break;
     }
     case Action::DeviceType:
-        readInt(value, para.DeviceType);
+        readWholeNumber(value, para.DeviceType);
         break;
     case Action::BaseType:
-        readInt(value, para.BaseType);
+        readWholeNumber(value, para.BaseType);
         break;
     case Action::Discriminator:
         readInt(value, *discriminatorOf(target.result, rule.index));
