@@ -165,6 +165,9 @@ private slots:
     void commWithoutLis();
     void commToConnectedLis();
     void deleteOnDuplicateTab();
+    void printOnDuplicateTab();
+    void patientDataOfNewMatch();
+    void failedResultEditReported();
     void savePatientData();
 
 private:
@@ -1013,9 +1016,17 @@ void TestSamplePage::deleteOnDuplicateTab()
     QCOMPARE(widget<QTabWidget>("tabWidget")->currentIndex(), 1);
     QCOMPARE(widget<QTableWidget>("repeatTableWgt")->item(0, 0)->text(), QString("WBC"));
 
+    // A deletion that fails is told and removes nothing.
+    QVERIFY(m_db->failOn("refuse", "delete", "E_SampleEdit", "1"));
     DialogAnswerer answerer;
     click("deleteBtn");
-    QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?"}));
+    QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?", "Delete failed!"}));
+    QCOMPARE(m_db->count("E_Sample"), 5);
+    QCOMPARE(m_db->count("E_SampleResult"), 5);
+    QVERIFY(m_db->exec("drop trigger refuse"));
+
+    click("deleteBtn");
+    QCOMPARE(answerer.texts().mid(2), QStringList({"Confirm deletion?"}));
     for (const char *table :
         {"E_Sample", "E_SampleResult", "E_SampleEdit", "E_SampleCusPara", "E_ResearchParaResult"}) {
         const QString column = QString(table) == "E_Sample" ? "Id" : "SampleId";
@@ -1026,6 +1037,96 @@ void TestSamplePage::deleteOnDuplicateTab()
     QCOMPARE(m_db->count("E_Sample"), 2);
     QCOMPARE(m_db->scalar("select count(*) from E_SampleResult where SampleId = ?", other).toInt(), 1);
     Q_UNUSED(otherDay)
+}
+
+void TestSamplePage::printOnDuplicateTab()
+{
+    QTemporaryDir pdfDir;
+    QVERIFY(pdfDir.isValid());
+    qputenv("CORVANE_PRINT_DIR", pdfDir.path().toLocal8Bit());
+    changePrint([](PrintSettingInfo &print) {
+        print.Printer = PrinterLayer::pdfPrinterName();
+        print.SampleReportTemplate = QStringLiteral("sample_A4_Portrait_EN");
+        print.Copies = 1;
+    });
+    const QDate today = QDate::currentDate();
+    const int older = addSample("3", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    const int matched = addSample("3", QDateTime(today, QTime(8, 10)), measuredResult(3), TEST_MODE_CBC_DIFF, 1);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickTab(1);
+
+    // A preview marks nothing; a print marks the matched measurement.
+    DialogAnswerer answerer({QDialog::Rejected});
+    click("printPreviewBtn");
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(stateOf(matched), 0);
+    QCOMPARE(QDir(pdfDir.path()).entryList({"*.pdf"}).size(), 0);
+
+    click("printBtn");
+    qunsetenv("CORVANE_PRINT_DIR");
+    QCOMPARE(QDir(pdfDir.path()).entryList({"*.pdf"}).size(), 1);
+    QCOMPARE(stateOf(matched), int(SAMPLE_STATE_PRINTED));
+    QCOMPARE(stateOf(older), 0);
+    QCOMPARE(page()->repeatModel()->repeats().at(0).State, int(SAMPLE_STATE_PRINTED));
+}
+
+void TestSamplePage::patientDataOfNewMatch()
+{
+    const QDate today = QDate::currentDate();
+    const int older = addSample("3", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    const int newer = addSample("3", QDateTime(today, QTime(8, 10)), measuredResult(3), TEST_MODE_CBC_DIFF, 1);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickTab(1);
+
+    // Checking the older measurement makes it the match and shows it.
+    auto *repeats = widget<QTableView>("repeatView");
+    QVERIFY(repeats->model()->setData(repeats->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m_db->scalar("select Match from E_Sample where Id = ?", older).toInt(), 1);
+    QCOMPARE(widget<QTableWidget>("repeatTableWgt")->item(0, 0)->text(), QString("WBC"));
+
+    // Patient data typed now belongs to the measurement shown.
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei");
+    DialogAnswerer answerer;
+    click("saveBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Save successfully"}));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", older).toString(), QString("Zhao Lei"));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", newer).toString(), QString("Patient 3"));
+    // It stays shown, and a second change goes to it as well.
+    QCOMPARE(name->text(), QString("Zhao Lei"));
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei Jr");
+    click("saveBtn");
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", older).toString(), QString("Zhao Lei Jr"));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", newer).toString(), QString("Patient 3"));
+}
+
+void TestSamplePage::failedResultEditReported()
+{
+    SampleResultData result = measuredResult(3);
+    result.Para.Values[PARA_LYMPH_PER] = 30.0;
+    result.Para.Values[PARA_MID_PER] = 10.0;
+    result.Para.Values[PARA_NEUT_PER] = 60.0;
+    const int id = addSample("1", QDateTime::currentDateTime(), result);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QVERIFY(m_db->failOn("refuse", "update", "E_SampleResult", "1"));
+
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        auto *wbc = dialog->findChild<QLineEdit *>("wbcEdit");
+        wbc->selectAll();
+        QTest::keyClicks(wbc, "7.00");
+        dialog->findChild<QPushButton *>("okBtn")->click();
+        return 0;
+    });
+    click("editResultBtn");
+    QVERIFY2(answerer.texts().contains("Save failed!"), qPrintable(answerer.texts().join(" / ")));
+    QCOMPARE(m_db->scalar("select Wbc from E_SampleResult where SampleId = ?", id).toDouble(), 6.5);
+    QCOMPARE(m_db->count("E_SampleEdit"), 0);
 }
 
 void TestSamplePage::savePatientData()

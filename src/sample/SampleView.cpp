@@ -476,6 +476,17 @@ void SampleView::oneItemChecked(int row)
     updateBtnState();
 }
 
+void SampleView::showMatchedRepeatAgain()
+{
+    // The list row took the new match's data but keeps the Id it was read
+    // with until the list is reloaded, so the repeats are read anew instead.
+    loadRepeats(m_shownSample.SampleNo);
+    QList<SampleInfo> matched;
+    m_repeatModel->matchedSamples(matched);
+    if (!matched.isEmpty())
+        showSampleDetails(matched.first());
+}
+
 void SampleView::tabWgtIndexChangedSlot(int index)
 {
     if (index == 0) {
@@ -555,7 +566,11 @@ void SampleView::btnClickedSlot()
         sendSample();
     } else if (button == m_ui->saveBtn) {
         // The panels show the stored data again, unless it could not be stored.
-        if (savePatientInfo())
+        if (!savePatientInfo())
+            return;
+        if (m_ui->tabWidget->currentIndex() == 1)
+            showMatchedRepeatAgain();
+        else
             tableViewClickedSlot(m_ui->tableView->currentIndex());
     }
 }

@@ -84,6 +84,8 @@ private:
     void showRepeatRows(QVector<ResultItemInfo> rows, int bloodPattern);
     void clearRepeatRows();
     void selectFirstMatchedRepeat();
+    // The matched repeat, read again, in the panels (Duplicate result tab).
+    void showMatchedRepeatAgain();
     void selectRowAfterReload(int row);
     void printSamples(const QList<SampleInfo> &samples, OperateType type);
     void refreshSettings();
