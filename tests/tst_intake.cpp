@@ -200,6 +200,8 @@ private slots:
     void researchValuesKeepTheirParameter();
     void refreshOfTheShownPage_data();
     void refreshOfTheShownPage();
+    void refreshWaitsForModalWindows_data();
+    void refreshWaitsForModalWindows();
     void qcBatches();
     void qcCapacityFull();
     void failingSampleBatch();
@@ -506,6 +508,65 @@ void TestIntake::refreshOfTheShownPage()
     QCOMPARE(made, calls);
 }
 
+void TestIntake::refreshWaitsForModalWindows_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("sample page") << 0 << QStringList {"sample S2", "xb"};
+    QTest::newRow("review page") << 1 << QStringList {"review", "xb"};
+    QTest::newRow("QC page") << 2 << QStringList {"lj", "xb"};
+}
+
+void TestIntake::refreshWaitsForModalWindows()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, calls);
+
+    QStringList made;
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [page] {
+        return page;
+    };
+    hooks.showSample = [&made](const QDateTime &, const QString &sampleNo) {
+        made << QStringLiteral("sample %1").arg(sampleNo);
+    };
+    hooks.refreshReview = [&made] {
+        made << "review";
+    };
+    hooks.ljResultsStored = [&made] {
+        made << "lj";
+    };
+    hooks.xbResultsStored = [&made] {
+        made << "xb";
+    };
+    m_intake->setPageHooks(hooks);
+    addQcFile(1);
+
+    // Batches that arrive while a question is open are stored at once; the
+    // pages are refreshed once it has closed, each once, the latest sample.
+    DialogAnswerer answerer;
+    QStringList madeWhileOpen;
+    answerer.answerWith([&](QWidget *) {
+        storeSamples({sample("S1", at("2024-03-01 10:00:00"))});
+        storeSamples({sample("S2", at("2024-03-01 11:00:00"))});
+        m_db->hub()->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 12:00:00")), false);
+        m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+        m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 12:00:00")), true);
+        m_intake->dataUpdate(DATA_UPDATE_QC_XB);
+        madeWhileOpen = made;
+        return int(QDialog::Accepted);
+    });
+    Messagebox question;
+    question.setCancelVisible(true);
+    question.setText("Confirm deletion?");
+    question.exec();
+
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(madeWhileOpen, QStringList());
+    QCOMPARE(m_db->count("E_Sample") + m_db->count("E_QcLjResult") + m_db->count("E_QcXbResult"), 4);
+    QTRY_COMPARE(made, calls);
+}
+
 void TestIntake::qcBatches()
 {
     DialogAnswerer answerer;
@@ -584,7 +645,7 @@ void TestIntake::qcCapacityFull()
     DialogAnswerer answerer;
     addQcFile(1);
     ResultIntake::PageHooks hooks;
-    hooks.qcCapacityFull = [] {
+    hooks.qcCapacityFull = [](const QList<int> &) {
         return true;
     };
     m_intake->setPageHooks(hooks);

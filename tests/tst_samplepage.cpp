@@ -2,19 +2,36 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "RefGroupFactory.h"
+#include "app/MainWindow.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/SetupRecords.h"
 #include "database/PendingFileRemovals.h"
 #include "database/ResearchParaResultTable.h"
 #include "database/SampleCusParaTable.h"
+#include "database/SampleEditTable.h"
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
+#include "lis/LisMonitor.h"
 #include "lis/TransMethod.h"
+#include "print/PrinterLayer.h"
 #include "resource/CorvaneResources.h"
 #include "sample/CustomParaPanel.h"
+#include "sample/PatientInfoPanel.h"
 #include "sample/SampleModel.h"
+#include "sample/SampleRepeatModel.h"
+#include "sample/SampleView.h"
+#include "widgets/CusComboBox.h"
+#include "widgets/CusMutiSelectTableView.h"
 
+#include <QDateEdit>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -137,6 +154,22 @@ private slots:
     void lisScattergrams_data();
     void lisScattergrams();
 
+    // The page
+    void emptyDay();
+    void receivedSampleSwitchesDay();
+    void receivedSampleHiddenByFilter();
+    void batchWaitsForOpenQuestion();
+    void audit_data();
+    void audit();
+    void commonUserSeesNoAudit();
+    void commWithoutLis();
+    void commToConnectedLis();
+    void deleteOnDuplicateTab();
+    void printOnDuplicateTab();
+    void patientDataOfNewMatch();
+    void failedResultEditReported();
+    void savePatientData();
+
 private:
     // Stores a sample with its result and research values; returns its Id.
     int addSample(const QString &sampleNo, const QDateTime &time, SampleResultData result,
@@ -148,7 +181,26 @@ private:
     QVector<ResultItemInfo> rowsOf(
         int sampleId, OperateType type, SampleResultData *result = nullptr, const CustomParaPanel *panel = nullptr);
 
+    // The main window on the Sample page, entered anew once the users are set.
+    std::unique_ptr<MainWindow> openWindow(int userId = 1);
+    SampleView *page() const { return m_window->findChild<SampleView *>(); }
+    template<class T> T *widget(const char *name) const
+    {
+        T *found = page()->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qWarning() << "no widget" << name;
+        return found;
+    }
+    void click(const char *button) const { QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton); }
+    void clickRow(int row) const;
+    void clickTab(int index) const;
+    QString shownSampleNo() const;
+    // A measurement received from the analyzer, once the intake stored it.
+    bool receive(const QString &sampleNo, const QDateTime &time) const;
+    int stateOf(int sampleId) const;
+
     std::unique_ptr<HubDatabaseFixture> m_db;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestSamplePage::initTestCase()
@@ -198,7 +250,73 @@ void TestSamplePage::init()
 
 void TestSamplePage::cleanup()
 {
+    m_window.reset();
     m_db.reset();
+}
+
+std::unique_ptr<MainWindow> TestSamplePage::openWindow(int userId)
+{
+    auto window = std::make_unique<MainWindow>();
+    // The setting page's models load the users from the database.
+    SettingInterface *settings = m_db->settings();
+    UserInfo admin;
+    admin.ID = 1;
+    admin.UserID = QStringLiteral("admin");
+    admin.UserName = QStringLiteral("Dr. Chen");
+    admin.GroupID = 1;
+    UserInfo common;
+    common.ID = 2;
+    common.UserID = QStringLiteral("tech");
+    common.UserName = QStringLiteral("Tech Li");
+    common.GroupID = 0;
+    settings->setUsers({admin, common});
+    settings->setCurrentUser(userId);
+    settings->setRefGroups({groupWithRanges(kGroup, QStringLiteral("2"), QStringLiteral("8"))});
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    window->switchPage(MainWindow::SamplePage);
+    return window;
+}
+
+void TestSamplePage::clickRow(int row) const
+{
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void TestSamplePage::clickTab(int index) const
+{
+    QTabBar *bar = widget<QTabWidget>("tabWidget")->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+QString TestSamplePage::shownSampleNo() const
+{
+    return widget<QLineEdit>("sampleNoEdit")->text();
+}
+
+bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) const
+{
+    SampleData data;
+    data.Info.SampleNo = sampleNo;
+    data.Info.OperateTime = time;
+    data.Info.Mode = BLOOD_MODE_WHOLE_BLOOD;
+    data.Info.BloodPattern = TEST_MODE_CBC_DIFF;
+    data.Result = measuredResult(3);
+    const auto stored = [this, sampleNo] {
+        return m_db->scalar("select count(*) from E_Sample where SampleNo = ?", sampleNo).toInt();
+    };
+    const int before = stored();
+    // The queued signal reaches the main window's slot on the GUI thread.
+    m_db->hub()->enqueueSample(data);
+    return QTest::qWaitFor([&] { return stored() > before; });
+}
+
+int TestSamplePage::stateOf(int sampleId) const
+{
+    return m_db->scalar("select State from E_Sample where Id = ?", sampleId).toInt();
 }
 
 int TestSamplePage::addSample(
@@ -663,6 +781,380 @@ void TestSamplePage::lisScattergrams()
         QVERIFY(!diff.isNull());
         QVERIFY(!imageFromBase64(sent.BasoChartPix).isNull());
     }
+}
+
+// ---- The page ----
+
+void TestSamplePage::emptyDay()
+{
+    // Samples of another day only.
+    addSample("1", QDateTime(QDate::currentDate().addDays(-2), QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    QCOMPARE(list->model()->rowCount(), 50);
+    for (int row : {0, 49})
+        QCOMPARE(list->model()->flags(list->model()->index(row, 0)), Qt::NoItemFlags);
+    clickRow(0);
+    QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    for (const char *button :
+        {"auditBtn", "printBtn", "printPreviewBtn", "deleteBtn", "editResultBtn", "commBtn", "saveBtn"})
+        QVERIFY2(!widget<QPushButton>(button)->isEnabled(), button);
+    for (const char *panel : {"patientInfo", "customPara", "researchPara"})
+        QVERIFY2(!widget<QWidget>(panel)->isEnabled(), panel);
+    QCOMPARE(shownSampleNo(), QString());
+    QCOMPARE(widget<CusComboBox>("comboBox")->currentText(), QString("All"));
+    QCOMPARE(widget<QDateEdit>("dateEdit")->date(), QDate::currentDate());
+    QCOMPARE(page()->currentRow(), -1);
+}
+
+void TestSamplePage::receivedSampleSwitchesDay()
+{
+    const QDate today = QDate::currentDate();
+    const QDate yesterday = today.addDays(-1);
+    addSample("1", QDateTime(yesterday, QTime(8, 0)), measuredResult(3));
+    addSample("2", QDateTime(yesterday, QTime(9, 0)), measuredResult(3));
+    addSample("5", QDateTime(today, QTime(7, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    // The row shown stays at its place in the list of another day.
+    widget<QDateEdit>("dateEdit")->setDate(yesterday);
+    QCOMPARE(shownSampleNo(), QString("2"));
+
+    QVERIFY(receive("7", QDateTime(today, QTime(10, 0))));
+    QCOMPARE(widget<QDateEdit>("dateEdit")->date(), today);
+    QCOMPARE(shownSampleNo(), QString("7"));
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    QCOMPARE(list->currentIndex().row(), page()->currentRow());
+    QCOMPARE(page()->sampleModel()->rows().at(page()->currentRow()).SampleNo, QString("7"));
+    QVERIFY(widget<QPushButton>("auditBtn")->isEnabled());
+    QVERIFY(widget<QPushButton>("commBtn")->isEnabled());
+}
+
+void TestSamplePage::receivedSampleHiddenByFilter()
+{
+    // "2" is matched and audited: a new measurement of it gets no match, and
+    // the list under "NoAudit" does not show it.
+    const QDate today = QDate::currentDate();
+    addSample("0", QDateTime(today, QTime(7, 0)), measuredResult(3));
+    addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 1, SAMPLE_STATE_AUDITED);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_AUDIT);
+    clickRow(0);
+    QCOMPARE(shownSampleNo(), QString("1"));
+
+    QVERIFY(receive("2", QDateTime(today, QTime(10, 0))));
+    QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '2' and Match = 0").toInt(), 1);
+    QCOMPARE(shownSampleNo(), QString("0"));
+    QCOMPARE(page()->currentRow(), 1);
+}
+
+void TestSamplePage::batchWaitsForOpenQuestion()
+{
+    const QDate today = QDate::currentDate();
+    addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    addSample("1", QDateTime(today, QTime(8, 30)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickRow(1);
+    QCOMPARE(shownSampleNo(), QString("1"));
+
+    // While the question is open a batch arrives: it is stored at once, but
+    // the page stays on the sample the question is about.
+    DialogAnswerer answerer;
+    QString shownWhileOpen;
+    bool stored = false;
+    answerer.answerWith([&](QWidget *) {
+        stored = receive("3", QDateTime(today, QTime(10, 0)));
+        shownWhileOpen = shownSampleNo();
+        return int(QDialog::Accepted);
+    });
+    click("deleteBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?"}));
+    QVERIFY(stored);
+    QCOMPARE(shownWhileOpen, QString("1"));
+
+    // The confirmed number went, both measurements; the new sample is shown
+    // once the question has closed.
+    QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '1'").toInt(), 0);
+    QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '2'").toInt(), 1);
+    QTRY_COMPARE(shownSampleNo(), QString("3"));
+}
+
+void TestSamplePage::audit_data()
+{
+    QTest::addColumn<bool>("autoPrint");
+    QTest::addColumn<bool>("printer");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("audit only") << false << true << false;
+    QTest::newRow("auto print") << true << true << true;
+    QTest::newRow("auto print without a printer") << true << false << false;
+}
+
+void TestSamplePage::audit()
+{
+    QFETCH(bool, autoPrint);
+    QFETCH(bool, printer);
+    QFETCH(bool, printed);
+    QTemporaryDir pdfDir;
+    QVERIFY(pdfDir.isValid());
+    qputenv("CORVANE_PRINT_DIR", pdfDir.path().toLocal8Bit());
+    changePrint([&](PrintSettingInfo &print) {
+        print.AutoPrint = autoPrint;
+        print.Printer = printer ? PrinterLayer::pdfPrinterName() : QString();
+        print.SampleReportTemplate = QStringLiteral("sample_A4_Portrait_EN");
+        print.Copies = 1;
+    });
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("1"));
+    QCOMPARE(widget<QPushButton>("auditBtn")->text(), QString("Audit"));
+    QVERIFY(widget<QPushButton>("editResultBtn")->isEnabled());
+    QVERIFY(widget<PatientInfoPanel>("patientInfo")->isEnabled());
+
+    DialogAnswerer answerer;
+    click("auditBtn");
+    qunsetenv("CORVANE_PRINT_DIR");
+    QCOMPARE(widget<QPushButton>("auditBtn")->text(), QString("Cancel Audit"));
+    QVERIFY(!widget<QPushButton>("editResultBtn")->isEnabled());
+    QVERIFY(!widget<PatientInfoPanel>("patientInfo")->isEnabled());
+    QCOMPARE(stateOf(id) & SAMPLE_STATE_AUDITED, int(SAMPLE_STATE_AUDITED));
+    QCOMPARE(m_db->scalar("select Checker from E_Sample where Id = ?", id).toString(), QString("Dr. Chen"));
+    QCOMPARE(bool(stateOf(id) & SAMPLE_STATE_PRINTED), printed);
+    QCOMPARE(QDir(pdfDir.path()).entryList({"*.pdf"}).size(), printed ? 1 : 0);
+    QCOMPARE(answerer.texts(), autoPrint && !printer ? QStringList({"Printer is not exist!"}) : QStringList());
+
+    // Cancelling the audit clears the mark and the checker.
+    click("auditBtn");
+    QCOMPARE(widget<QPushButton>("auditBtn")->text(), QString("Audit"));
+    QCOMPARE(stateOf(id) & SAMPLE_STATE_AUDITED, 0);
+    QCOMPARE(m_db->scalar("select Checker from E_Sample where Id = ?", id).toString(), QString());
+    QVERIFY(widget<QPushButton>("editResultBtn")->isEnabled());
+}
+
+void TestSamplePage::commonUserSeesNoAudit()
+{
+    addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow(2);
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("1"));
+    QVERIFY(widget<QPushButton>("auditBtn")->isHidden());
+    QVERIFY(widget<QPushButton>("editResultBtn")->isHidden());
+    QVERIFY(!widget<QPushButton>("printBtn")->isHidden());
+    // An administrator logging in sees both again.
+    m_db->settings()->setCurrentUser(1);
+    QVERIFY(!widget<QPushButton>("auditBtn")->isHidden());
+    QVERIFY(!widget<QPushButton>("editResultBtn")->isHidden());
+}
+
+void TestSamplePage::commWithoutLis()
+{
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    DialogAnswerer answerer;
+    click("commBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Lis system is not connected!"}));
+    QCOMPARE(stateOf(id), 0);
+}
+
+void TestSamplePage::commToConnectedLis()
+{
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+
+    QStringList serverSide;
+    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, this, [&serverSide](int side, QString ip) {
+        if (side == LINK_SIDE_SERVER)
+            serverSide << ip;
+    });
+    QTcpSocket lis;
+    lis.connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
+    QVERIFY(lis.waitForConnected(5000));
+    QTRY_VERIFY(!serverSide.isEmpty() && !serverSide.last().isEmpty());
+
+    DialogAnswerer answerer;
+    click("commBtn");
+    QCOMPARE(answerer.shownCount(), 0);
+    // Marked at once, before anything is acknowledged.
+    QCOMPARE(stateOf(id), int(SAMPLE_STATE_COMMUNICATED));
+    QCOMPARE(
+        widget<CusMutiSelectTableView>("tableView")->model()->index(0, 5).data().toString(), QString("Communicated"));
+
+    QByteArray received;
+    QTRY_VERIFY((received += lis.readAll()).contains("\x1c\r"));
+    QCOMPARE(received.count("ORU^R01"), 1);
+}
+
+void TestSamplePage::deleteOnDuplicateTab()
+{
+    const QDate today = QDate::currentDate();
+    QList<int> repeats;
+    repeats << addSample("3", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    repeats << addSample("3", QDateTime(today, QTime(8, 10)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    repeats << addSample("3", QDateTime(today, QTime(8, 20)), measuredResult(3), TEST_MODE_CBC_DIFF, 1);
+    const int other = addSample("4", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    const int otherDay = addSample("3", QDateTime(today.addDays(-1), QTime(9, 0)), measuredResult(3));
+    for (int id : repeats) {
+        QVERIFY(SampleEditTable(m_db->db()).insert(id, SampleParameter()));
+        SampleCusParaInfo custom;
+        custom.SampleId = id;
+        custom.ParaName = QStringLiteral("CRP");
+        QVERIFY(SampleCusParaTable(m_db->db()).insert(custom));
+    }
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("3"));
+    QCOMPARE(widget<QTabWidget>("tabWidget")->tabText(1), QString("Duplicate result(3)"));
+    clickTab(1);
+    QCOMPARE(widget<QTabWidget>("tabWidget")->currentIndex(), 1);
+    QCOMPARE(widget<QTableWidget>("repeatTableWgt")->item(0, 0)->text(), QString("WBC"));
+
+    // A deletion that fails is told and removes nothing.
+    QVERIFY(m_db->failOn("refuse", "delete", "E_SampleEdit", "1"));
+    DialogAnswerer answerer;
+    click("deleteBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?", "Delete failed!"}));
+    QCOMPARE(m_db->count("E_Sample"), 5);
+    QCOMPARE(m_db->count("E_SampleResult"), 5);
+    QVERIFY(m_db->exec("drop trigger refuse"));
+
+    click("deleteBtn");
+    QCOMPARE(answerer.texts().mid(2), QStringList({"Confirm deletion?"}));
+    for (const char *table :
+        {"E_Sample", "E_SampleResult", "E_SampleEdit", "E_SampleCusPara", "E_ResearchParaResult"}) {
+        const QString column = QString(table) == "E_Sample" ? "Id" : "SampleId";
+        for (int id : repeats) {
+            QCOMPARE(m_db->scalar(QString("select count(*) from %1 where %2 = ?").arg(table, column), id).toInt(), 0);
+        }
+    }
+    QCOMPARE(m_db->count("E_Sample"), 2);
+    QCOMPARE(m_db->scalar("select count(*) from E_SampleResult where SampleId = ?", other).toInt(), 1);
+    Q_UNUSED(otherDay)
+}
+
+void TestSamplePage::printOnDuplicateTab()
+{
+    QTemporaryDir pdfDir;
+    QVERIFY(pdfDir.isValid());
+    qputenv("CORVANE_PRINT_DIR", pdfDir.path().toLocal8Bit());
+    changePrint([](PrintSettingInfo &print) {
+        print.Printer = PrinterLayer::pdfPrinterName();
+        print.SampleReportTemplate = QStringLiteral("sample_A4_Portrait_EN");
+        print.Copies = 1;
+    });
+    const QDate today = QDate::currentDate();
+    const int older = addSample("3", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    const int matched = addSample("3", QDateTime(today, QTime(8, 10)), measuredResult(3), TEST_MODE_CBC_DIFF, 1);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickTab(1);
+
+    // A preview marks nothing; a print marks the matched measurement.
+    DialogAnswerer answerer({QDialog::Rejected});
+    click("printPreviewBtn");
+    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(stateOf(matched), 0);
+    QCOMPARE(QDir(pdfDir.path()).entryList({"*.pdf"}).size(), 0);
+
+    click("printBtn");
+    qunsetenv("CORVANE_PRINT_DIR");
+    QCOMPARE(QDir(pdfDir.path()).entryList({"*.pdf"}).size(), 1);
+    QCOMPARE(stateOf(matched), int(SAMPLE_STATE_PRINTED));
+    QCOMPARE(stateOf(older), 0);
+    QCOMPARE(page()->repeatModel()->repeats().at(0).State, int(SAMPLE_STATE_PRINTED));
+}
+
+void TestSamplePage::patientDataOfNewMatch()
+{
+    const QDate today = QDate::currentDate();
+    const int older = addSample("3", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    const int newer = addSample("3", QDateTime(today, QTime(8, 10)), measuredResult(3), TEST_MODE_CBC_DIFF, 1);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickTab(1);
+
+    // Checking the older measurement makes it the match and shows it.
+    auto *repeats = widget<QTableView>("repeatView");
+    QVERIFY(repeats->model()->setData(repeats->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m_db->scalar("select Match from E_Sample where Id = ?", older).toInt(), 1);
+    QCOMPARE(widget<QTableWidget>("repeatTableWgt")->item(0, 0)->text(), QString("WBC"));
+
+    // Patient data typed now belongs to the measurement shown.
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei");
+    DialogAnswerer answerer;
+    click("saveBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Save successfully"}));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", older).toString(), QString("Zhao Lei"));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", newer).toString(), QString("Patient 3"));
+    // It stays shown, and a second change goes to it as well.
+    QCOMPARE(name->text(), QString("Zhao Lei"));
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei Jr");
+    click("saveBtn");
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", older).toString(), QString("Zhao Lei Jr"));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", newer).toString(), QString("Patient 3"));
+}
+
+void TestSamplePage::failedResultEditReported()
+{
+    SampleResultData result = measuredResult(3);
+    result.Para.Values[PARA_LYMPH_PER] = 30.0;
+    result.Para.Values[PARA_MID_PER] = 10.0;
+    result.Para.Values[PARA_NEUT_PER] = 60.0;
+    const int id = addSample("1", QDateTime::currentDateTime(), result);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QVERIFY(m_db->failOn("refuse", "update", "E_SampleResult", "1"));
+
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        auto *wbc = dialog->findChild<QLineEdit *>("wbcEdit");
+        wbc->selectAll();
+        QTest::keyClicks(wbc, "7.00");
+        dialog->findChild<QPushButton *>("okBtn")->click();
+        return 0;
+    });
+    click("editResultBtn");
+    QVERIFY2(answerer.texts().contains("Save failed!"), qPrintable(answerer.texts().join(" / ")));
+    QCOMPARE(m_db->scalar("select Wbc from E_SampleResult where SampleId = ?", id).toDouble(), 6.5);
+    QCOMPARE(m_db->count("E_SampleEdit"), 0);
+}
+
+void TestSamplePage::savePatientData()
+{
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    DialogAnswerer answerer;
+    click("saveBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Not modify"}));
+
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Wang Fang");
+    QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
+    QVERIFY(m_db->failOn("refuse", "update", "E_Sample", "1"));
+    click("saveBtn");
+    QCOMPARE(answerer.lastText(), QString("Save failed!"));
+    QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
+    QCOMPARE(name->text(), QString("Wang Fang"));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Patient 1"));
+
+    QVERIFY(m_db->exec("drop trigger refuse"));
+    click("saveBtn");
+    QCOMPARE(answerer.lastText(), QString("Save successfully"));
+    QVERIFY(!widget<PatientInfoPanel>("patientInfo")->isModified());
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Wang Fang"));
+    QCOMPARE(name->text(), QString("Wang Fang"));
 }
 
 QTEST_MAIN(TestSamplePage)

@@ -690,7 +690,8 @@ void TestShell::mainWindowLooksAsBound()
     QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), bar);
     QVERIFY(colourAt(reviewBtn, insideButton(reviewBtn)) != checked);
     auto *stack = child<ComStackWgt>(&window, "stackedWidget");
-    QCOMPARE(colourAt(stack, QPoint(20, 20)), page);
+    // Right of the Sample page's buttons.
+    QCOMPARE(colourAt(stack, QPoint(stack->width() - 20, 20)), page);
 
     reviewBtn->click();
     QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);

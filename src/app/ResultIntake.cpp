@@ -1,5 +1,6 @@
 #include "app/ResultIntake.h"
 
+#include "app/DeferredRefresh.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
 #include "common/ReceiveSpool.h"
@@ -240,7 +241,26 @@ ResultIntake::~ResultIntake() = default;
 
 void ResultIntake::setPageHooks(const PageHooks &hooks)
 {
+    if (!m_refresh)
+        m_refresh = new DeferredRefresh(this);
     m_hooks = hooks;
+    // Keys give the order in which waiting refreshes run.
+    DeferredRefresh *refresh = m_refresh;
+    if (hooks.showSample) {
+        m_hooks.showSample = [refresh, show = hooks.showSample](const QDateTime &time, const QString &sampleNo) {
+            refresh->request(0, [show, time, sampleNo] { show(time, sampleNo); });
+        };
+    }
+    const auto deferred = [refresh](int key, const std::function<void()> &call) -> std::function<void()> {
+        if (!call)
+            return {};
+        return [refresh, key, call] {
+            refresh->request(key, call);
+        };
+    };
+    m_hooks.refreshReview = deferred(1, hooks.refreshReview);
+    m_hooks.ljResultsStored = deferred(2, hooks.ljResultsStored);
+    m_hooks.xbResultsStored = deferred(3, hooks.xbResultsStored);
 }
 
 void ResultIntake::collect(int type)
@@ -536,7 +556,12 @@ void ResultIntake::storeLjRuns()
     if (taken.isEmpty())
         return;
 
-    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull()) {
+    QList<int> fileNos;
+    for (const SpooledQcRun &run : taken) {
+        if (!fileNos.contains(run.Data.Info.FileNo))
+            fileNos << run.Data.Info.FileNo;
+    }
+    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
         qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
         spoolDone(taken);
         addNotice(QObject::tr("Qc result capacity is full"));

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class DeferredRefresh;
 class PendingFileRemovals;
 class ResearchParaResultTable;
 class SampleResultTable;
@@ -60,7 +61,8 @@ public:
         // SampleView::updateWgt with the time and number of the last stored sample.
         std::function<void(const QDateTime &, const QString &)> showSample;
         std::function<void()> refreshReview; // ReviewView::refreshCurrentTab
-        std::function<bool()> qcCapacityFull; // QcView::isQcCapacityFull
+        // QcView::isQcCapacityFull with the distinct file numbers of an L-J batch.
+        std::function<bool(const QList<int> &)> qcCapacityFull;
         std::function<void()> ljResultsStored; // QcView::onLjResultsStored
         std::function<void()> xbResultsStored; // QcView::onXbResultsStored
     };
@@ -68,6 +70,9 @@ public:
     explicit ResultIntake(QObject *parent = nullptr);
     ~ResultIntake() override;
 
+    // The refresh hooks (showSample, refreshReview, ljResultsStored,
+    // xbResultsStored) run only while no modal window is open, otherwise
+    // once the last one has closed; the others are asked at once.
     void setPageHooks(const PageHooks &hooks);
 
     // Stores the queued records of one DataUpdateType (0 samples, 1 L-J
@@ -125,6 +130,7 @@ private:
     void showNotices();
 
     PageHooks m_hooks;
+    DeferredRefresh *m_refresh = nullptr; // a child; made with the hooks
     bool m_storing = false;
     bool m_pending[3] = {false, false, false}; // DataUpdateType waiting to be stored
     bool m_noticeOpen = false;

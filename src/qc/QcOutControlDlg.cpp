@@ -66,6 +66,9 @@ void QcOutControlDlg::loadReasons()
     m_ui->plainTextEdit->setPlainText(info.OtherReason);
     m_ui->plainTextEdit->setEnabled(m_ui->checkBoxOther->isChecked());
     m_ui->btnSave->setEnabled(false);
+    // The stretched sections of the table base would leave a parameter
+    // column a few pixels wide: each starts as wide as its texts.
+    m_ui->tableView->resizeColumnsToContents();
     m_ui->tableView->setFixedColumnWidth(0, 120);
 }
 

@@ -1,5 +1,6 @@
 #include "sample/ParaResultPanel.h"
 
+#include "charts/ScattergramArea.h"
 #include "common/CommonFunctions.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -9,20 +10,6 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
-
-namespace {
-
-// The scattergram views' frame: the GL view's place inside it.
-constexpr int kViewportX = -10;
-constexpr int kViewportY = 30;
-constexpr int kViewportWidth = 170;
-constexpr int kViewportHeight = 105;
-
-// Classes of the BASO points: ordinary and highlighted.
-constexpr double kBasoClass = 3.0;
-constexpr double kBasoHighlightClass = 4.0;
-
-} // namespace
 
 ParaResultPanel::ParaResultPanel(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::ParaResultPanel>())
 {
@@ -157,45 +144,8 @@ void ParaResultPanel::showHistogram(int type, const SampleResultData &result)
 
 void ParaResultPanel::showScattergrams(const SampleResultData &result)
 {
-    if (!result.DiffX.isEmpty() && !result.DiffY.isEmpty()) {
-        m_ui->diffChart->setTitles(QStringLiteral("MAS"), QStringLiteral("LAS"), QStringLiteral("DIFF"));
-        m_ui->diffChart->setViewport(kViewportX, kViewportY, kViewportWidth, kViewportHeight);
-        m_ui->diffChart->setData(result.DiffY, result.DiffX, result.DiffType);
-        m_ui->diffChart->updateView();
-        m_ui->widget_DIFF->show();
-        m_ui->diffChart->show();
-        m_ui->diffImg->hide();
-    } else if (!result.DiffChartPix.isEmpty()) {
-        m_ui->diffImg->setImage(imageFromBase64(result.DiffChartPix));
-        m_ui->widget_DIFF->show();
-        m_ui->diffImg->show();
-        m_ui->diffChart->hide();
-    } else {
-        m_ui->widget_DIFF->hide();
-    }
-
-    if (!result.BasoY.isEmpty()) {
-        m_ui->basoChart->raise();
-        m_ui->basoChart->setTitles(QStringLiteral("MAS"), QStringLiteral("LAS"), QStringLiteral("BASO"));
-        m_ui->basoChart->setViewport(kViewportX, kViewportY, kViewportWidth, kViewportHeight);
-        QVector<double> classes(result.BasoX.size(), kBasoClass);
-        for (int point : result.BasoColor) {
-            if (point >= 0 && point < classes.size())
-                classes[point] = kBasoHighlightClass;
-        }
-        m_ui->basoChart->setType(result.Para.BaseType != 0 ? 2 : 1);
-        m_ui->basoChart->setData(result.BasoX, result.BasoY, classes);
-        m_ui->Widget_BASO->show();
-        m_ui->basoChart->show();
-        m_ui->basoImg->hide();
-    } else if (!result.BasoChartPix.isEmpty()) {
-        m_ui->basoImg->setImage(imageFromBase64(result.BasoChartPix));
-        m_ui->Widget_BASO->show();
-        m_ui->basoImg->show();
-        m_ui->basoChart->hide();
-    } else {
-        m_ui->Widget_BASO->hide();
-    }
+    ScattergramArea {m_ui->widget_DIFF, m_ui->diffImg, m_ui->diffChart}.showDiff(result);
+    ScattergramArea {m_ui->Widget_BASO, m_ui->basoImg, m_ui->basoChart}.showBaso(result);
 }
 
 void ParaResultPanel::showMessages(const QStringList &wbc, const QStringList &rbc, const QStringList &plt)

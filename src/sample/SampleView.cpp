@@ -1,0 +1,707 @@
+#include "sample/SampleView.h"
+
+#include "common/SettingInterface.h"
+#include "common/SingletonManager.h"
+#include "lis/LisMonitor.h"
+#include "print/PrintManager.h"
+#include "sample/CustomParaPanel.h"
+#include "sample/EditResultDlg.h"
+#include "sample/ParaResultPanel.h"
+#include "sample/PatientInfoPanel.h"
+#include "sample/ResearchParaPanel.h"
+#include "sample/SampleModel.h"
+#include "sample/SampleRepeatModel.h"
+#include "widgets/Messagebox.h"
+
+#include "ui_SampleView.h"
+
+#include <QHeaderView>
+#include <QTableWidgetItem>
+
+namespace {
+
+// The repeat's results fill two column pairs of this many rows.
+constexpr int kRepeatRows = 17;
+
+SettingInterface *settings()
+{
+    return SingletonManager::instance()->settings();
+}
+
+bool isAudited(const SampleInfo &sample)
+{
+    return (sample.State & SAMPLE_STATE_AUDITED) != 0;
+}
+
+// The whole record, Id and State included (an assignment keeps both).
+void replaceRecord(SampleInfo &target, SampleInfo source)
+{
+    swap(target, source);
+}
+
+// Asks a question; true when the operator chose "ok".
+bool confirmed(const QString &question)
+{
+    Messagebox box;
+    box.setCancelVisible(true);
+    box.setText(question);
+    bool ok = false;
+    QObject::connect(&box, &Messagebox::okSignal, &box, [&ok] { ok = true; });
+    box.exec();
+    return ok;
+}
+
+} // namespace
+
+SampleView::SampleView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui::SampleView)
+{
+    m_ui->setupUi(this);
+    m_sampleModel = new SampleModel(SampleModel::MODE_SAMPLE_LIST, this);
+    m_repeatModel = new SampleRepeatModel(this);
+
+    m_ui->comboBox->addItems(
+        {QObject::tr("NoAudit"), QObject::tr("NoPrint"), QObject::tr("NoComm"), QObject::tr("All")});
+    m_ui->comboBox->setCurrentIndex(FILTER_ALL);
+
+    CusMutiSelectTableView *list = m_ui->tableView;
+    list->setModel(m_sampleModel);
+    list->setMutiSelect(false);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    QTableView *repeats = m_ui->repeatView;
+    repeats->setModel(m_repeatModel);
+    repeats->setColumnWidth(0, 80);
+    repeats->setColumnWidth(1, 400);
+    repeats->horizontalHeader()->setStretchLastSection(true);
+    repeats->verticalHeader()->setMinimumSectionSize(21);
+    repeats->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    QTableWidget *results = m_ui->repeatTableWgt;
+    results->setHorizontalHeaderLabels(
+        {QObject::tr("Para"), QObject::tr("Result"), QObject::tr("Para"), QObject::tr("Result")});
+    results->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    results->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    results->horizontalHeader()->setSortIndicatorShown(false);
+
+    m_ui->tabWidget->setCurrentIndex(0);
+    m_ui->tabWidget_3->setCurrentIndex(0);
+    clearSampleDetails();
+
+    connect(m_ui->dateEdit, &QDateEdit::dateChanged, this, &SampleView::dateChangedSlot);
+    connect(m_ui->comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SampleView::filterChanged);
+    connect(list, &CusMutiSelectTableView::itemClickedSignal, this, &SampleView::tableViewClickedSlot);
+    connect(list, &CusMutiSelectTableView::selectedIndex, m_sampleModel, &SampleModel::updateTableViewSelected);
+    for (QPushButton *button : {m_ui->auditBtn, m_ui->printBtn, m_ui->printPreviewBtn, m_ui->deleteBtn,
+             m_ui->editResultBtn, m_ui->commBtn, m_ui->saveBtn})
+        connect(button, &QPushButton::clicked, this, &SampleView::btnClickedSlot);
+    connect(m_repeatModel, &SampleRepeatModel::auditStateChanged, this, &SampleView::auditStateChanged);
+    connect(m_sampleModel, &SampleModel::auditStateChanged, this, &SampleView::auditStateChanged);
+    connect(m_sampleModel, &SampleModel::itemDelete, this, &SampleView::itemDelete);
+    connect(m_sampleModel, &SampleModel::checkerOrPrintTimeChanged, this, &SampleView::refreshPatientPanel);
+    connect(m_ui->patientInfo, &PatientInfoPanel::refGroupChanged, this, &SampleView::refGroupChanged);
+    connect(m_ui->tabWidget, &QTabWidget::currentChanged, this, &SampleView::tabWgtIndexChangedSlot);
+    connect(repeats, &QTableView::clicked, this, &SampleView::repeatViewItemClickedSlot);
+    connect(m_repeatModel, &SampleRepeatModel::rowChecked, this, &SampleView::oneItemChecked);
+    connect(settings(), &SettingInterface::currentUserChanged, this, &SampleView::updateBtnState);
+}
+
+SampleView::~SampleView() = default;
+
+// ---- Page hooks ----
+
+void SampleView::enterPage()
+{
+    refreshSettings();
+    m_ui->patientInfo->applyLayout(PatientInfoPanel::LAYOUT_LIST);
+    {
+        const QSignalBlocker blocker(m_ui->tabWidget);
+        m_ui->tabWidget->setCurrentIndex(0);
+        setRepeatTabTitle(-1);
+    }
+    {
+        const QSignalBlocker blocker(m_ui->comboBox);
+        m_ui->comboBox->setCurrentIndex(FILTER_ALL);
+    }
+    const QDate today = QDate::currentDate();
+    {
+        const QSignalBlocker blocker(m_ui->dateEdit);
+        m_ui->dateEdit->setDate(today);
+    }
+    dateChangedSlot(today);
+    updateBtnState();
+}
+
+void SampleView::leavePage()
+{
+    askSaveChanges();
+    m_currentRow = -1;
+    m_sampleModel->clear();
+    m_ui->paraResultWgt->clear();
+    m_repeatModel->clear();
+    m_ui->patientInfo->setModified(false);
+    m_ui->customPara->clearSample();
+    replaceRecord(m_shownSample, SampleInfo());
+}
+
+// ---- The list ----
+
+SampleCondition SampleView::buildCondition(
+    const QDate &day, bool withoutStateFilter, const QString &match, const QString &sampleNo) const
+{
+    SampleCondition condition;
+    condition.setDayRange(day, day);
+    if (!withoutStateFilter) {
+        switch (m_ui->comboBox->currentIndex()) {
+        case FILTER_NO_AUDIT:
+            condition.StateClear = SAMPLE_STATE_AUDITED;
+            break;
+        case FILTER_NO_PRINT:
+            condition.StateClear = SAMPLE_STATE_PRINTED;
+            break;
+        case FILTER_NO_COMM:
+            condition.StateClear = SAMPLE_STATE_COMMUNICATED;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!match.isEmpty())
+        condition.Match = match.toInt();
+    condition.SampleNo = sampleNo;
+    return condition;
+}
+
+bool SampleView::isLoadedRow(int row) const
+{
+    return row >= 0 && row < m_sampleModel->rows().size();
+}
+
+void SampleView::currentSamples(QList<SampleInfo> &out) const
+{
+    if (m_ui->tabWidget->currentIndex() == 1) {
+        m_repeatModel->matchedSamples(out);
+        return;
+    }
+    const QModelIndex current = m_ui->tableView->currentIndex();
+    if (current.isValid() && isLoadedRow(current.row()))
+        out << m_sampleModel->rows().at(current.row());
+}
+
+void SampleView::dateChangedSlot(const QDate &date)
+{
+    m_ui->tableView->clearSelection();
+    m_sampleModel->query(buildCondition(date, false, QStringLiteral("1"), QString()), 0, false);
+    selectRowAfterReload(m_currentRow);
+}
+
+void SampleView::reloadList()
+{
+    dateChangedSlot(m_ui->dateEdit->date());
+}
+
+void SampleView::filterChanged(int index)
+{
+    Q_UNUSED(index)
+    m_currentRow = -1;
+    reloadList();
+}
+
+void SampleView::itemDelete()
+{
+    m_currentRow = -1;
+    reloadList();
+}
+
+void SampleView::selectRowAfterReload(int row)
+{
+    const int loaded = m_sampleModel->rows().size();
+    int chosen = -1;
+    if (row != -1 && m_currentRow != -1 && m_currentRow < loaded)
+        chosen = m_currentRow;
+    else if (loaded > 0)
+        chosen = loaded - 1; // the oldest of the day: the list runs newest first
+
+    CusMutiSelectTableView *list = m_ui->tableView;
+    if (chosen < 0) {
+        list->clearSelection();
+        list->setCurrentIndex(QModelIndex());
+        m_sampleModel->updateTableViewSelected({});
+        tableViewClickedSlot(QModelIndex());
+        return;
+    }
+    const QModelIndex index = m_sampleModel->index(chosen, 0);
+    list->setCurrentIndex(index);
+    list->selectRow(chosen);
+    list->scrollTo(index);
+    m_sampleModel->updateTableViewSelected({index});
+    tableViewClickedSlot(index);
+}
+
+void SampleView::tableViewClickedSlot(const QModelIndex &index)
+{
+    const int row = index.isValid() ? index.row() : -1;
+    if (row != -1 && !isLoadedRow(row)) {
+        // A blank filler line: nothing is shown.
+        m_ui->tableView->clearSelection();
+        m_sampleModel->updateTableViewSelected({});
+        m_ui->tableView->setCurrentIndex(QModelIndex());
+        updateBtnState();
+        tableViewClickedSlot(QModelIndex());
+        return;
+    }
+
+    askSaveChanges();
+    if (row == -1 || row != m_ui->tableView->currentIndex().row()) {
+        clearSampleDetails();
+        m_repeatModel->clear();
+        clearRepeatRows();
+        setRepeatTabTitle(-1);
+        m_currentRow = -1;
+    } else {
+        const SampleInfo sample = m_sampleModel->rows().at(row);
+        showSampleDetails(sample);
+        loadRepeats(sample.SampleNo);
+        m_currentRow = row;
+    }
+    updateBtnState();
+}
+
+void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
+{
+    askSaveChanges();
+    m_ui->customPara->promptSave();
+
+    const QDate day = dateTime.date();
+    {
+        const QSignalBlocker blocker(m_ui->dateEdit);
+        m_ui->dateEdit->setDate(day);
+    }
+    m_ui->tableView->clearSelection();
+    m_sampleModel->query(buildCondition(day, false, QStringLiteral("1"), QString()), 0, false);
+    m_currentRow = -1;
+
+    const QList<SampleInfo> &rows = m_sampleModel->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).SampleNo == sampleNo) {
+            m_currentRow = i;
+            break;
+        }
+    }
+    selectRowAfterReload(m_currentRow);
+}
+
+// ---- The panels ----
+
+void SampleView::showSampleDetails(const SampleInfo &sample)
+{
+    replaceRecord(m_shownSample, sample);
+    m_ui->paraResultWgt->loadSample(sample.Id, sample.RefGroup, sample.BloodPattern);
+
+    PatientInfoPanel *patient = m_ui->patientInfo;
+    patient->blockEditorSignals(true);
+    patient->showSample(sample);
+    patient->setEnabled(!isAudited(sample));
+    patient->blockEditorSignals(false);
+
+    m_ui->customPara->loadSample(sample.Id, sample.RefGroup);
+    m_ui->researchPara->loadSample(sample.Id, sample.RefGroup);
+    m_ui->customPara->setEnabled(true);
+    m_ui->researchPara->setEnabled(true);
+}
+
+void SampleView::clearSampleDetails()
+{
+    replaceRecord(m_shownSample, SampleInfo());
+    m_ui->paraResultWgt->clear();
+
+    PatientInfoPanel *patient = m_ui->patientInfo;
+    patient->blockEditorSignals(true);
+    patient->clearSample();
+    patient->blockEditorSignals(false);
+    patient->setEnabled(false);
+
+    m_ui->customPara->clearSample();
+    m_ui->researchPara->clearSample();
+    m_ui->customPara->setEnabled(false);
+    m_ui->researchPara->setEnabled(false);
+}
+
+void SampleView::refreshPatientPanel()
+{
+    const QModelIndex current = m_ui->tableView->currentIndex();
+    if (current.isValid() && isLoadedRow(current.row())) {
+        const SampleInfo &row = m_sampleModel->rows().at(current.row());
+        PatientInfoPanel *patient = m_ui->patientInfo;
+        patient->blockEditorSignals(true);
+        patient->showSample(row);
+        patient->setEnabled(!isAudited(row));
+        patient->blockEditorSignals(false);
+    }
+    m_ui->patientInfo->setModified(false);
+}
+
+void SampleView::refGroupChanged(const QString &name)
+{
+    const int groupId = settings()->refGroupIdByName(name);
+    const int tab = m_ui->tabWidget_3->currentIndex();
+    const bool paraTab
+        = m_ui->tabWidget_3->widget(tab) == m_ui->customPara || m_ui->tabWidget_3->widget(tab) == m_ui->researchPara;
+    if (paraTab && m_shownSample.Id != -1) {
+        m_ui->customPara->loadSample(m_shownSample.Id, groupId);
+        m_ui->researchPara->loadSample(m_shownSample.Id, groupId);
+    } else {
+        m_ui->customPara->setRefGroupId(groupId);
+    }
+}
+
+void SampleView::askSaveChanges()
+{
+    if (!m_ui->patientInfo->isModified())
+        return;
+    if (confirmed(QObject::tr("Whether to save changes?")))
+        savePatientInfo();
+    else
+        m_ui->patientInfo->setModified(false);
+}
+
+bool SampleView::savePatientInfo()
+{
+    PatientInfoPanel *patient = m_ui->patientInfo;
+    if (!patient->isModified()) {
+        Messagebox::inform(QObject::tr("Not modify"));
+        return true;
+    }
+    // The edits belong to the measurement the panel shows, which after a
+    // change of the match is no longer the one the list row was read from.
+    if (isLoadedRow(m_currentRow) && m_shownSample.Id != -1) {
+        SampleInfo info;
+        patient->collectSample(info);
+        info.Id = m_shownSample.Id;
+        info.OperateTime = m_shownSample.OperateTime;
+        if (!m_sampleModel->updateSample(info)) {
+            // The typing stays, marked modified, for another try.
+            Messagebox::inform(QObject::tr("Save failed!"));
+            return false;
+        }
+        // Id and State stay.
+        m_shownSample = info;
+    }
+    patient->setModified(false);
+    Messagebox::inform(QObject::tr("Save successfully"));
+    return true;
+}
+
+// ---- Repeats ----
+
+void SampleView::setRepeatTabTitle(int count)
+{
+    QString title = QObject::tr("Duplicate result");
+    if (count >= 0)
+        title += QStringLiteral("(%1)").arg(count);
+    m_ui->tabWidget->setTabText(1, title);
+}
+
+void SampleView::loadRepeats(const QString &sampleNo)
+{
+    m_repeatModel->query(buildCondition(m_ui->dateEdit->date(), true, QString(), sampleNo));
+    setRepeatTabTitle(m_repeatModel->repeats().size());
+    selectFirstMatchedRepeat();
+}
+
+void SampleView::selectFirstMatchedRepeat()
+{
+    const QList<SampleInfo> &repeats = m_repeatModel->repeats();
+    for (int i = 0; i < repeats.size(); ++i) {
+        if (repeats.at(i).Match == 1) {
+            const QModelIndex index = m_repeatModel->index(i, 0);
+            m_ui->repeatView->setCurrentIndex(index);
+            m_ui->repeatView->selectRow(i);
+            repeatViewItemClickedSlot(index);
+            return;
+        }
+    }
+    m_ui->repeatView->clearSelection();
+}
+
+void SampleView::repeatViewItemClickedSlot(const QModelIndex &index)
+{
+    const QList<SampleInfo> &repeats = m_repeatModel->repeats();
+    if (!index.isValid() || index.row() >= repeats.size())
+        return;
+    const SampleInfo repeat = repeats.at(index.row());
+    QVector<ResultItemInfo> rows;
+    SampleRepeatModel::loadResultRows(repeat.Id, repeat.RefGroup, rows);
+    showRepeatRows(rows, repeat.BloodPattern);
+}
+
+void SampleView::clearRepeatRows()
+{
+    m_ui->repeatTableWgt->clearContents();
+}
+
+void SampleView::showRepeatRows(QVector<ResultItemInfo> rows, int bloodPattern)
+{
+    clearRepeatRows();
+    if (bloodPattern == TEST_MODE_CBC && settings()->deviceType() == DEVICE_MODEL_RV64Z) {
+        for (int i = rows.size() - 1; i >= 0; --i) {
+            if (rows.at(i).ParaIndex >= 1 && rows.at(i).ParaIndex <= 12)
+                rows.removeAt(i);
+        }
+    }
+    QTableWidget *table = m_ui->repeatTableWgt;
+    for (int k = 0; k < rows.size() && k < 2 * kRepeatRows; ++k) {
+        const int row = k % kRepeatRows;
+        const int column = k < kRepeatRows ? 0 : 2;
+        auto *name = new QTableWidgetItem(rows.at(k).Name);
+        auto *result = new QTableWidgetItem(rows.at(k).Result);
+        name->setTextAlignment(Qt::AlignCenter);
+        result->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, column, name);
+        table->setItem(row, column + 1, result);
+    }
+}
+
+void SampleView::oneItemChecked(int row)
+{
+    clearRepeatRows();
+    const QList<SampleInfo> &repeats = m_repeatModel->repeats();
+    if (row < 0 || row >= repeats.size())
+        return;
+    m_ui->repeatView->selectRow(row);
+    askSaveChanges();
+    const SampleInfo repeat = m_repeatModel->repeats().at(row);
+    showSampleDetails(repeat);
+    showRepeatRows(m_ui->paraResultWgt->resultItems(), repeat.BloodPattern);
+    m_sampleModel->setRowInfo(m_ui->tableView->currentIndex().row(), repeat);
+    updateBtnState();
+}
+
+void SampleView::showMatchedRepeatAgain()
+{
+    // The list row took the new match's data but keeps the Id it was read
+    // with until the list is reloaded, so the repeats are read anew instead.
+    loadRepeats(m_shownSample.SampleNo);
+    QList<SampleInfo> matched;
+    m_repeatModel->matchedSamples(matched);
+    if (!matched.isEmpty())
+        showSampleDetails(matched.first());
+}
+
+void SampleView::tabWgtIndexChangedSlot(int index)
+{
+    if (index == 0) {
+        reloadList();
+        return;
+    }
+    askSaveChanges();
+    clearRepeatRows();
+    selectFirstMatchedRepeat();
+    updateBtnState();
+}
+
+// ---- Buttons ----
+
+void SampleView::updateBtnState()
+{
+    QList<SampleInfo> samples;
+    currentSamples(samples);
+    const bool any = !samples.isEmpty();
+    for (QPushButton *button :
+        {m_ui->auditBtn, m_ui->printBtn, m_ui->printPreviewBtn, m_ui->deleteBtn, m_ui->commBtn, m_ui->saveBtn})
+        button->setEnabled(any);
+    if (any) {
+        const bool audited = isAudited(samples.first());
+        m_ui->auditBtn->setText(audited ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+        m_ui->editResultBtn->setEnabled(!audited);
+    } else {
+        m_ui->editResultBtn->setEnabled(false);
+    }
+    const bool administrator = settings()->currentUser().GroupID != USER_GROUP_COMMON;
+    m_ui->auditBtn->setVisible(administrator);
+    m_ui->editResultBtn->setVisible(administrator);
+    m_ui->patientInfo->setModified(false);
+}
+
+void SampleView::auditStateChanged()
+{
+    QList<SampleInfo> samples;
+    currentSamples(samples);
+    if (samples.isEmpty()) {
+        const bool wasAudit = m_ui->auditBtn->text() == QObject::tr("Audit");
+        m_ui->auditBtn->setText(wasAudit ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+        return;
+    }
+    const SampleInfo &sample = samples.first();
+    const bool audited = isAudited(sample);
+    m_ui->auditBtn->setText(audited ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+
+    PatientInfoPanel *patient = m_ui->patientInfo;
+    patient->blockEditorSignals(true);
+    patient->showSample(sample);
+    patient->blockEditorSignals(false);
+    patient->setEnabled(!audited);
+    m_ui->customPara->setEnabled(!audited);
+    m_ui->editResultBtn->setEnabled(!audited);
+    if (m_shownSample.Id == sample.Id)
+        m_shownSample.State = sample.State;
+    if (m_ui->tabWidget->currentIndex() == 0)
+        m_repeatModel->updateSampleState(sample);
+}
+
+void SampleView::btnClickedSlot()
+{
+    const QObject *button = sender();
+    if (button == m_ui->auditBtn) {
+        auditSample();
+    } else if (button == m_ui->printBtn || button == m_ui->printPreviewBtn) {
+        askSaveChanges();
+        QList<SampleInfo> samples;
+        currentSamples(samples);
+        printSamples(samples, button == m_ui->printBtn ? OPERATE_PRINT : OPERATE_PRINT_PREVIEW);
+    } else if (button == m_ui->deleteBtn) {
+        deleteSample();
+    } else if (button == m_ui->editResultBtn) {
+        editResult();
+    } else if (button == m_ui->commBtn) {
+        sendSample();
+    } else if (button == m_ui->saveBtn) {
+        // The panels show the stored data again, unless it could not be stored.
+        if (!savePatientInfo())
+            return;
+        if (m_ui->tabWidget->currentIndex() == 1)
+            showMatchedRepeatAgain();
+        else
+            tableViewClickedSlot(m_ui->tableView->currentIndex());
+    }
+}
+
+bool SampleView::markSample(int sampleId, OperateType type, bool set)
+{
+    if (m_ui->tabWidget->currentIndex() == 1)
+        return m_repeatModel->setSampleState({sampleId}, type, set ? 1 : 0);
+    return m_sampleModel->setSampleState({sampleId}, type, set, false, SampleCondition());
+}
+
+void SampleView::auditSample()
+{
+    QList<SampleInfo> samples;
+    currentSamples(samples);
+    if (samples.isEmpty())
+        return;
+    const bool set = !isAudited(samples.first());
+    if (!markSample(samples.first().Id, OPERATE_AUDIT, set))
+        return;
+    if (m_ui->tabWidget->currentIndex() == 0 && m_ui->comboBox->currentIndex() == FILTER_NO_AUDIT)
+        reloadList();
+    // The audited sample is printed, also when the filter has just hidden it.
+    if (set && settings()->printSetting().AutoPrint)
+        printSamples(samples, OPERATE_PRINT);
+}
+
+void SampleView::deleteSample()
+{
+    askSaveChanges();
+    QList<SampleInfo> samples;
+    currentSamples(samples);
+    // What the question is about, fixed before it is asked.
+    const QDate day = m_ui->dateEdit->date();
+    const QString sampleNo = samples.isEmpty() ? QString() : samples.first().SampleNo;
+    if (!confirmed(QObject::tr("Confirm deletion?")) || samples.isEmpty())
+        return;
+    // Every measurement of the sample number that day, repeats included.
+    if (!m_sampleModel->deleteSamples({}, true, buildCondition(day, true, QString(), sampleNo)))
+        Messagebox::inform(QObject::tr("Delete failed!"));
+}
+
+void SampleView::editResult()
+{
+    ParaResultPanel *panel = m_ui->paraResultWgt;
+    QString stateText;
+    QVector<ResultItemInfo> rows;
+    if (!panel->valueFlag(stateText) || !panel->copyResultItems(rows) || rows.size() < STANDARD_PARA_COUNT)
+        return;
+    QList<SampleInfo> samples;
+    currentSamples(samples);
+    if (samples.isEmpty())
+        return;
+    const SampleInfo sample = samples.first();
+
+    EditResultDlg dialog(settings()->deviceType());
+    dialog.setResultData(stateText, rows, sample.BloodPattern);
+    connect(&dialog, &EditResultDlg::sampleResultChanged, this, [panel, sample](SampleParameter &para) {
+        if (!panel->saveEdit(para, sample.RefGroup))
+            Messagebox::inform(QObject::tr("Save failed!"));
+    });
+    connect(&dialog, &EditResultDlg::restoreSampleResult, this, [panel, sample] {
+        if (!panel->restoreOriginal(sample.RefGroup))
+            Messagebox::inform(QObject::tr("Restore failed!"));
+    });
+    dialog.exec();
+}
+
+void SampleView::sendSample()
+{
+    askSaveChanges();
+    QList<SampleInfo> current;
+    currentSamples(current);
+    if (current.isEmpty())
+        return;
+
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    if (!SampleModel::collectSamplesByIds(OPERATE_COMM, {current.first().Id}, samples, results, rows, nullptr)
+        || samples.isEmpty())
+        return;
+    QList<SampleData> sent;
+    for (int i = 0; i < samples.size(); ++i) {
+        SampleData data;
+        data.Info = samples.at(i); // Id and State stay at their defaults
+        data.Result = results.at(i);
+        data.Items = rows.at(i);
+        sent << data;
+    }
+    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent)) {
+        Messagebox::inform(QObject::tr("Lis system is not connected!"));
+        return;
+    }
+    // Marked at once: acknowledgements are not waited for.
+    if (!markSample(current.first().Id, OPERATE_COMM, true))
+        return;
+    if (m_ui->tabWidget->currentIndex() == 0 && m_ui->comboBox->currentIndex() == FILTER_NO_COMM)
+        reloadList();
+}
+
+void SampleView::printSamples(const QList<SampleInfo> &samples, OperateType type)
+{
+    if (samples.isEmpty() || (type != OPERATE_PRINT && type != OPERATE_PRINT_PREVIEW))
+        return;
+    QList<int> ids;
+    for (const SampleInfo &sample : samples)
+        ids << sample.Id;
+    QList<SampleInfo> collected;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    if (!SampleModel::collectSamplesByIds(type, ids, collected, results, rows, m_ui->customPara) || collected.isEmpty())
+        return;
+    const bool print = type == OPERATE_PRINT;
+    if (!SingletonManager::instance()->printManager()->printSample(
+            collected, rows, print ? PRINT_MODE_PRINT : PRINT_MODE_PREVIEW)
+        || !print)
+        return;
+    if (!markSample(collected.first().Id, OPERATE_PRINT, true))
+        return;
+    if (m_ui->tabWidget->currentIndex() == 0 && m_ui->comboBox->currentIndex() == FILTER_NO_PRINT)
+        reloadList();
+}
+
+// ---- Settings ----
+
+void SampleView::refreshSettings()
+{
+    m_ui->dateEdit->setDisplayFormat(settings()->dateFormat());
+    PatientInfoPanel *patient = m_ui->patientInfo;
+    patient->blockEditorSignals(true);
+    patient->reloadLists();
+    patient->blockEditorSignals(false);
+}
