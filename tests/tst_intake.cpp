@@ -645,7 +645,7 @@ void TestIntake::qcCapacityFull()
     DialogAnswerer answerer;
     addQcFile(1);
     ResultIntake::PageHooks hooks;
-    hooks.qcCapacityFull = [] {
+    hooks.qcCapacityFull = [](const QList<int> &) {
         return true;
     };
     m_intake->setPageHooks(hooks);

@@ -11,6 +11,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "qc/QcView.h"
 #include "review/ReviewView.h"
 #include "sample/SampleView.h"
 #include "widgets/BaseDialog.h"
@@ -111,15 +112,21 @@ void MainWindow::initConnect()
     hooks.currentPage = [this] {
         return m_currentIndex;
     };
-    // The pages join as they are built: SampleView::updateWgt (showSample),
-    // ReviewView::refreshCurrentTab (refreshReview), QcView::isQcCapacityFull
-    // (qcCapacityFull; unset it answers "not full"), QcView::onLjResultsStored
-    // and QcView::onXbResultsStored.
     hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
         m_ui->sample->updateWgt(time, sampleNo);
     };
     hooks.refreshReview = [this] {
         m_ui->review->refreshCurrentTab();
+    };
+    QcView *qc = m_ui->qc;
+    hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
+        return qc->isQcCapacityFull(fileNos);
+    };
+    hooks.ljResultsStored = [qc] {
+        qc->onLjResultsStored();
+    };
+    hooks.xbResultsStored = [qc] {
+        qc->onXbResultsStored();
     };
     m_intake->setPageHooks(hooks);
 

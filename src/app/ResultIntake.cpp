@@ -556,7 +556,12 @@ void ResultIntake::storeLjRuns()
     if (taken.isEmpty())
         return;
 
-    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull()) {
+    QList<int> fileNos;
+    for (const SpooledQcRun &run : taken) {
+        if (!fileNos.contains(run.Data.Info.FileNo))
+            fileNos << run.Data.Info.FileNo;
+    }
+    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
         qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
         spoolDone(taken);
         addNotice(QObject::tr("Qc result capacity is full"));

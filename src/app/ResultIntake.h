@@ -61,7 +61,8 @@ public:
         // SampleView::updateWgt with the time and number of the last stored sample.
         std::function<void(const QDateTime &, const QString &)> showSample;
         std::function<void()> refreshReview; // ReviewView::refreshCurrentTab
-        std::function<bool()> qcCapacityFull; // QcView::isQcCapacityFull
+        // QcView::isQcCapacityFull with the distinct file numbers of an L-J batch.
+        std::function<bool(const QList<int> &)> qcCapacityFull;
         std::function<void()> ljResultsStored; // QcView::onLjResultsStored
         std::function<void()> xbResultsStored; // QcView::onXbResultsStored
     };

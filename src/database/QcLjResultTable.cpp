@@ -69,6 +69,19 @@ bool QcLjResultTable::exists(int ljId, const QDateTime &dateTime, bool &found)
     return true;
 }
 
+bool QcLjResultTable::countByLjId(int ljId, int &count)
+{
+    count = 0;
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("select count(*) from E_QcLjResult where LjId = ?;")))
+        return false;
+    query.addBindValue(ljId);
+    if (!query.exec() || !query.next())
+        return false;
+    count = query.value(0).toInt();
+    return true;
+}
+
 bool QcLjResultTable::updateValues(int runId, const SampleParameter &para)
 {
     QSqlQuery query(m_db);

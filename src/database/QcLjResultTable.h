@@ -36,6 +36,8 @@ public:
     bool insert(QcLjResultInfo &info, const QDateTime &dateTime, PendingFileRemovals &files);
     // found: whether the file has a run with exactly that date-time.
     bool exists(int ljId, const QDateTime &dateTime, bool &found);
+    // The number of runs of the file.
+    bool countByLjId(int ljId, int &count);
     // Sets the sixteen run values and ValueFlag of the run.
     bool updateValues(int runId, const SampleParameter &para);
 

@@ -179,6 +179,16 @@ bool QcBaseData::loadLjResults(int fileNo, QList<QcLjResultInfo> &runs) const
     return true;
 }
 
+bool QcBaseData::countLjResults(int fileNo, int &count) const
+{
+    count = 0;
+    QSqlDatabase db = baseDb();
+    int ljId = -1;
+    if (!QcLjTable(db).findIdByFileNo(fileNo, ljId))
+        return false;
+    return ljId == -1 || QcLjResultTable(db).countByLjId(ljId, count);
+}
+
 bool QcBaseData::reloadCurrentResults()
 {
     if (currentFileNo <= 0 && !ljInfos.isEmpty())

@@ -82,6 +82,9 @@ public:
     // their derived values brought up to date. True with an empty list when
     // no such file exists.
     bool loadLjResults(int fileNo, QList<QcLjResultInfo> &runs) const;
+    // The number of runs stored for the file with that number, read from the
+    // database (0 when no such file exists).
+    bool countLjResults(int fileNo, int &count) const;
     // Reloads ljResults for the current file (choosing the first file when
     // none is chosen), empties runItems and keeps selectedRunRow inside the
     // list (-1 for no runs).

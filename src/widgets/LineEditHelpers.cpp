@@ -32,7 +32,9 @@ void setShortcut2Validator(QLineEdit *edit)
 void setUnderlineStyle(QLineEdit *edit)
 {
     edit->setAlignment(Qt::AlignCenter);
-    edit->setStyleSheet(".QLineEdit{border:none; border-bottom:2px solid #4b6789; border-radius:0px;color:#333333; "
+    // A type selector in the edit's own sheet reaches subclasses such as
+    // ComLineEdit too, which the exact-class selector does not.
+    edit->setStyleSheet("QLineEdit{border:none; border-bottom:2px solid #4b6789; border-radius:0px;color:#333333; "
                         "margin-left:12px; margin-right:12px; margin-bottom:4px;background:transparent;}"
-                        ".QLineEdit:disabled{border-bottom:2px solid #aaa8a8;}");
+                        "QLineEdit:disabled{border-bottom:2px solid #aaa8a8;}");
 }

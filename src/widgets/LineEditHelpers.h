@@ -16,5 +16,5 @@ void setNameValidator(QLineEdit *edit);
 void setShortcut1Validator(QLineEdit *edit);
 // 1 to 8 digits.
 void setShortcut2Validator(QLineEdit *edit);
-// Centred text over a single underline.
+// Centred text over a single underline (a plain line edit or a subclass).
 void setUnderlineStyle(QLineEdit *edit);

@@ -1,0 +1,5 @@
+#include "qc/QcXbChartWnd.h"
+
+QcXbChartWnd::QcXbChartWnd(QWidget *parent) : QcBaseContentWgt(parent) { }
+
+QcXbChartWnd::~QcXbChartWnd() = default;
