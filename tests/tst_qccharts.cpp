@@ -1,18 +1,46 @@
 #include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "LisPeer.h"
+#include "OperatorChoice.h"
 #include "PdfReading.h"
+#include "QcTestFiles.h"
 #include "charts/ChartQcDisplayItem.h"
 #include "charts/CustomPlot.h"
+#include "common/ParaIndex.h"
+#include "common/SettingFile.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
+#include "database/PendingFileRemovals.h"
+#include "database/QcLjResultTable.h"
+#include "database/QcLjTable.h"
+#include "database/QcXbResultTable.h"
+#include "lis/LisMonitor.h"
 #include "print/PrintManager.h"
 #include "print/PrinterLayer.h"
+#include "qc/QcBaseData.h"
 #include "qc/QcChartItem.h"
+#include "qc/QcChartWnd.h"
+#include "qc/QcView.h"
+#include "qc/QcXbChartWnd.h"
+#include "qc/QcXbListWnd.h"
+#include "qc/QcXbSetupWnd.h"
+#include "resource/CorvaneResources.h"
+#include "widgets/Pagination.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,8 +58,13 @@ public:
         print.Printer = PrinterLayer::pdfPrinterName();
         print.Copies = 1;
         m_ok = m_hub.isValid() && m_pdfDir.isValid() && m_hub.settings()->setPrintSetting(print);
+        m_hub.settings()->loadSettings();
     }
-    ~ChartFixture() { qunsetenv("CORVANE_PRINT_DIR"); }
+    ~ChartFixture()
+    {
+        m_page.reset();
+        qunsetenv("CORVANE_PRINT_DIR");
+    }
     ChartFixture(const ChartFixture &) = delete;
     ChartFixture &operator=(const ChartFixture &) = delete;
 
@@ -49,10 +82,73 @@ public:
     }
     QString lastPdf() const { return pdfs().value(pdfs().size() - 1); }
 
+    // The QC page on this hub, shown and entered.
+    QcView *openPage()
+    {
+        m_page = std::make_unique<QcView>();
+        m_page->resize(1600, 900);
+        m_page->show();
+        m_page->enterPage();
+        return m_page.get();
+    }
+    QcView *page() const { return m_page.get(); }
+    QcBaseData *data() const { return m_page->baseData(); }
+    // Brings the page to tab `tab` of type 0 (L-J) or 1 (X-B), the type
+    // picked with the keyboard as an operator would.
+    void showTab(int type, int tab)
+    {
+        auto *combo = child<QComboBox>(page(), "cbbQcType");
+        if (combo->currentIndex() != type)
+            QTest::keyClick(combo, type > combo->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        child<QTabWidget>(page(), type == 0 ? "ljTabWgt" : "xbTabWgt")->setCurrentIndex(tab);
+    }
+
+    // Stores a file; returns its Id.
+    int addFile(const QcLjInfo &file) const
+    {
+        QcLjInfo stored = file;
+        return QcLjTable(m_hub.db()).insert(stored) ? stored.Id : -1;
+    }
+    // Stores one run per entry of values (newest first), each run holding
+    // its value on every parameter of paras.
+    bool addRuns(int ljId, const QVector<QPair<int, QVector<double>>> &paras, int count) const
+    {
+        QSqlDatabase db = m_hub.db();
+        for (int i = 0; i < count; ++i) {
+            QcLjResultInfo run;
+            run.LjId = ljId;
+            run.Result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+            for (const auto &para : paras)
+                run.Result.Para.Values[para.first] = para.second.at(i % para.second.size());
+            PendingFileRemovals files;
+            db.transaction();
+            const QDateTime time = runTime(i);
+            if (!QcLjResultTable(db).insert(run, time, files) || !files.commit(db))
+                return false;
+        }
+        return true;
+    }
+    // The time of run i, counted from the newest.
+    static QDateTime runTime(int i) { return QDateTime(QDate(2030, 6, 30), QTime(12, 0)).addSecs(-3600 * i); }
+    bool addXbRuns(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            QcXbResultInfo run;
+            run.OperateDate = runTime(i);
+            run.MCV = 88.0 + i % 4;
+            run.MCH = 30.2;
+            run.MCHC = 335.0 + i;
+            if (!QcXbResultTable(m_hub.db()).insert(run))
+                return false;
+        }
+        return true;
+    }
+
 private:
     QTemporaryDir m_pdfDir;
     HubDatabaseFixture m_hub;
     bool m_ok = false;
+    std::unique_ptr<QcView> m_page;
 };
 
 QcLjInfo chartFile(int level)
@@ -101,6 +197,57 @@ bool isColour(const QColor &c, const QColor &expected)
         && qAbs(c.blue() - expected.blue()) < 40;
 }
 
+const QString AllValid(STANDARD_PARA_COUNT, QLatin1Char('2'));
+
+void setShown(SettingInterface *settings, int para, bool shown)
+{
+    QVector<ParaUnitInfo> units = settings->paraUnits();
+    for (ParaUnitInfo &unit : units) {
+        if (unit.ParaID == para)
+            unit.IsShow = shown;
+    }
+    settings->setParaUnits(units);
+}
+
+// Where the mark line of a chart stands; -1 while it is hidden.
+double markX(const QcChartItem *row)
+{
+    QCustomPlot *plot = row->chart()->plot();
+    for (int i = 0; i < plot->itemCount(); ++i) {
+        auto *line = qobject_cast<QCPItemStraightLine *>(plot->item(i));
+        if (line && line->visible() && line->point1->coords().x() == line->point2->coords().x())
+            return line->point1->coords().x();
+    }
+    return -1;
+}
+
+QList<double> markXs(const QList<QcChartItem *> &rows)
+{
+    QList<double> xs;
+    for (const QcChartItem *row : rows)
+        xs << markX(row);
+    return xs;
+}
+
+QList<double> repeated(double x, int count)
+{
+    return QVector<double>(count, x).toList();
+}
+
+QString label(const QWidget *row, const char *name)
+{
+    return child<QLabel>(const_cast<QWidget *>(row), name)->text();
+}
+
+// A real click on the dot of run x at value y of a row's chart.
+void clickDot(QcChartItem *row, double x, double y)
+{
+    QCustomPlot *plot = row->chart()->plot();
+    plot->replot();
+    const QPoint dot(qRound(plot->xAxis->coordToPixel(x)), qRound(plot->yAxis->coordToPixel(y)));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, dot);
+}
+
 // Values inside the limits: target 5.0 with limit 1.0.
 QVector<QString> normalValues(int runs)
 {
@@ -137,6 +284,21 @@ private slots:
     void chartPrintoutWithoutPictures();
     void rowPrintPictures_data();
     void rowPrintPictures();
+
+    void initTestCase();
+    void ljChartRowsAndSelection();
+    void ljChartWithoutRuns();
+    void ljChartPrintPictures_data();
+    void ljChartPrintPictures();
+    void ljChartPrintedFromThePage();
+
+    void xbChart();
+    void xbChartQueryFailed();
+    void xbSetupSave();
+    void xbSetupRefuses_data();
+    void xbSetupRefuses();
+    void xbSetupDefault();
+    void xbList();
 };
 
 void TestQcCharts::chartPrintout_data()
@@ -286,6 +448,413 @@ void TestQcCharts::rowPrintPictures()
         const int last = rightmostDot(printed.last().toImage());
         QVERIFY(last > 0 && last < 400);
     }
+}
+
+// ---- Windows ----
+
+void TestQcCharts::initTestCase()
+{
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+}
+
+// One row per controlled parameter that is shown; a click on a point of any
+// chart selects that run on every row, in the hub and in the navigator.
+void TestQcCharts::ljChartRowsAndSelection()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    setShown(f.settings(), PARA_NLR, false);
+    const int id = f.addFile(controlledLjFile(1));
+    QVERIFY(f.addRuns(
+        id, {{PARA_WBC, {5.0, 5.2, 4.8, 5.4, 4.6}}, {PARA_RBC, {4.5}}, {PARA_PLT, {200, 210, 190, 205, 195}}}, 5));
+    f.openPage();
+    f.showTab(0, 2);
+    auto *window = child<QcChartWnd>(f.page(), "chartWgt");
+    QVERIFY(QTest::qWaitForWindowExposed(f.page()));
+
+    const QList<QcChartItem *> rows = window->chartRows();
+    QList<int> paras;
+    for (const QcChartItem *row : rows)
+        paras << row->paraIndex();
+    QCOMPARE(paras, (QList<int> {PARA_WBC, PARA_RBC, PARA_PLT}));
+    QCOMPARE(child<QListWidget>(window, "listWidget")->count(), 3);
+    QCOMPARE(window->pagination()->pageCount(), 5);
+    QCOMPARE(window->pagination()->currentPage(), 1);
+    QCOMPARE(markXs(rows), repeated(1, 3));
+    QCOMPARE(f.data()->selectedRunRow, 0);
+    QCOMPARE(label(window->headerRow(), "lbTestDate"), f.settings()->dateTimeText(ChartFixture::runTime(0)));
+    for (const char *name : {"outControlBtn", "chartDelBtn", "chartPrintBtn", "chartPreviewBtn"})
+        QVERIFY2(button(f.page(), name)->isEnabled(), name);
+
+    // The limits with the decimals of each unit; the statistics of each
+    // row's own parameter.
+    const SettingInterface *settings = f.settings();
+    for (const QcChartItem *row : rows) {
+        const int d = settings->currentDecimals(row->paraIndex());
+        const QcLjInfo file = controlledLjFile(1);
+        const double target
+            = settings->formatValue(row->paraIndex(), file.TargetVec.at(row->paraIndex()), AllValid).toDouble();
+        QCOMPARE(label(row, "lbRef"), QString::number(target, 'f', d));
+    }
+    QCOMPARE(label(rows.at(0), "lbMeanValue"), QString("5.0"));
+    QCOMPARE(label(rows.at(1), "lbMeanValue"), QString("4.5"));
+    QCOMPARE(label(rows.at(1), "lbSDValue"), QString("0.00"));
+    QCOMPARE(label(rows.at(1), "lbCVValue"), QString("0.0%"));
+    QCOMPARE(label(rows.at(2), "lbMeanValue"), QString("200.0"));
+    QCOMPARE(label(rows.at(0), "lbResult"), settings->formatValue(PARA_WBC, 5.0, AllValid));
+
+    // A click on the point of run 3 of the RBC chart.
+    clickDot(rows.at(1), 3, 4.5);
+    QCOMPARE(markXs(rows), repeated(3, 3));
+    QCOMPARE(f.data()->selectedRunRow, 2);
+    QCOMPARE(window->pagination()->currentPage(), 3);
+    QCOMPARE(label(window->headerRow(), "lbTestDate"), f.settings()->dateTimeText(ChartFixture::runTime(2)));
+    QCOMPARE(label(rows.at(0), "lbResult"), settings->formatValue(PARA_WBC, 4.8, AllValid));
+    QCOMPARE(label(rows.at(2), "lbResult"), settings->formatValue(PARA_PLT, 190, AllValid));
+    QCOMPARE(label(rows.at(0), "lbMeanValue"), QString("5.0"));
+    QCOMPARE(label(rows.at(2), "lbMeanValue"), QString("200.0"));
+
+    // The navigator steps on; it is not set again from its own step.
+    QSignalSpy steps(window->pagination(), &Pagination::indexChanged);
+    child<QPushButton>(window->pagination(), "btnNext")->click();
+    QCOMPARE(steps.count(), 1);
+    QCOMPARE(window->pagination()->currentPage(), 4);
+    QCOMPARE(markXs(rows), repeated(4, 3));
+    QCOMPARE(f.data()->selectedRunRow, 3);
+    QCOMPARE(label(rows.at(0), "lbResult"), settings->formatValue(PARA_WBC, 5.4, AllValid));
+
+    // The selection survives a refresh.
+    f.page()->slotUpdateWindowView();
+    QCOMPARE(markXs(window->chartRows()), repeated(4, 3));
+    QCOMPARE(window->pagination()->currentPage(), 4);
+}
+
+// Without runs the rows stand empty and the chart buttons are disabled; a
+// file controlling nothing shows only the header row.
+void TestQcCharts::ljChartWithoutRuns()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    setShown(f.settings(), PARA_NLR, true);
+    QcLjInfo bare = controlledLjFile(2);
+    bare.TargetVec.fill(-1.0);
+    QVERIFY(f.addFile(controlledLjFile(1)) > 0);
+    QVERIFY(f.addFile(bare) > 0);
+    f.openPage();
+    f.showTab(0, 2);
+    auto *window = child<QcChartWnd>(f.page(), "chartWgt");
+    QCOMPARE(window->chartRows().size(), 4);
+    QCOMPARE(window->pagination()->pageCount(), 0);
+    QCOMPARE(markXs(window->chartRows()), repeated(-1, 4));
+    for (const char *name : {"outControlBtn", "chartDelBtn", "chartPrintBtn", "chartPreviewBtn"})
+        QVERIFY2(!button(f.page(), name)->isEnabled(), name);
+    QVERIFY(window->printPixmaps().size() == 4);
+
+    f.data()->setCurrentFileNo("2");
+    QCOMPARE(window->chartRows().size(), 0);
+    QVERIFY(window->headerRow()->isVisibleTo(window));
+    QVERIFY(window->printPixmaps().isEmpty());
+    // Print does nothing without a picture.
+    DialogAnswerer answerer;
+    button(f.page(), "chartPrintBtn")->setEnabled(true);
+    button(f.page(), "chartPrintBtn")->click();
+    QVERIFY(f.pdfs().isEmpty());
+    QCOMPARE(answerer.shownCount(), 0);
+}
+
+void TestQcCharts::ljChartPrintPictures_data()
+{
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("39 runs") << 39 << 1;
+    QTest::newRow("40 runs") << 40 << 1;
+    QTest::newRow("85 runs") << 85 << 3;
+}
+
+// The window's printout: one list per chart row, one 1200 x 100 picture per
+// started window of 40 runs.
+void TestQcCharts::ljChartPrintPictures()
+{
+    QFETCH(int, runs);
+    QFETCH(int, pictures);
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    setShown(f.settings(), PARA_NLR, false);
+    const int id = f.addFile(controlledLjFile(1));
+    QVERIFY(f.addRuns(id, {{PARA_WBC, {5.0, 5.3}}, {PARA_RBC, {4.5}}, {PARA_PLT, {200}}}, runs));
+    f.openPage();
+    f.showTab(0, 2);
+    auto *window = child<QcChartWnd>(f.page(), "chartWgt");
+    const QList<QList<QPixmap>> printed = window->printPixmaps();
+    QCOMPARE(printed.size(), 3);
+    for (const QList<QPixmap> &row : printed) {
+        QCOMPARE(row.size(), pictures);
+        for (const QPixmap &picture : row)
+            QCOMPARE(picture.size(), QSize(1200, 100));
+    }
+    // The rows on screen keep their look.
+    QVERIFY(child<QLabel>(window->chartRows().first(), "lbResult")->isVisibleTo(window));
+}
+
+// Print on the chart tab prints every row, a window of 40 runs at a time.
+void TestQcCharts::ljChartPrintedFromThePage()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    setShown(f.settings(), PARA_NLR, true);
+    const int id = f.addFile(controlledLjFile(1));
+    QVERIFY(f.addRuns(id, {{PARA_WBC, {5.0}}, {PARA_RBC, {4.5}}, {PARA_PLT, {200}}}, 41));
+    f.openPage();
+    f.showTab(0, 2);
+    DialogAnswerer answerer;
+    button(f.page(), "chartPrintBtn")->click();
+    QCOMPARE(answerer.shownCount(), 0);
+    QCOMPARE(f.pdfs().size(), 1);
+    const QString pdf = f.lastPdf();
+    QCOMPARE(pdfPages(pdf), 2);
+    QVERIFY(pdfText(pdf, 2).contains("Page : 2/2"));
+    QVERIFY(pdfText(pdf, 1).contains("Lot No. : LOT1"));
+    // Four charts on each page (WBC, RBC, PLT, NLR): slot 4 stays empty.
+    QCOMPARE(slotColour(pdfImage(pdf, 1, 36), 4), QColor(Qt::white));
+}
+
+// ---- X-B ----
+
+void TestQcCharts::xbChart()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    f.openPage();
+    f.showTab(1, 1);
+    auto *window = child<QcXbChartWnd>(f.page(), "xbChart");
+    const QList<QcChartItem *> rows = window->chartRows();
+    QCOMPARE(rows.size(), 3);
+    // No runs: no page, nothing marked.
+    QCOMPARE(window->pagination()->pageCount(), 0);
+    QCOMPARE(markXs(rows), repeated(-1, 3));
+    QCOMPARE(f.settings()->currentDecimals(PARA_MCV), 1);
+    QCOMPARE(label(rows.at(0), "lbRef"), QString("89.5"));
+    QCOMPARE(label(rows.at(0), "lbHigh"), QString("92.2"));
+    QCOMPARE(label(rows.at(0), "lbLow"), QString("86.8"));
+    QCOMPARE(label(rows.at(0), "lbPara"), QString("MCV"));
+    QCOMPARE(label(rows.at(2), "lbPara"), QString("MCHC"));
+
+    QVERIFY(f.addXbRuns(12));
+    f.page()->slotUpdateWindowView();
+    QCOMPARE(window->pagination()->pageCount(), 12);
+    QCOMPARE(window->pagination()->currentPage(), 1);
+    QCOMPARE(markXs(rows), repeated(1, 3));
+    const QcXbResultInfo first = f.data()->xbResults.first();
+    QCOMPARE(label(rows.at(2), "lbResult"), f.settings()->formatValue(PARA_MCHC, first.MCHC, AllValid));
+    QCOMPARE(label(rows.at(2), "lbMeanValue"), f.data()->xbStatistics.at(2).Mean);
+    QCOMPARE(label(window->headerRow(), "lbTestDate"), f.settings()->dateTimeText(first.OperateDate));
+
+    // The navigator marks the run it steps to.
+    window->pagination()->findChild<QPushButton *>("btnEnd")->click();
+    QCOMPARE(markXs(rows), repeated(12, 3));
+    QCOMPARE(window->pagination()->currentPage(), 12);
+    QCOMPARE(
+        label(rows.at(2), "lbResult"), f.settings()->formatValue(PARA_MCHC, f.data()->xbResults.at(11).MCHC, AllValid));
+    // Every refresh goes back to run 1.
+    f.page()->slotUpdateWindowView();
+    QCOMPARE(markXs(rows), repeated(1, 3));
+}
+
+void TestQcCharts::xbChartQueryFailed()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(f.addXbRuns(2));
+    f.openPage();
+    f.showTab(1, 1);
+    auto *window = child<QcXbChartWnd>(f.page(), "xbChart");
+    QCOMPARE(window->pagination()->pageCount(), 2);
+    QVERIFY(f.hub().exec("drop table E_QcXbResult"));
+    DialogAnswerer answerer;
+    f.page()->slotUpdateWindowView();
+    QCOMPARE(answerer.texts(), QStringList({"Query failed!"}));
+    QCOMPARE(window->pagination()->pageCount(), 2);
+}
+
+// Typing enables Save; Save stores the values in the base unit.
+void TestQcCharts::xbSetupSave()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    f.openPage();
+    f.showTab(1, 0);
+    auto *window = child<QcXbSetupWnd>(f.page(), "xbSetup");
+    QPushButton *save = button(f.page(), "saveBtn");
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(child<QLineEdit>(window, "mcvTargetEdit")->text(), QString("89.5"));
+    QCOMPARE(child<QLineEdit>(window, "mchcLimitEdit")->text(), f.settings()->formatValue(PARA_MCHC, 10, AllValid));
+
+    auto *target = child<QLineEdit>(window, "mcvTargetEdit");
+    auto *limit = child<QLineEdit>(window, "mcvLimitEdit");
+    target->clear();
+    QTest::keyClicks(target, "90");
+    QVERIFY(save->isEnabled());
+    limit->clear();
+    QTest::keyClicks(limit, "3");
+    DialogAnswerer answerer;
+    save->click();
+    QCOMPARE(answerer.shownCount(), 0);
+    QVERIFY(SettingFile::readXbTargetList().join("_").startsWith("90_"));
+    QVERIFY(SettingFile::readXbLimitList().join("_").startsWith("3_"));
+    QVERIFY(!save->isEnabled());
+
+    // Leaving the tab and coming back drops what was typed and not saved.
+    target->clear();
+    QTest::keyClicks(target, "95");
+    f.showTab(1, 1);
+    f.showTab(1, 0);
+    QCOMPARE(target->text(), QString("90.0"));
+    QVERIFY(!save->isEnabled());
+}
+
+void TestQcCharts::xbSetupRefuses_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("limit equal to the target") << "2.7"
+                                               << "2.7"
+                                               << "X-B Target - limit must be greater than 0";
+    QTest::newRow("limit above the target") << "80"
+                                            << "81"
+                                            << "X-B Target - limit must be greater than 0";
+    QTest::newRow("limit not a number") << "90"
+                                        << "abc"
+                                        << "Invalid input";
+    QTest::newRow("limit 0") << "90"
+                             << "0"
+                             << "Invalid input";
+    QTest::newRow("limit below 0") << "90"
+                                   << "-1"
+                                   << "Invalid input";
+    QTest::newRow("no limit") << "90"
+                              << ""
+                              << "Invalid input";
+    QTest::newRow("no target") << ""
+                               << "2"
+                               << "Invalid input";
+}
+
+// Refused input is told and nothing is stored; Save stays usable.
+void TestQcCharts::xbSetupRefuses()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, limit);
+    QFETCH(QString, message);
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    f.openPage();
+    f.showTab(1, 0);
+    auto *window = child<QcXbSetupWnd>(f.page(), "xbSetup");
+    const QString settingFile = f.hub().programPath() + "/config/setting.ini";
+    auto *targetEdit = child<QLineEdit>(window, "mchTargetEdit");
+    auto *limitEdit = child<QLineEdit>(window, "mchLimitEdit");
+    targetEdit->clear();
+    QTest::keyClicks(targetEdit, target);
+    limitEdit->clear();
+    QTest::keyClicks(limitEdit, limit);
+    QCOMPARE(targetEdit->text(), target);
+
+    DialogAnswerer answerer;
+    button(f.page(), "saveBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({message}));
+    QCOMPARE(SettingFile::readXbTargetList(), QStringList({"89.5", "30.5", "340"}));
+    QCOMPARE(SettingFile::readXbLimitList(), QStringList({"2.7", "0.9", "10"}));
+    QVERIFY(button(f.page(), "saveBtn")->isEnabled());
+    QCOMPARE(limitEdit->text(), limit);
+}
+
+// Default only while no X-B run is stored; it shows and stores the factory
+// values.
+void TestQcCharts::xbSetupDefault()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(SettingFile::writeXbTargetList({"91", "31", "345"}));
+    QVERIFY(SettingFile::writeXbLimitList({"3", "1", "12"}));
+    QVERIFY(f.addXbRuns(1));
+    f.openPage();
+    f.showTab(1, 0);
+    auto *window = child<QcXbSetupWnd>(f.page(), "xbSetup");
+    QCOMPARE(child<QLineEdit>(window, "mcvTargetEdit")->text(), QString("91.0"));
+    QVERIFY(!button(f.page(), "defaultBtn")->isEnabled());
+
+    QVERIFY(f.hub().exec("delete from E_QcXbResult"));
+    f.page()->slotUpdateWindowView();
+    QPushButton *defaults = button(f.page(), "defaultBtn");
+    QVERIFY(defaults->isEnabled());
+    DialogAnswerer answerer;
+    defaults->click();
+    QCOMPARE(answerer.shownCount(), 0);
+    QCOMPARE(SettingFile::readXbTargetList().join("_"), QString("89.5_30.5_340"));
+    QCOMPARE(SettingFile::readXbLimitList().join("_"), QString("2.7_0.9_10"));
+    QCOMPARE(child<QLineEdit>(window, "mcvTargetEdit")->text(), QString("89.5"));
+    QVERIFY(!button(f.page(), "saveBtn")->isEnabled());
+}
+
+// The run list: row 0 selected after a refresh, the selected runs deleted in
+// one batch or sent to a connected LIS, one message per run.
+void TestQcCharts::xbList()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    f.openPage();
+    f.showTab(1, 2);
+    auto *window = child<QcXbListWnd>(f.page(), "xbList");
+    auto *table = child<QTableView>(window, "tableView");
+    QCOMPARE(table->model()->rowCount(), 0);
+    QVERIFY(!button(f.page(), "xbDelBtn")->isEnabled());
+    QVERIFY(!button(f.page(), "xbComBtn")->isEnabled());
+
+    QVERIFY(f.addXbRuns(3));
+    f.page()->slotUpdateWindowView();
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(table->selectionModel()->selectedRows(0).size(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows(0).first().row(), 0);
+    QVERIFY(button(f.page(), "xbDelBtn")->isEnabled());
+    QVERIFY(button(f.page(), "xbComBtn")->isEnabled());
+    QCOMPARE(child<QTableView>(window, "tableViewHeader")->height(), 98);
+
+    // Rows 0 and 2, Ctrl held for the second.
+    QVERIFY(QTest::qWaitForWindowExposed(f.page()));
+    QTest::keyPress(table, Qt::Key_Control);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        table->visualRect(table->model()->index(2, 0)).center());
+    QTest::keyRelease(table, Qt::Key_Control);
+    QCOMPARE(table->selectionModel()->selectedRows(0).size(), 2);
+
+    // Sent: one ORU^R01 per selected run.
+    QSignalSpy states(f.hub().hub(), &SingletonManager::sig_connectStateUpdate);
+    LisPeer lis(f.hub().hub()->lisMonitor()->serverListeningPort());
+    QVERIFY(lis.waitForConnected());
+    QTRY_VERIFY(std::any_of(states.cbegin(), states.cend(), [](const QList<QVariant> &args) {
+        return args.at(0).toInt() == LINK_SIDE_SERVER && !args.at(1).toString().isEmpty();
+    }));
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith(chooseRows(false));
+        button(f.page(), "xbComBtn")->click();
+        QCOMPARE(answerer.texts(), QStringList({"Comm"}));
+        QTRY_COMPARE(lis.messages().size(), 2);
+        for (const QByteArray &message : lis.messages())
+            QVERIFY(message.contains("ORU^R01"));
+    }
+
+    const int kept = f.data()->xbResults.at(1).XbId;
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    button(f.page(), "xbDelBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Delete"}));
+    QCOMPARE(f.hub().count("E_QcXbResult"), 1);
+    QCOMPARE(f.hub().scalar("select XbId from E_QcXbResult").toInt(), kept);
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->selectionModel()->selectedRows(0).first().row(), 0);
 }
 
 QTEST_MAIN(TestQcCharts)

@@ -1,4 +1,5 @@
 #include "HubDatabaseFixture.h"
+#include "QcTestFiles.h"
 #include "common/CalcParameter.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
@@ -20,29 +21,6 @@
 namespace {
 
 const QString kAllValid(STANDARD_PARA_COUNT, QLatin1Char('2'));
-
-// A file controlling WBC (5.0 ± 1.0), RBC (4.5 ± 0.5), PLT (200 ± 20) and NLR
-// (2.0 ± 0.5); every other parameter not controlled.
-QcLjInfo makeFile(int fileNo)
-{
-    QcLjInfo file;
-    file.FileNo = fileNo;
-    file.LotNo = QStringLiteral("LOT%1").arg(fileNo);
-    file.SampleId = QStringLiteral("S%1").arg(fileNo);
-    file.Level = QC_LEVEL_MID;
-    file.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    file.ExpDate = QDate::currentDate().addDays(30);
-    file.OperateDate = QDateTime::currentDateTime();
-    file.TargetVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    file.LimitVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    const QVector<QVector<double>> controlled
-        = {{PARA_WBC, 5.0, 1.0}, {PARA_RBC, 4.5, 0.5}, {PARA_PLT, 200, 20}, {PARA_NLR, 2.0, 0.5}};
-    for (const QVector<double> &c : controlled) {
-        file.TargetVec[int(c[0])] = c[1];
-        file.LimitVec[int(c[0])] = c[2];
-    }
-    return file;
-}
 
 // A measured run: WBC as given, the other values inside the file's ranges.
 SampleParameter makeRunValues(double wbc)
@@ -183,7 +161,7 @@ int TestQcData::addRun(int ljId, const QDateTime &time, const SampleParameter &p
 
 void TestQcData::currentFileWithRuns(const QVector<double> &wbcValues)
 {
-    const int id = addFile(makeFile(1));
+    const int id = addFile(controlledLjFile(1));
     QVERIFY(id > 0);
     for (int i = 0; i < wbcValues.size(); ++i)
         QVERIFY(addRun(id, daysAgo(i), makeRunValues(wbcValues.at(i))) > 0);
@@ -234,7 +212,7 @@ void TestQcData::nextFreeFileNo()
     QFETCH(QVector<int>, taken);
     QFETCH(int, expected);
     for (int n : taken)
-        m_hub->ljInfos << makeFile(n);
+        m_hub->ljInfos << controlledLjFile(n);
     QCOMPARE(m_hub->nextFreeFileNo(), expected);
     QCOMPARE(m_hub->hasFileNo(expected), taken.size() == 250);
 }
@@ -257,7 +235,7 @@ void TestQcData::setCurrentFileNo()
     QFETCH(QString, text);
     QFETCH(int, expected);
     for (int n : files)
-        m_hub->ljInfos << makeFile(n);
+        m_hub->ljInfos << controlledLjFile(n);
     QSignalSpy redraw(m_hub.get(), &QcBaseData::updateWindowView);
     m_hub->setCurrentFileNo(text);
     QCOMPARE(m_hub->currentFileNo, expected);
@@ -268,13 +246,13 @@ void TestQcData::storeFiles()
 {
     // The first file becomes current by its own number.
     QSignalSpy redraw(m_hub.get(), &QcBaseData::updateWindowView);
-    QcLjInfo first = makeFile(5);
+    QcLjInfo first = controlledLjFile(5);
     first.UsedCount = 12;
     QVERIFY(m_hub->ljInfoNewOrEditSlot(first, 1));
     QCOMPARE(m_hub->currentFileNo, 5);
     QCOMPARE(m_hub->currentLjInfo().LotNo, QStringLiteral("LOT5"));
     QCOMPARE(redraw.count(), 1);
-    QVERIFY(m_hub->ljInfoNewOrEditSlot(makeFile(2), 0));
+    QVERIFY(m_hub->ljInfoNewOrEditSlot(controlledLjFile(2), 0));
     QCOMPARE(m_hub->currentFileNo, 5);
     QCOMPARE(redraw.count(), 1);
     QCOMPARE(m_db->scalar("select group_concat(UsedCount) from E_QcLj").toString(), QStringLiteral("0,0"));
@@ -294,7 +272,7 @@ void TestQcData::storeFiles()
     // A refused write changes neither the list nor the table, and says so.
     QVERIFY(m_db->failOn("refuse", "insert", "E_QcLj", "1"));
     QVERIFY(m_db->failOn("refuseEdit", "update", "E_QcLj", "1"));
-    QVERIFY(!m_hub->ljInfoNewOrEditSlot(makeFile(9), 1));
+    QVERIFY(!m_hub->ljInfoNewOrEditSlot(controlledLjFile(9), 1));
     edited.LotNo = QStringLiteral("LOST");
     QVERIFY(!m_hub->ljInfoNewOrEditSlot(edited, 2));
     QCOMPARE(m_hub->ljInfos.size(), 2);
@@ -325,7 +303,7 @@ void TestQcData::loadRuns()
     QCOMPARE(m_hub->ljResultItems(5).size(), 0);
 
     // A file without runs, and a number no file has.
-    QVERIFY(m_hub->ljInfoNewOrEditSlot(makeFile(2), 1));
+    QVERIFY(m_hub->ljInfoNewOrEditSlot(controlledLjFile(2), 1));
     m_hub->setCurrentFileNo(QStringLiteral("2"));
     QVERIFY(m_hub->reloadCurrentResults());
     QCOMPARE(m_hub->selectedRunRow, -1);
@@ -365,7 +343,7 @@ void TestQcData::deletion()
     QFETCH(int, operation);
     QFETCH(bool, fail);
     currentFileWithRuns({5.0, 5.1});
-    const int otherFile = addFile(makeFile(2));
+    const int otherFile = addFile(controlledLjFile(2));
     QVERIFY(addRun(otherFile, daysAgo(0), makeRunValues(5.0)) > 0);
     const QString otherDataFile
         = m_db->scalar("select DiffDataFileName from E_QcLjResult where LjId = ?", otherFile).toString();
@@ -541,7 +519,7 @@ void TestQcData::registry()
     QCOMPARE(firstSpy.count(), 1);
     QCOMPARE(secondSpy.count(), 0);
     // Storing a file refreshes the file table.
-    QVERIFY(m_hub->ljInfoNewOrEditSlot(makeFile(1), 1));
+    QVERIFY(m_hub->ljInfoNewOrEditSlot(controlledLjFile(1), 1));
     QCOMPARE(firstSpy.count(), 2);
 }
 
@@ -573,7 +551,7 @@ void TestQcData::ljStatistics()
     QFETCH(int, unitChoice);
     QFETCH(QStringList, expected);
     m_db->settings()->setUnitIndex(PARA_WBC, unitChoice);
-    m_hub->ljInfos << makeFile(1);
+    m_hub->ljInfos << controlledLjFile(1);
     m_hub->currentFileNo = 1;
     for (int i = 0; i < values.size(); ++i) {
         QcLjResultInfo run;
@@ -590,10 +568,10 @@ void TestQcData::ljStatistics()
 
 void TestQcData::controlledParas()
 {
-    QcLjInfo file = makeFile(1);
+    QcLjInfo file = controlledLjFile(1);
     file.TargetVec.fill(-1.0);
     file.TargetVec[PARA_HGB] = 0.0; // a target of 0 controls nothing
-    m_hub->ljInfos << file << makeFile(2);
+    m_hub->ljInfos << file << controlledLjFile(2);
     m_hub->currentFileNo = 1;
     QVERIFY(m_hub->computeLjStatistics(1).isEmpty());
     QVERIFY(m_hub->controlledParas.isEmpty());
@@ -627,9 +605,9 @@ void TestQcData::xbStatistics()
 
 void TestQcData::fileTable()
 {
-    QcLjInfo today = makeFile(1);
+    QcLjInfo today = controlledLjFile(1);
     today.ExpDate = QDate::currentDate();
-    QcLjInfo tomorrow = makeFile(2);
+    QcLjInfo tomorrow = controlledLjFile(2);
     tomorrow.ExpDate = QDate::currentDate().addDays(1);
     tomorrow.Mode = BLOOD_MODE_PRE_DILUTED;
     const int id = addFile(today);
@@ -901,7 +879,7 @@ void TestQcData::pictureRows()
 {
     QFETCH(bool, storedPicture);
     QFETCH(bool, fivePart);
-    const int id = addFile(makeFile(1));
+    const int id = addFile(controlledLjFile(1));
     QSqlDatabase db = m_db->db();
     QcLjResultInfo run;
     run.LjId = id;
@@ -984,7 +962,7 @@ void TestQcData::csvExport()
             hidden << p;
     }
     setShown(hidden);
-    QcLjInfo file = makeFile(1);
+    QcLjInfo file = controlledLjFile(1);
     file.LotNo = QStringLiteral("A,B");
     file.SampleId = QString::fromUtf8("质控\"1\"");
     file.ExpDate = QDate(2031, 5, 6);
@@ -1063,7 +1041,7 @@ void TestQcData::csvTargetsAndFields()
     rows[0].Result = QStringLiteral("a\"b");
     QcLjResultInfo run;
     run.OperateDate = daysAgo(0);
-    QVERIFY(exportLjQcCsv(makeFile(3), {run}, {rows}));
+    QVERIFY(exportLjQcCsv(controlledLjFile(3), {run}, {rows}));
     QFile csv(exportedFile());
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = csv.readAll().split('\r');
@@ -1075,7 +1053,7 @@ void TestQcData::csvTargetsAndFields()
 
 void TestQcData::csvNothingToExport()
 {
-    QVERIFY(!exportLjQcCsv(makeFile(1), {}, {}));
+    QVERIFY(!exportLjQcCsv(controlledLjFile(1), {}, {}));
     QVERIFY(!QDir(m_db->programPath() + "/export").exists());
     QCOMPARE(csvField(QStringLiteral("plain")), QStringLiteral("plain"));
     QCOMPARE(csvField(QStringLiteral("two\nlines")), QStringLiteral("\"two\nlines\""));
@@ -1085,7 +1063,7 @@ void TestQcData::limitOfZeroIsALimit()
 {
     // A target equal to its limit gives a range from 0, flagged and exported.
     setShown({});
-    QcLjInfo file = makeFile(1);
+    QcLjInfo file = controlledLjFile(1);
     file.TargetVec[PARA_HGB] = 140;
     file.LimitVec[PARA_HGB] = 140;
     const int id = addFile(file);

@@ -254,7 +254,10 @@ void TestQcPage::pageForm()
         {"saveBtn", "Save"}, {"xbComBtn", "Comm"}, {"xbDelBtn", "Delete"}};
     for (const auto &caption : captions)
         QCOMPARE(text(page(), caption.first), QString::fromLatin1(caption.second));
-    QCOMPARE(page()->findChildren<QPushButton *>().size(), 22);
+    // The page's own buttons; the windows' navigators have theirs.
+    QCOMPARE(child(page(), "pageLjBtns")->findChildren<QPushButton *>().size()
+            + child(page(), "pageXbBtns")->findChildren<QPushButton *>().size(),
+        22);
 
     // Each button sits in its group, the groups in their button page.
     const QList<QPair<const char *, QStringList>> groups = {

@@ -2,6 +2,8 @@
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "LisPeer.h"
+#include "OperatorChoice.h"
 #include "app/MainWindow.h"
 #include "common/ParaIndex.h"
 #include "common/SettingFile.h"
@@ -10,7 +12,6 @@
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisMonitor.h"
-#include "lis/MllpReceiver.h"
 #include "print/PrinterLayer.h"
 #include "review/OperatorInfoDlg.h"
 #include "review/ReviewResult.h"
@@ -28,7 +29,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,40 +51,6 @@ QString pagerState(ReviewResult *list)
         state += child<QPushButton>(list, name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return state;
 }
-
-// Runs the operation-choice dialog that the action opens: picks "All" or
-// leaves "Selected", then presses ok.
-DialogAnswerer::Action chooseRows(bool all)
-{
-    return [all](QWidget *dialog) {
-        if (all)
-            child<QRadioButton>(dialog, "allRadio")->setChecked(true);
-        child<QPushButton>(dialog, "okBtn")->click();
-        return int(QDialog::Accepted);
-    };
-}
-
-// A LIS on 127.0.0.1 connected to the program's server: the messages it
-// received, without answering them.
-class LisPeer
-{
-public:
-    explicit LisPeer(quint16 port)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
-            m_receiver.feed(m_socket.readAll());
-            m_messages += m_receiver.takeMessages();
-        });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    bool waitForConnected() { return m_socket.waitForConnected(5000); }
-    QList<QByteArray> messages() const { return m_messages; }
-
-private:
-    QTcpSocket m_socket;
-    MllpReceiver m_receiver;
-    QList<QByteArray> m_messages;
-};
 
 // The sample numbers of the reports in a PDF, in page order.
 QStringList reportedSampleNos(const QString &pdf)

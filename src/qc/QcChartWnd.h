@@ -5,10 +5,21 @@
 #include <QList>
 #include <QPixmap>
 
-class QVBoxLayout;
+#include <memory>
 
-// The QC Chart tab: the L-J charts of the current file. For now it shows
-// only the file selector, and its page buttons stay disabled.
+class Pagination;
+class QcChartItem;
+
+namespace Ui {
+class QcChartWnd;
+}
+
+// The L-J QC Chart tab: one chart row per controlled parameter of the current
+// file under a header row, and a navigator that steps through the runs. A
+// run selected by a click on any chart or by the navigator is marked on
+// every chart, its results and test date shown, and it becomes the hub's
+// selected run. The window enables the page's chart buttons and makes the
+// pictures of the chart printout.
 class QcChartWnd : public QcBaseContentWgt
 {
     Q_OBJECT
@@ -22,9 +33,26 @@ public:
     void updateWindow() override;
     void updateBtnState() override;
 
-    // The pictures of the chart printout, one list per chart row.
+    // The pictures of the chart printout: one list per chart row, in row
+    // order, each holding one picture per started window of 40 runs (one
+    // picture below 40 runs).
     QList<QList<QPixmap>> printPixmaps();
 
+    QcChartItem *headerRow() const { return m_header; }
+    const QList<QcChartItem *> &chartRows() const { return m_items; }
+    Pagination *pagination() const { return m_pagination; }
+
+public slots:
+    // Selects run index (counted from 1) of the current file.
+    void slotUpdateItemMarkLine(int index);
+
 private:
-    QVBoxLayout *m_layout = nullptr;
+    void rebuildItems();
+    void updateTestDate(int run);
+
+    std::unique_ptr<Ui::QcChartWnd> m_form;
+    QcChartItem *m_header = nullptr;
+    QList<QcChartItem *> m_items; // owned; in list order
+    Pagination *m_pagination = nullptr;
+    bool m_fromNavigator = false;
 };

@@ -93,6 +93,8 @@ QcView::QcView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui::QcView
 
     connect(m_data, &QcBaseData::updateWindowView, this, &QcView::slotUpdateWindowView);
     connect(m_ui->cbbQcType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QcView::slotQcTypeChanged);
+    // A type the operator picks shows its first tab read afresh.
+    connect(m_ui->cbbQcType, QOverload<int>::of(&QComboBox::activated), this, &QcView::slotUpdateWindowView);
     connect(m_ui->ljTabWgt, &QTabWidget::currentChanged, this, &QcView::ljTabIndexChanged);
     connect(m_ui->xbTabWgt, &QTabWidget::currentChanged, this, &QcView::xbTabIndexChanged);
     for (QPushButton *button :

@@ -7,8 +7,15 @@
 #include <QList>
 #include <QVector>
 
-// The X-B QC List tab: the X-B runs. For now it is empty, and its page
-// buttons stay disabled.
+#include <memory>
+
+namespace Ui {
+class QcXbListWnd;
+}
+
+// The X-B QC List tab: every stored X-B run under a header with the X-B
+// targets and limits. The operator selects runs (Ctrl adds rows) to delete
+// them or send them to the LIS.
 class QcXbListWnd : public QcBaseContentWgt
 {
     Q_OBJECT
@@ -21,10 +28,21 @@ public:
     void updateWindow() override;
     void updateBtnState() override;
 
-    // Deletes the runs selected in the list.
+    // Deletes the selected runs in one batch; tells the operator when that
+    // failed.
     void deleteSelectedRuns();
-    // The rows of every X-B run (or of the selected runs) for sending, with
-    // each run's description and result: three lists of equal length.
+    // The rows of every X-B run (or of the selected runs, in the order the
+    // selection reports them) for sending, with each run's description and
+    // result: three lists of equal length.
     QList<QVector<ResultItemInfo>> allRunRows(QList<QcLjInfo> &infos, QList<SampleResultData> &results);
     QList<QVector<ResultItemInfo>> selectedRunRows(QList<QcLjInfo> &infos, QList<SampleResultData> &results);
+
+private:
+    // The selected rows that hold a run, in the order the selection reports
+    // them.
+    QList<int> selectedRunIndexes() const;
+    QList<QVector<ResultItemInfo>> runRows(
+        const QList<int> &rows, QList<QcLjInfo> &infos, QList<SampleResultData> &results);
+
+    std::unique_ptr<Ui::QcXbListWnd> m_form;
 };
