@@ -254,7 +254,10 @@ void TestQcPage::pageForm()
         {"saveBtn", "Save"}, {"xbComBtn", "Comm"}, {"xbDelBtn", "Delete"}};
     for (const auto &caption : captions)
         QCOMPARE(text(page(), caption.first), QString::fromLatin1(caption.second));
-    QCOMPARE(page()->findChildren<QPushButton *>().size(), 22);
+    // The page's own buttons; the windows' navigators bring their own.
+    QCOMPARE(child<QWidget>(page(), "pageLjBtns")->findChildren<QPushButton *>().size()
+            + child<QWidget>(page(), "pageXbBtns")->findChildren<QPushButton *>().size(),
+        22);
 
     // Each button sits in its group, the groups in their button page.
     const QList<QPair<const char *, QStringList>> groups = {
