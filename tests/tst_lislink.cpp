@@ -9,9 +9,11 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/SampleTable.h"
+#include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
+#include "lis/TcpServer.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -20,7 +22,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -217,6 +223,16 @@ private slots:
     void restartDropsOldConnections();
     void resultFromLisIsRejected();
     void orderQueryFromLisIsNotAnswered();
+
+    // A port that anyone on the network reaches
+    void lisConnectionsAreCapped();
+    void idleConnectionsCostNothing();
+    void rowsOfOneMessageAreCapped_data();
+    void rowsOfOneMessageAreCapped();
+    void peerThatReadsNoRepliesIsDropped();
+    void handOverToAStoppingClientFails();
+    void failedAdoptionClosesTheHandle();
+    void acknowledgementBeforeTheWaitCounts();
 
 private:
     SingletonManager *hub() const { return SingletonManager::instance(); }
@@ -904,6 +920,160 @@ void TestLisLink::orderQueryFromLisIsNotAnswered()
         !lis->messages().isEmpty() && replySummary(lis->messages().last()) == QStringLiteral("ACK^R01 r1 AR r1 200"));
     QCOMPARE(lis->count(), 1);
     QCOMPARE(countEntries(loggedEntries(), "ORM^O01"), 2);
+}
+
+// ---- A port that anyone on the network reaches ----
+
+void TestLisLink::lisConnectionsAreCapped()
+{
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < TcpServer::kMaxConnections; ++i) {
+        peers.push_back(connectLis());
+        QVERIFY(peers.back());
+    }
+    // One more is closed at once; the others keep working.
+    QTcpSocket extra;
+    extra.connectToHost(QHostAddress::LocalHost, monitor()->serverListeningPort());
+    QVERIFY(extra.waitForConnected(5000));
+    QTRY_COMPARE(extra.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    for (const std::unique_ptr<Peer> &peer : peers)
+        QTRY_COMPARE(peer->count(), 1);
+    // A place that comes free takes the next connection.
+    peers.pop_back();
+    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections - 1);
+    QVERIFY(connectLis());
+}
+
+void TestLisLink::idleConnectionsCostNothing()
+{
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(connectLis());
+        QVERIFY(peers.back());
+    }
+    const quint64 before = LisClient::emptyReadCount();
+    QTest::qWait(300);
+    // Nothing is read while nothing arrives: no client looks on a timer.
+    QVERIFY2(
+        LisClient::emptyReadCount() - before < 4, qPrintable(QString::number(LisClient::emptyReadCount() - before)));
+    peers.front()->send(sampleMessage(QStringLiteral("r1"), QStringLiteral("S1")));
+    QTRY_COMPARE(peers.front()->count(), 1);
+}
+
+void TestLisLink::rowsOfOneMessageAreCapped_data()
+{
+    QTest::addColumn<bool>("fromLis");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("reply");
+
+    QTest::newRow("analyzer, at the cap") << false << LisClient::kMaxObxRows << QStringLiteral("AA r1 0");
+    QTest::newRow("analyzer, one beyond") << false << LisClient::kMaxObxRows + 1 << QStringLiteral("AE r1 100");
+    // A LIS gets its refusal from the header alone.
+    QTest::newRow("LIS, far beyond") << true << 20 * LisClient::kMaxObxRows << QStringLiteral("AR r1 200");
+}
+
+void TestLisLink::rowsOfOneMessageAreCapped()
+{
+    QFETCH(bool, fromLis);
+    QFETCH(int, rows);
+    QFETCH(QString, reply);
+
+    QStringList segments {header(QStringLiteral("ORU^R01"), QStringLiteral("r1"), QStringLiteral("P")),
+        QStringLiteral("OBR|1||S1|00001^Automated Count^99KTV||20240301081500|20240301093005")};
+    for (int i = 0; i < rows; ++i)
+        segments << QStringLiteral("OBX|%1|NM|6690-2^WBC^LN||5.50|10*9/L|4.00-10.00|||F").arg(i + 1);
+    const std::unique_ptr<Peer> peer = fromLis ? connectLis() : connectAnalyzer();
+    QVERIFY(peer);
+    peer->send(frameOf(segments) + sampleMessage(QStringLiteral("r2"), QStringLiteral("S2")));
+    QTRY_COMPARE(peer->count(), 2);
+    const QStringList msa = segmentFields(peer->messages().at(0), QStringLiteral("MSA"));
+    QCOMPARE(QStringList({msa.value(1), msa.value(2), msa.value(6)}).join(QLatin1Char(' ')), reply);
+
+    // Nothing of a refused message is kept; the next one is read afresh.
+    const QList<SampleData> queued = hub()->takeSampleQueue();
+    if (fromLis) {
+        QVERIFY(queued.isEmpty());
+        return;
+    }
+    QCOMPARE(queued.size(), reply.startsWith("AA") ? 2 : 1);
+    QCOMPARE(queued.last().Info.SampleNo, QStringLiteral("S2"));
+    QCOMPARE(queued.last().Items.size(), 1);
+}
+
+void TestLisLink::peerThatReadsNoRepliesIsDropped()
+{
+    QTcpSocket lis;
+    // It reads nothing: what it is sent stays with the operating system.
+    lis.setReadBufferSize(1);
+    const int statesBefore = m_serverStates.size();
+    lis.connectToHost(QHostAddress::LocalHost, monitor()->serverListeningPort());
+    QVERIFY(lis.waitForConnected(5000));
+    QTRY_VERIFY(m_serverStates.size() > statesBefore);
+
+    // Frames without a header, each answered AE: far more answers than the
+    // connection holds.
+    const QByteArray empty = mllpFrame(QByteArray());
+    QByteArray burst;
+    for (int i = 0; i < 20000; ++i)
+        burst += empty;
+    QElapsedTimer sending;
+    sending.start();
+    while (lis.state() == QAbstractSocket::ConnectedState && sending.elapsed() < 60000) {
+        lis.write(burst);
+        lis.waitForBytesWritten(100);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lis.state(), QAbstractSocket::UnconnectedState, 30000);
+    QTRY_COMPARE(monitor()->server()->clientCount(), 0);
+    // The server goes on.
+    QVERIFY(connectLis());
+}
+
+void TestLisLink::handOverToAStoppingClientFails()
+{
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    const QList<LisClient *> clients = monitor()->server()->clients();
+    QCOMPARE(clients.size(), 1);
+    clients.first()->stopSending();
+    QVERIFY(!monitor()->sendSamples(samplesToSend(1)));
+    QVERIFY(!monitor()->sendQcData({QcResultData()}));
+}
+
+void TestLisLink::failedAdoptionClosesTheHandle()
+{
+    // The socket layer refuses only handles that are not open, so the
+    // closing is checked on the helper the adoption calls.
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe(ends), 0);
+    LisClient::closeSocketHandle(ends[0]);
+    QCOMPARE(::fcntl(ends[0], F_GETFD), -1);
+    ::close(ends[1]);
+
+    // A handle that cannot be adopted is reported gone; nothing is kept.
+    LisClient client;
+    QSignalSpy gone(&client, &LisClient::disconnected);
+    client.slot_setSocketDescriptor(-1);
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(client.peerAddress(), QString());
+}
+
+void TestLisLink::acknowledgementBeforeTheWaitCounts()
+{
+    setAck(true, 2);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    // The job begins to wait only once the acknowledgement is in.
+    LisClient::setBeforeAckWaitForTests([] { QThread::msleep(400); });
+    QVERIFY(monitor()->sendSamples(samplesToSend(3)));
+    QTRY_COMPARE(lis->count(), 3);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 3);
+    LisClient::setBeforeAckWaitForTests({});
+    QVERIFY(m_timeOuts.isEmpty());
+    QCOMPARE(countEntries(loggedEntries(), "Failed! Time out!"), 0);
 }
 
 // Result rows hold a picture, which needs the GUI application also on the

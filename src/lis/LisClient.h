@@ -18,6 +18,8 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <functional>
+
 class QTcpSocket;
 class QTimer;
 
@@ -47,6 +49,11 @@ class LisClient : public QObject
     Q_DISABLE_COPY_MOVE(LisClient)
 
 public:
+    // The most OBX rows one received message may carry: a result has some
+    // seventy. Beyond it the message is answered AE with code 100 and
+    // nothing of it is kept.
+    static constexpr int kMaxObxRows = 512;
+
     explicit LisClient(QObject *parent = nullptr);
     // Stops and waits for a running send job, then closes the connection.
     ~LisClient() override;
@@ -112,8 +119,9 @@ public:
 
     // Resets the received records and reads the segments of one message
     // (the bytes between start and end block) into them and into the last
-    // received header and acknowledgement. Acts on nothing.
-    void readMessage(const QByteArray &message);
+    // received header and acknowledgement. Acts on nothing. False when the
+    // message carries more than kMaxObxRows OBX rows (those are not read).
+    bool readMessage(const QByteArray &message);
 
     // The segment dispatch of readMessage, into the given records: the
     // message is cut at every carriage return, and each segment goes to its
@@ -122,8 +130,9 @@ public:
     // replace the last received header and acknowledgement. The records are
     // filled as given and no applier runs.
     void readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc);
-    // The same into the given header and acknowledgement; any thread.
-    static void readSegments(
+    // The same into the given header and acknowledgement; any thread. False
+    // when the message carries more than kMaxObxRows OBX rows.
+    static bool readSegments(
         const QByteArray &message, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc);
 
     // Reads a message that the link spooled back into the record of its kind
@@ -149,14 +158,26 @@ public:
     void requestDisconnect();
 
     // Hand-over of a list to send (any thread): the list is queued as one
-    // batch, sent by the send job started with slot_readySend.
-    void handOverSamples(const QList<SampleData> &samples);
-    void handOverQcData(const QList<QcResultData> &runs);
+    // batch, sent by the send job started with slot_readySend. False, and
+    // nothing queued, once sending has ended (stopSending).
+    bool handOverSamples(const QList<SampleData> &samples);
+    bool handOverQcData(const QList<QcResultData> &runs);
 
     // Ends sending for good: drops the queued batches, wakes a waiting job
     // and waits until every send job of this client has returned. Any thread
     // but a send job's may call it.
     void stopSending();
+
+    // Closes a socket handle that no socket object took over.
+    static void closeSocketHandle(qintptr handle);
+
+    // For tests: how often a client looked at its socket and found nothing
+    // to read, over all clients.
+    static quint64 emptyReadCount();
+    // For tests: called by every send job after it handed a message over and
+    // before it begins to wait for the acknowledgement; an empty function
+    // removes it.
+    static void setBeforeAckWaitForTests(std::function<void()> hook);
 
 public slots:
     // Aborts the socket, emits disconnected(handle), then sig_connectState(false).
@@ -169,8 +190,9 @@ public slots:
     // Connects the outbound link, dropping a current connection. Does not
     // block: the attempt ends with sig_connectState after at most 3000 ms.
     void linkToTcpLisServer(const QString &ip, quint16 port);
-    // Adopts a connection accepted by the server: polls it every 10 ms and
-    // shows the server side connected.
+    // Adopts a connection accepted by the server: reads it when it reports
+    // data and shows the server side connected. A handle that cannot be
+    // adopted is closed and reported as disconnected.
     void slot_setSocketDescriptor(qintptr handle);
     // Dispatches every message cut from the stream and not yet dispatched.
     void slot_recieveData();
@@ -232,8 +254,10 @@ private:
     QByteArray buildOrderErrorFrame(AckType ackType, ErrorConditionType code, const QString &answeredControlId);
 
     // Hands a frame to the socket; a client without a connected socket
-    // writes nothing.
-    void writeToLink(const QByteArray &frame);
+    // writes nothing. reply: an answer to what the peer sent. A peer that
+    // leaves more than 1 MiB of answers unread is dropped.
+    void writeToLink(const QByteArray &frame, bool reply = true);
+    void onBytesWritten(qint64 bytes);
     // Appends a frame to the daily traffic log.
     static void logTraffic(const QByteArray &frame);
 
@@ -261,12 +285,24 @@ private:
         QList<QcResultData> QcRuns;
     };
 
-    void queueBatch(const SendBatch &batch);
+    bool queueBatch(const SendBatch &batch);
     void onConnected();
+    // Prepares a socket for reading on its signals, its own buffer bounded.
+    void watchSocket();
+    // Reads what the socket holds while few messages wait, and dispatches a
+    // bounded number of them; when more wait, another pass follows from the
+    // event loop, where the answers are written meanwhile.
+    void runPass();
+    // Dispatches up to max of the messages cut and not yet dispatched.
+    void dispatch(int max);
+    // Reads the header segments (MSH, MSA) alone: what a LIS connection's
+    // dispatch needs.
+    void readHeader(const QByteArray &message);
     void onConnectFailed();
     void setPeerAddress(const QString &address);
-    // message: the message as received, which a result is spooled with.
-    void actOnMessage(const QByteArray &message);
+    // message: the message as received, which a result is spooled with;
+    // withinCap: it carries no more OBX rows than kMaxObxRows.
+    void actOnMessage(const QByteArray &message, bool withinCap);
     // Writes a result message about to be acknowledged to the receive spool;
     // false, logged, when it cannot be kept. file: the spool file.
     bool spoolResult(int kind, const QByteArray &message, int &file);
@@ -278,11 +314,20 @@ private:
     qintptr m_socketHandle = 0;
     bool m_serverSide = false; // adopted a LIS connection
     QTcpSocket *m_socket = nullptr; // owned, no parent: aborted and deleted by the destructor
-    QTimer *m_pollTimer = nullptr; // inbound clients; a child of the client
+    bool m_passScheduled = false; // a pass of runPass waits in the event loop
     QTimer *m_connectTimer = nullptr; // outbound client; ends an attempt after 3000 ms
     bool m_connecting = false; // an outbound attempt is running
     bool m_closing = false; // slot_disconnected is running
     MllpReceiver m_receiver; // also holds the messages cut and not yet dispatched
+    // What the socket has not written yet, frame by frame, oldest first,
+    // and the part of it that answers the peer.
+    struct Unsent
+    {
+        qint64 Bytes = 0;
+        bool Reply = false;
+    };
+    QList<Unsent> m_unsent;
+    qint64 m_unsentReplyBytes = 0;
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

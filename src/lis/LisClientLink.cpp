@@ -16,15 +16,34 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
 // An outbound connect attempt gives up after this long.
 constexpr int kConnectTimeoutMs = 3000;
-// How often an inbound client looks for received bytes.
-constexpr int kPollIntervalMs = 10;
 // The most bytes read from the socket at once before they are cut.
-constexpr qint64 kReadChunkBytes = 1024 * 1024;
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+// What the socket object keeps of received bytes: beyond it the operating
+// system holds the peer back.
+constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
+// The frames one pass dispatches before the client returns to its event
+// loop, where the socket writes the answers.
+constexpr int kFramesPerPass = 16;
+// The answers a peer may leave unread before it is dropped.
+constexpr qint64 kMaxUnsentReplyBytes = 1024 * 1024;
+
+std::atomic<quint64> emptyReads {0};
+
+QMutex beforeAckWaitLock;
+std::function<void()> beforeAckWait; // guarded by beforeAckWaitLock
 
 QString ipv4Text(const QHostAddress &address)
 {
@@ -45,8 +64,6 @@ LisClient::LisClient(QObject *parent) : QObject(parent)
 LisClient::~LisClient()
 {
     stopSending();
-    if (m_pollTimer)
-        m_pollTimer->stop();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -77,8 +94,7 @@ void LisClient::linkToTcpLisServer(const QString &ip, quint16 port)
 {
     if (!m_socket) {
         m_socket = new QTcpSocket;
-        connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
-        connect(m_socket, &QTcpSocket::readyRead, this, &LisClient::slot_readyRead);
+        watchSocket();
         connect(this, &LisClient::sig_disconnectToTcpServer, this, &LisClient::slot_disconnected);
         connect(m_socket, &QTcpSocket::connected, this, &LisClient::onConnected);
 #if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
@@ -128,24 +144,43 @@ void LisClient::onConnectFailed()
     emit sig_connectState(false);
 }
 
+void LisClient::watchSocket()
+{
+    m_socket->setReadBufferSize(kSocketReadBufferBytes);
+    connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &LisClient::slot_readyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &LisClient::onBytesWritten);
+}
+
+void LisClient::closeSocketHandle(qintptr handle)
+{
+#ifdef Q_OS_WIN
+    ::closesocket(SOCKET(handle));
+#else
+    ::close(int(handle));
+#endif
+}
+
 void LisClient::slot_setSocketDescriptor(qintptr handle)
 {
     m_socketHandle = handle;
     m_serverSide = true;
     m_socket = new QTcpSocket;
     if (!m_socket->setSocketDescriptor(handle)) {
+        // The socket object did not take the handle over: it is closed here.
         qWarning() << "LIS connection could not be adopted:" << m_socket->errorString();
+        delete m_socket;
+        m_socket = nullptr;
+        closeSocketHandle(handle);
         emit disconnected(m_socketHandle);
         return;
     }
-    connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
+    watchSocket();
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
-
-    m_pollTimer = new QTimer(this);
-    connect(m_pollTimer, &QTimer::timeout, this, &LisClient::slot_readyRead);
-    m_pollTimer->start(kPollIntervalMs);
-
     emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, peerAddress());
+    // Bytes that came before the signals were connected.
+    if (m_socket->bytesAvailable() > 0)
+        runPass();
 }
 
 void LisClient::slot_disconnected()
@@ -156,10 +191,13 @@ void LisClient::slot_disconnected()
     m_closing = true;
     if (m_socket) {
         // Messages that arrived whole before the peer closed are still taken.
-        slot_readyRead();
+        while (m_socket->bytesAvailable() > 0 && m_receiver.feed(m_socket->read(kReadChunkBytes))) { }
+        dispatch(INT_MAX);
         m_socket->abort();
     }
     m_closing = false;
+    m_unsent.clear();
+    m_unsentReplyBytes = 0;
 
     if (m_connectTimer)
         m_connectTimer->stop();
@@ -173,19 +211,39 @@ void LisClient::slot_disconnected()
 
 void LisClient::slot_readyRead()
 {
-    if (!m_socket || m_socket->bytesAvailable() <= 0)
+    if (!m_socket || m_socket->bytesAvailable() <= 0) {
+        emptyReads.fetch_add(1, std::memory_order_relaxed);
         return;
+    }
     emit sig_connectState(true);
+    if (!m_passScheduled)
+        runPass();
+}
 
+void LisClient::runPass()
+{
+    m_passScheduled = false;
+    if (!m_socket)
+        return;
     bool overflow = false;
-    while (!overflow && m_socket && m_socket->bytesAvailable() > 0)
-        overflow = !receive(m_socket->read(kReadChunkBytes));
+    while (!overflow && m_receiver.pendingCount() < kFramesPerPass && m_socket->bytesAvailable() > 0)
+        overflow = !m_receiver.feed(m_socket->read(kReadChunkBytes));
+    const qint64 dropped = m_receiver.takeDroppedBytes();
+    if (dropped > 0)
+        qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
+    dispatch(kFramesPerPass);
 
-    if (overflow && m_socket) {
+    if (overflow && m_socket->state() == QAbstractSocket::ConnectedState) {
         qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
                    << "bytes without ending its frame; disconnected";
         m_receiver.clear();
         m_socket->abort();
+        return;
+    }
+    if (m_socket->state() == QAbstractSocket::ConnectedState
+        && (m_receiver.pendingCount() > 0 || m_socket->bytesAvailable() > 0)) {
+        m_passScheduled = true;
+        QMetaObject::invokeMethod(this, &LisClient::runPass, Qt::QueuedConnection);
     }
 }
 
@@ -201,7 +259,12 @@ bool LisClient::receive(const QByteArray &bytes)
 
 void LisClient::slot_recieveData()
 {
-    const QList<QByteArray> messages = m_receiver.takeMessages();
+    dispatch(INT_MAX);
+}
+
+void LisClient::dispatch(int max)
+{
+    const QList<QByteArray> messages = m_receiver.takeMessages(max);
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
@@ -214,12 +277,37 @@ void LisClient::slot_recieveData()
             sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
             continue;
         }
-        readMessage(message);
-        actOnMessage(message);
+        // A LIS connection is answered from the header alone.
+        bool withinCap = true;
+        if (m_serverSide)
+            readHeader(message);
+        else
+            withinCap = readMessage(message);
+        actOnMessage(message, withinCap);
+        // What was read is not kept until the next message.
+        m_receivedSample = SampleData();
+        m_receivedQc = QcResultData();
     }
 }
 
-void LisClient::readMessage(const QByteArray &message)
+void LisClient::readHeader(const QByteArray &message)
+{
+    int start = 0;
+    for (;;) {
+        const int end = findByte(message, kMllpCarriageReturn, start);
+        const int stop = end < 0 ? message.size() : end;
+        const QByteArray segment = QByteArray::fromRawData(message.constData() + start, stop - start);
+        if (segment.startsWith("MSH"))
+            parseMsh(segment);
+        else if (segment.startsWith("MSA"))
+            parseMsa(segment);
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
+}
+
+bool LisClient::readMessage(const QByteArray &message)
 {
     m_receivedSample.Info = SampleInfo();
     m_receivedSample.Result = SampleResultData();
@@ -229,7 +317,7 @@ void LisClient::readMessage(const QByteArray &message)
     m_receivedQc.Items.clear();
     m_receivedQc.Result = SampleResultData();
 
-    readSegments(message, m_receivedSample, m_receivedQc);
+    return readSegments(message, m_lastMsh, m_lastMsa, m_receivedSample, m_receivedQc);
 }
 
 void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcResultData &qc)
@@ -239,7 +327,10 @@ void LisClient::readSegments(const QByteArray &message, SampleData &sample, QcRe
 
 namespace {
 
-void readSegment(const QByteArray &segment, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc)
+// obxRows counts the OBX segments of the message; those beyond the cap are
+// not read.
+void readSegment(
+    const QByteArray &segment, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc, int &obxRows)
 {
     // Compared in place: a copy of the name for each of some sixty segments
     // costs more than the comparison.
@@ -263,6 +354,8 @@ void readSegment(const QByteArray &segment, MshSegment &msh, MsaSegment &msa, Sa
         else if (control)
             LisClient::parseQcObr(segment, qc.Info);
     } else if (name == QLatin1String("OBX")) {
+        if (++obxRows > LisClient::kMaxObxRows)
+            return;
         if (patient)
             LisClient::parseObx(segment, sample.Items);
         else if (control)
@@ -276,18 +369,19 @@ void readSegment(const QByteArray &segment, MshSegment &msh, MsaSegment &msa, Sa
 
 } // namespace
 
-void LisClient::readSegments(
+bool LisClient::readSegments(
     const QByteArray &message, MshSegment &msh, MsaSegment &msa, SampleData &sample, QcResultData &qc)
 {
     // Each segment is read in place, as a view of the message: the long
     // Base64 values of a result message are not copied before they are read.
+    int obxRows = 0;
     int start = 0;
     for (;;) {
         const int end = findByte(message, kMllpCarriageReturn, start);
         const int stop = end < 0 ? message.size() : end;
-        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), msh, msa, sample, qc);
+        readSegment(QByteArray::fromRawData(message.constData() + start, stop - start), msh, msa, sample, qc, obxRows);
         if (end < 0)
-            return;
+            return obxRows <= kMaxObxRows;
         start = end + 1;
     }
 }
@@ -297,8 +391,7 @@ bool LisClient::readSpooledResult(
 {
     MshSegment msh;
     MsaSegment msa;
-    readSegments(message, msh, msa, sample, qc);
-    if (msh.MessageType != QLatin1String("ORU^R01"))
+    if (!readSegments(message, msh, msa, sample, qc) || msh.MessageType != QLatin1String("ORU^R01"))
         return false;
     const bool patient = msh.ProcessingId.contains(QLatin1Char('P'));
     if (kind == DATA_UPDATE_SAMPLES) {
@@ -333,7 +426,7 @@ ReceivedMessageKey LisClient::resultKey(
     return key;
 }
 
-void LisClient::actOnMessage(const QByteArray &message)
+void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
 {
     const QString &type = m_lastMsh.MessageType;
     const bool patient = m_lastMsh.ProcessingId.contains(QLatin1Char('P'));
@@ -345,6 +438,13 @@ void LisClient::actOnMessage(const QByteArray &message)
         // is told so, and nothing it sent is kept.
         if (m_serverSide) {
             sendAck(ACK_TYPE_REJECT, ERROR_CONDITION_UNSUPPORTED_MESSAGE_TYPE);
+            return;
+        }
+        // More rows than any result carries: nothing of it is kept.
+        if (!withinCap) {
+            qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId << "carries more than" << kMaxObxRows
+                       << "OBX rows; answered AE";
+            sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_SEGMENT_SEQUENCE_ERROR);
             return;
         }
         // A result is on disk before it is acknowledged: one that cannot be
@@ -386,6 +486,8 @@ void LisClient::actOnMessage(const QByteArray &message)
         }
         sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
     } else if (type == QLatin1String("ACK^R01")) {
+        if (!withinCap)
+            return;
         if (m_lastMsa.AcknowledgmentCode.contains(QLatin1String("AA")))
             emit sig_recieveAck(ERROR_CONDITION_MESSAGE_ACCEPTED);
         bool isNumber = false;
@@ -396,7 +498,9 @@ void LisClient::actOnMessage(const QByteArray &message)
         // its link only; a LIS connection gets no answer of either form.
         if (!patient || m_serverSide)
             return;
-        if (m_receivedSample.Info.SampleNo.isEmpty())
+        if (!withinCap)
+            sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_SEGMENT_SEQUENCE_ERROR);
+        else if (m_receivedSample.Info.SampleNo.isEmpty())
             sendOrderError(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
         else
             emit sig_selectSampleInfoByOrder(m_receivedSample.Info.SampleNo, m_lastMsh.MessageControlId);
@@ -422,41 +526,84 @@ void LisClient::slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, co
 
 void LisClient::slot_writeData(const QByteArray &data)
 {
-    writeToLink(data);
+    writeToLink(data, false);
     resetSetIds();
 }
 
-void LisClient::writeToLink(const QByteArray &frame)
+void LisClient::writeToLink(const QByteArray &frame, bool reply)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(frame);
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 written = m_socket->write(frame);
+    if (written <= 0)
+        return;
+    m_unsent.append({written, reply});
+    if (!reply)
+        return;
+    m_unsentReplyBytes += written;
+    if (m_unsentReplyBytes > kMaxUnsentReplyBytes) {
+        // A peer that sends and never reads its answers would make them pile
+        // up without end.
+        qWarning() << "LIS link" << peerAddress() << "left more than" << kMaxUnsentReplyBytes
+                   << "bytes of answers unread; disconnected";
+        m_receiver.clear();
+        m_socket->abort();
+    }
+}
+
+void LisClient::onBytesWritten(qint64 bytes)
+{
+    // The socket writes in the order it was given the frames.
+    while (bytes > 0 && !m_unsent.isEmpty()) {
+        Unsent &front = m_unsent.first();
+        const qint64 part = qMin(bytes, front.Bytes);
+        front.Bytes -= part;
+        bytes -= part;
+        if (front.Reply)
+            m_unsentReplyBytes -= part;
+        if (front.Bytes == 0)
+            m_unsent.removeFirst();
+    }
 }
 
 // ---- Sending result lists ----
 
-void LisClient::handOverSamples(const QList<SampleData> &samples)
+bool LisClient::handOverSamples(const QList<SampleData> &samples)
 {
     SendBatch batch;
     batch.Type = SEND_DATA_SAMPLES;
     batch.Samples = samples;
-    queueBatch(batch);
+    return queueBatch(batch);
 }
 
-void LisClient::handOverQcData(const QList<QcResultData> &runs)
+bool LisClient::handOverQcData(const QList<QcResultData> &runs)
 {
     SendBatch batch;
     batch.Type = SEND_DATA_QC;
     batch.QcRuns = runs;
-    queueBatch(batch);
+    return queueBatch(batch);
 }
 
-void LisClient::queueBatch(const SendBatch &batch)
+bool LisClient::queueBatch(const SendBatch &batch)
 {
     // Each hand-over is sent as it was handed over, after the batches
     // before it: a running job never sees its list change.
     QMutexLocker locker(&m_sendLock);
-    if (!m_stopSending)
-        m_batches.append(batch);
+    if (m_stopSending)
+        return false;
+    m_batches.append(batch);
+    return true;
+}
+
+quint64 LisClient::emptyReadCount()
+{
+    return emptyReads.load(std::memory_order_relaxed);
+}
+
+void LisClient::setBeforeAckWaitForTests(std::function<void()> hook)
+{
+    QMutexLocker locker(&beforeAckWaitLock);
+    beforeAckWait = std::move(hook);
 }
 
 void LisClient::slot_readySend(SendDataType type)
@@ -540,6 +687,11 @@ void LisClient::sendBatch(const SendBatch &batch)
         // Read after each hand-over, so that a change applies from the next
         // message on.
         const LisSettingInfo setting = SingletonManager::instance()->settings()->lisSetting();
+        {
+            QMutexLocker locker(&beforeAckWaitLock);
+            if (beforeAckWait)
+                beforeAckWait();
+        }
         bool acknowledged = true;
         {
             QMutexLocker locker(&m_sendLock);

@@ -50,6 +50,8 @@ public:
 
     // The port the server listens on (0 when it cannot listen).
     quint16 serverListeningPort() const;
+    // The server for the LIS; it lives in the monitor's server thread.
+    TcpServer *server() const { return m_server; }
     // Whether the reconnect timer runs, i.e. connect attempts are made.
     bool reconnectTimerActive() const { return m_reconnectTimer.isActive(); }
     // Whether the outbound link is up, as last reported.

@@ -1,5 +1,10 @@
 #include "lis/MllpReceiver.h"
 
+namespace {
+// The room the buffer keeps between frames.
+constexpr int kKeptRoomBytes = 256 * 1024;
+} // namespace
+
 MllpReceiver::MllpReceiver(int capBytes) : m_capBytes(capBytes) { }
 
 bool MllpReceiver::feed(const QByteArray &bytes)
@@ -34,8 +39,10 @@ bool MllpReceiver::feed(const QByteArray &bytes)
         pos += cut.length;
     }
     // The cutter has dropped an unfinished rest beyond the cap, so what stays
-    // fits.
+    // fits. The room a large frame took is given back once it is cut.
     m_buffer.remove(0, pos);
+    if (m_buffer.capacity() > 2 * m_buffer.size() + kKeptRoomBytes)
+        m_buffer.squeeze();
     return true;
 }
 
@@ -43,6 +50,15 @@ QList<QByteArray> MllpReceiver::takeMessages()
 {
     QList<QByteArray> messages;
     messages.swap(m_messages);
+    return messages;
+}
+
+QList<QByteArray> MllpReceiver::takeMessages(int max)
+{
+    if (max >= m_messages.size())
+        return takeMessages();
+    QList<QByteArray> messages = m_messages.mid(0, max);
+    m_messages.erase(m_messages.begin(), m_messages.begin() + max);
     return messages;
 }
 

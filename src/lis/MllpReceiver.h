@@ -28,6 +28,10 @@ public:
     // The messages (the bytes between start and end block) cut so far, in
     // order of arrival; the list is left empty.
     QList<QByteArray> takeMessages();
+    // The first max of them; the others stay, in order.
+    QList<QByteArray> takeMessages(int max);
+    // How many messages are cut and not taken.
+    int pendingCount() const { return m_messages.size(); }
 
     // Bytes dropped since the last call because no start block preceded
     // them; the count is reset.

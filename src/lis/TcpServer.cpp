@@ -5,6 +5,7 @@
 #include "lis/LisMonitor.h"
 
 #include <QMutexLocker>
+#include <QTcpSocket>
 #include <QThread>
 
 TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpServer(parent), m_monitor(monitor)
@@ -39,6 +40,20 @@ void TcpServer::listenOn(quint16 port)
 
 void TcpServer::incomingConnection(qintptr handle)
 {
+    if (clientCount() >= kMaxConnections) {
+        // Anyone who reaches the port could otherwise open connections, each
+        // with a thread, until the program runs out of handles.
+        QTcpSocket refused;
+        if (refused.setSocketDescriptor(handle)) {
+            qWarning() << "LIS server: a connection from" << refused.peerAddress().toString() << "was closed;"
+                       << kMaxConnections << "are open";
+            refused.abort();
+        } else {
+            qWarning() << "LIS server: a connection was closed;" << kMaxConnections << "are open";
+            LisClient::closeSocketHandle(handle);
+        }
+        return;
+    }
     SingletonManager *hub = SingletonManager::instance();
     auto *client = new LisClient;
     connect(client, &LisClient::disconnected, this, &TcpServer::removeClient);
@@ -123,29 +138,40 @@ void TcpServer::restart(quint16 port)
 
 bool TcpServer::sendSamples(const QList<SampleData> &samples)
 {
-    return handOver(SEND_DATA_SAMPLES, [&samples](LisClient *client) { client->handOverSamples(samples); });
+    return handOver(SEND_DATA_SAMPLES, [&samples](LisClient *client) { return client->handOverSamples(samples); });
 }
 
 bool TcpServer::sendQcData(const QList<QcResultData> &runs)
 {
-    return handOver(SEND_DATA_QC, [&runs](LisClient *client) { client->handOverQcData(runs); });
+    return handOver(SEND_DATA_QC, [&runs](LisClient *client) { return client->handOverQcData(runs); });
 }
 
-bool TcpServer::handOver(SendDataType type, const std::function<void(LisClient *)> &give)
+bool TcpServer::handOver(SendDataType type, const std::function<bool(LisClient *)> &give)
 {
+    // A client that is ending takes nothing: the page must not mark the
+    // samples sent unless some LIS was given them.
+    bool taken = false;
     {
         QMutexLocker locker(&m_lock);
-        if (m_connections.isEmpty())
-            return false;
         for (const Connection &connection : qAsConst(m_connections))
-            give(connection.Client);
+            taken = give(connection.Client) || taken;
     }
-    emit m_monitor->sig_readySend(type);
-    return true;
+    if (taken)
+        emit m_monitor->sig_readySend(type);
+    return taken;
 }
 
 int TcpServer::clientCount() const
 {
     QMutexLocker locker(&m_lock);
     return m_connections.size();
+}
+
+QList<LisClient *> TcpServer::clients() const
+{
+    QMutexLocker locker(&m_lock);
+    QList<LisClient *> clients;
+    for (const Connection &connection : m_connections)
+        clients << connection.Client;
+    return clients;
 }

@@ -29,6 +29,9 @@ class TcpServer : public QTcpServer
     Q_DISABLE_COPY_MOVE(TcpServer)
 
 public:
+    // The most LIS connections at a time; one more is closed at once.
+    static constexpr int kMaxConnections = 32;
+
     // Starts listening on port at once; monitor carries sig_readySend to the
     // clients.
     TcpServer(LisMonitor *monitor, quint16 port, QObject *parent = nullptr);
@@ -43,8 +46,8 @@ public:
     void removeClient(qintptr handle);
 
     // Caller's thread: every connected client gets its own copy of the list
-    // and starts sending it. False, and nothing handed over, when no LIS is
-    // connected.
+    // and starts sending it. False when no client took it (none connected,
+    // or the only ones are ending).
     bool sendSamples(const QList<SampleData> &samples);
     bool sendQcData(const QList<QcResultData> &runs);
 
@@ -52,6 +55,9 @@ public:
     quint16 listeningPort() const { return m_listeningPort.loadAcquire(); }
     // The number of connected LIS clients. Any thread may call it.
     int clientCount() const;
+    // The connected clients, oldest first. Any thread may call it; a client
+    // may end while the caller holds it.
+    QList<LisClient *> clients() const;
 
 protected:
     void incomingConnection(qintptr handle) override;
@@ -71,8 +77,9 @@ private:
     // Takes every connection out of the list and ends it.
     void releaseAll();
     void onAcknowledged(LisClient *client);
-    // Gives every connected client the list, then tells them to send.
-    bool handOver(SendDataType type, const std::function<void(LisClient *)> &give);
+    // Gives every connected client the list, then tells them to send; give
+    // returns whether the client took it.
+    bool handOver(SendDataType type, const std::function<bool(LisClient *)> &give);
 
     LisMonitor *m_monitor = nullptr;
     mutable QMutex m_lock; // guards m_connections
