@@ -254,9 +254,9 @@ void TestQcPage::pageForm()
         {"saveBtn", "Save"}, {"xbComBtn", "Comm"}, {"xbDelBtn", "Delete"}};
     for (const auto &caption : captions)
         QCOMPARE(text(page(), caption.first), QString::fromLatin1(caption.second));
-    // The page's own buttons; the windows' navigators have theirs.
-    QCOMPARE(child(page(), "pageLjBtns")->findChildren<QPushButton *>().size()
-            + child(page(), "pageXbBtns")->findChildren<QPushButton *>().size(),
+    // The page's own buttons; the windows' navigators bring their own.
+    QCOMPARE(child<QWidget>(page(), "pageLjBtns")->findChildren<QPushButton *>().size()
+            + child<QWidget>(page(), "pageXbBtns")->findChildren<QPushButton *>().size(),
         22);
 
     // Each button sits in its group, the groups in their button page.
