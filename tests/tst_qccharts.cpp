@@ -298,6 +298,7 @@ private slots:
     void xbSetupRefuses_data();
     void xbSetupRefuses();
     void xbSetupDefault();
+    void xbSetupInTheUnitInUse();
     void xbList();
 };
 
@@ -796,6 +797,40 @@ void TestQcCharts::xbSetupDefault()
     QCOMPARE(SettingFile::readXbLimitList().join("_"), QString("2.7_0.9_10"));
     QCOMPARE(child<QLineEdit>(window, "mcvTargetEdit")->text(), QString("89.5"));
     QVERIFY(!button(f.page(), "saveBtn")->isEnabled());
+}
+
+// Values are shown and typed in the unit in use and stored in the base unit;
+// the chart shows them in the unit in use.
+void TestQcCharts::xbSetupInTheUnitInUse()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    QVector<ParaUnitInfo> units = f.settings()->paraUnits();
+    units[PARA_MCHC].CurrentIndex = 1; // g/dL, a tenth of the base unit g/L
+    f.settings()->setParaUnits(units);
+    f.openPage();
+    f.showTab(1, 0);
+    auto *window = child<QcXbSetupWnd>(f.page(), "xbSetup");
+    auto *target = child<QLineEdit>(window, "mchcTargetEdit");
+    auto *limit = child<QLineEdit>(window, "mchcLimitEdit");
+    QCOMPARE(target->text(), QString("34.0"));
+    QCOMPARE(limit->text(), QString("1.0"));
+
+    target->clear();
+    QTest::keyClicks(target, "35.0");
+    limit->clear();
+    QTest::keyClicks(limit, "1.5");
+    DialogAnswerer answerer;
+    button(f.page(), "saveBtn")->click();
+    QCOMPARE(answerer.shownCount(), 0);
+    QCOMPARE(SettingFile::readXbTargetList().join("_"), QString("89.5_30.5_350"));
+    QCOMPARE(SettingFile::readXbLimitList().join("_"), QString("2.7_0.9_15"));
+
+    f.showTab(1, 1);
+    const QcChartItem *mchc = child<QcXbChartWnd>(f.page(), "xbChart")->chartRows().at(2);
+    QCOMPARE(label(mchc, "lbRef"), QString("35.0"));
+    QCOMPARE(label(mchc, "lbHigh"), QString("36.5"));
+    QCOMPARE(label(mchc, "lbLow"), QString("33.5"));
 }
 
 // The run list: row 0 selected after a refresh, the selected runs deleted in
