@@ -797,6 +797,11 @@ void TestQcCharts::xbSetupDefault()
     QCOMPARE(SettingFile::readXbLimitList().join("_"), QString("2.7_0.9_10"));
     QCOMPARE(child<QLineEdit>(window, "mcvTargetEdit")->text(), QString("89.5"));
     QVERIFY(!button(f.page(), "saveBtn")->isEnabled());
+
+    // Runs that cannot be read may exist: no Default then.
+    QVERIFY(f.hub().exec("drop table E_QcXbResult"));
+    f.page()->slotUpdateWindowView();
+    QVERIFY(!defaults->isEnabled());
 }
 
 // Values are shown and typed in the unit in use and stored in the base unit;

@@ -65,8 +65,7 @@ void QcXbSetupWnd::updateWindow()
     loadValues();
     // Default is offered only while no X-B run is stored: the runs are read
     // here, since the list of the hub is filled only by the other X-B tabs.
-    if (m_data && !m_data->loadXbResults())
-        m_data->xbResults.clear();
+    m_runsRead = m_data && m_data->loadXbResults();
     updateBtnState();
 }
 
@@ -74,7 +73,8 @@ void QcXbSetupWnd::updateBtnState()
 {
     if (!m_ui || !m_data)
         return;
-    m_ui->defaultBtn->setEnabled(m_data->xbResults.isEmpty());
+    // Runs that could not be read may exist.
+    m_ui->defaultBtn->setEnabled(m_runsRead && m_data->xbResults.isEmpty());
     m_ui->saveBtn->setEnabled(false);
 }
 

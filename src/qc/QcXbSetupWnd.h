@@ -50,4 +50,5 @@ private:
     std::unique_ptr<Ui::QcXbSetupWnd> m_form;
     QVector<QLineEdit *> m_targetEdits; // MCV, MCH, MCHC
     QVector<QLineEdit *> m_limitEdits;
+    bool m_runsRead = false; // whether the last refresh read the stored X-B runs
 };
