@@ -1,6 +1,8 @@
 #include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "LisPeer.h"
+#include "OperatorChoice.h"
 #include "charts/ChartDisplayItem.h"
 #include "charts/CustomPlot.h"
 #include "common/CommonFunctions.h"
@@ -9,7 +11,6 @@
 #include "database/QcLjResultTable.h"
 #include "database/QcOutControlTable.h"
 #include "lis/LisMonitor.h"
-#include "lis/MllpReceiver.h"
 #include "print/PrinterLayer.h"
 #include "qc/QcBaseData.h"
 #include "qc/QcChartItem.h"
@@ -34,7 +35,6 @@
 #include <QSpinBox>
 #include <QSqlRecord>
 #include <QTabWidget>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -81,39 +81,6 @@ SampleParameter runValues(double wbc)
         para.Values[value.first] = value.second;
     return para;
 }
-
-// Runs the operation-choice dialog: leaves "Selected" or picks "All", then ok.
-DialogAnswerer::Action chooseRows(bool all)
-{
-    return [all](QWidget *dialog) {
-        if (all)
-            child<QRadioButton>(dialog, "allRadio")->setChecked(true);
-        child<QPushButton>(dialog, "okBtn")->click();
-        return int(QDialog::Accepted);
-    };
-}
-
-// A LIS on 127.0.0.1 connected to the program's server: the messages it
-// received, without answering them.
-class LisPeer
-{
-public:
-    explicit LisPeer(quint16 port)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
-            m_receiver.feed(m_socket.readAll());
-            m_messages += m_receiver.takeMessages();
-        });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    bool waitForConnected() { return m_socket.waitForConnected(5000); }
-    QList<QByteArray> messages() const { return m_messages; }
-
-private:
-    QTcpSocket m_socket;
-    MllpReceiver m_receiver;
-    QList<QByteArray> m_messages;
-};
 
 QString pdfText(const QString &pdf)
 {
@@ -497,6 +464,9 @@ void TestQcWindows::formObjectNames_data()
                                << QStringList {"verticalLayout_4", "layout", "verticalLayout_3", "horizontalLayout_8",
                                       "verticalLayout_2", "headerTableView", "tableView", "vecScrollBar",
                                       "horizontalLayout_9", "horScrollBar", "label_12"};
+    QTest::newRow("QcChartWnd") << "chartWgt"
+                                << QStringList {"verticalLayout_4", "layout", "layoutHeader", "verticalLayout_7",
+                                       "listWidget", "horizontalLayout", "pagingLayout"};
     QTest::newRow("QcChartItem") << ""
                                  << QStringList {"verticalLayout_3", "frame", "horizontalLayout", "framePara",
                                         "verticalLayout", "lbPara", "lbResult", "frameRefRange", "verticalLayout_2",
