@@ -554,6 +554,15 @@ void TestShell::switchingPagesLeavesThenEnters()
         QVERIFY(log.at(0).startsWith("leave"));
         QCOMPARE(log.at(1), QStringLiteral("enter%1").arg(click.second));
     }
+
+    // A switch made by the program marks its page's button, as a click does.
+    const QStringList buttons = {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"};
+    for (int page : {MainWindow::QcPage, MainWindow::ReviewPage, MainWindow::SettingPage, MainWindow::SamplePage}) {
+        window.switchPage(page);
+        QCOMPARE(navigate->currentIndex(), page);
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(child<QToolButton>(&window, qPrintable(buttons.at(i)))->isChecked(), i == page);
+    }
 }
 
 void TestShell::changeUserKeepsOldUserWhenLeft()
