@@ -106,6 +106,7 @@ private slots:
     void editCancelAndRestore();
     void editAcceptedRecord();
     void editCbcOnlyOnFivePart();
+    void editCbcOnlyOnThreePart();
     void editQcRows();
 
     // Patient panel
@@ -471,6 +472,51 @@ void TestSamplePanels::editCbcOnlyOnFivePart()
     const SampleParameter &record = m_emitted.first();
     QCOMPARE(record.Values.at(PARA_WBC), 8.0);
     for (int index = PARA_LYMPH_PER; index <= PARA_NEUT_PER; ++index) {
+        QCOMPARE(record.Values.at(index), -1.0);
+        QCOMPARE(record.ValueFlag.at(index), QLatin1Char('0'));
+    }
+}
+
+void TestSamplePanels::editCbcOnlyOnThreePart()
+{
+    // A CBC-only measurement of the three-part analyzer: no differential.
+    SampleParameter para = threePartResult();
+    for (int index = PARA_LYMPH_NUM; index <= PARA_NEUT_PER; ++index) {
+        para.Values[index] = -1.0;
+        para.ValueFlag[index] = QLatin1Char('0');
+    }
+    {
+        // The fields stay in view; a differential typed into them is checked
+        // as any other.
+        EditResultDlg dialog(DEVICE_MODEL_RV27);
+        dialog.setResultData(para.ValueFlag, rowsOf(para), TEST_MODE_CBC);
+        QVERIFY(!child<QLineEdit>(&dialog, "lymPEdit")->isHidden());
+        QCOMPARE(child<QLineEdit>(&dialog, "midPEdit")->text(), QStringLiteral("*****"));
+        DialogAnswerer answerer;
+        connect(&dialog, &EditResultDlg::sampleResultChanged, this, [this](SampleParameter &p) { m_emitted << p; });
+        answerer.answerWith([](QWidget *shown) {
+            retype(shown->findChild<QLineEdit *>("lymPEdit"), "30.0");
+            child<QPushButton>(shown, "okBtn")->click();
+            child<QPushButton>(shown, "cancelBtn")->click();
+            return 0;
+        });
+        dialog.exec();
+        QCOMPARE(answerer.texts(), QStringList({"Edit Result", "Sum of lymph%/mid%/gran% unequal to 100%"}));
+        QVERIFY(m_emitted.isEmpty());
+    }
+    // Left as they were, they take part in neither check and the stored
+    // differential stays as it was.
+    EditResultDlg dialog(DEVICE_MODEL_RV27);
+    dialog.setResultData(para.ValueFlag, rowsOf(para), TEST_MODE_CBC);
+    runEditDialog(dialog, [](QWidget *shown) {
+        retype(shown->findChild<QLineEdit *>("wbcEdit"), "8.0");
+        child<QPushButton>(shown, "okBtn")->click();
+        return 0;
+    });
+    QCOMPARE(m_emitted.size(), 1);
+    const SampleParameter &record = m_emitted.first();
+    QCOMPARE(record.Values.at(PARA_WBC), 8.0);
+    for (int index : {PARA_LYMPH_PER, PARA_MID_PER, PARA_NEUT_PER}) {
         QCOMPARE(record.Values.at(index), -1.0);
         QCOMPARE(record.ValueFlag.at(index), QLatin1Char('0'));
     }
