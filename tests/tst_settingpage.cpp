@@ -924,8 +924,11 @@ void TestSettingPage::templatesOfTheDeviceFolders()
 
 void TestSettingPage::printSettingsSaved()
 {
+    const QString endnote = QStringLiteral("*Valid for this sample only. Questions within 24 hours, please: "
+                                           "the laboratory's front desk.");
     SettingInterface *settings = openHub({{"PrintSetting/Printer", "Nowhere"}, {"PrintSetting/Copies", "0"},
-        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"}});
+        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"},
+        {"PrintSetting/Endnote", endnote}});
     QVERIFY(settings);
     QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"b.pt", "A.pt"}));
     QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q.pt"}));
@@ -938,6 +941,10 @@ void TestSettingPage::printSettingsSaved()
     QCOMPARE(child<QComboBox>(&panel, "cbbSampleTemplate")->currentText(), QStringLiteral("b"));
     QCOMPARE(child<QComboBox>(&panel, "cbbQcTemplate")->currentText(), QString());
     QVERIFY(!child<QComboBox>(&panel, "cbbLanguage")->isEnabled());
+    // A text longer than the edit shows from its start.
+    auto *endnoteEdit = child<QLineEdit>(&panel, "editEndnote");
+    QCOMPARE(endnoteEdit->text(), endnote);
+    QCOMPARE(endnoteEdit->cursorPosition(), 0);
     auto *copies = child<QLineEdit>(&panel, "editCopies");
     QCOMPARE(copies->text(), QStringLiteral("1"));
     QPushButton *save = button(&panel, "btnSave");
@@ -966,6 +973,7 @@ void TestSettingPage::printSettingsSaved()
     QCOMPARE(stored("PrintSetting/QcReportTemplate"), QStringLiteral("q"));
     QCOMPARE(stored("PrintSetting/ColorPrint"), QStringLiteral("1"));
     QCOMPARE(stored("PrintSetting/Printer"), QString());
+    QCOMPARE(stored("PrintSetting/Endnote"), endnote);
     QCOMPARE(settings->printSetting().QcReportTemplate, QStringLiteral("q"));
 
     // An emptied count saves one copy.
