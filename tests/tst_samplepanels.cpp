@@ -101,6 +101,8 @@ private slots:
     void editSumCheck();
     void editFieldChecks_data();
     void editFieldChecks();
+    void editTypingFollowsUnits_data();
+    void editTypingFollowsUnits();
     void editCancelAndRestore();
     void editAcceptedRecord();
     void editCbcOnlyOnFivePart();
@@ -332,6 +334,55 @@ void TestSamplePanels::editFieldChecks()
     dialog.exec();
     QCOMPARE(answerer.texts(), QStringList({"Edit Result", message}));
     QVERIFY(m_emitted.isEmpty());
+}
+
+void TestSamplePanels::editTypingFollowsUnits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("count, two decimals") << "wbcEdit"
+                                         << "10^9/L"
+                                         << "12.34"
+                                         << "12.34";
+    QTest::newRow("count, third decimal refused") << "wbcEdit"
+                                                  << "10^9/L"
+                                                  << "1.234"
+                                                  << "1.23";
+    QTest::newRow("count, three digits") << "wbcEdit"
+                                         << "10^9/L"
+                                         << "1234"
+                                         << "123";
+    QTest::newRow("percentage, one decimal") << "lymPEdit"
+                                             << "%"
+                                             << "30.55"
+                                             << "30.5";
+    QTest::newRow("RBC, two decimals") << "rbcEdit"
+                                       << "10^12/L"
+                                       << "4.567"
+                                       << "4.56";
+    QTest::newRow("PLT, whole") << "pltEdit"
+                                << "10^9/L"
+                                << "12345"
+                                << "1234";
+}
+
+void TestSamplePanels::editTypingFollowsUnits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+
+    const SampleParameter para = threePartResult();
+    EditResultDlg dialog(DEVICE_MODEL_RV27);
+    dialog.setResultData(para.ValueFlag, rowsOf(para), TEST_MODE_CBC_DIFF);
+    QLineEdit *edit = dialog.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    QCOMPARE(dialog.findChild<QLabel *>(field.chopped(4) + QStringLiteral("UnitLbl"))->text(), unit);
+    retype(edit, typed);
+    QCOMPARE(edit->text(), shown);
 }
 
 void TestSamplePanels::editCancelAndRestore()
