@@ -132,6 +132,7 @@ private slots:
     void resultCbcOnlyOnFivePart();
     void resultPicturesAndScattergrams();
     void resultEditAndRestore();
+    void resultEditKeepsWhatWasNotChanged();
     void resultEditRefused_data();
     void resultEditRefused();
     void resultCbcOnlyEditKeepsDifferential();
@@ -1355,6 +1356,28 @@ void TestSamplePanels::resultEditAndRestore()
     // Nothing is kept any more.
     QVERIFY(!panel.restoreOriginal(kGroup));
     QCOMPARE(storedValue(sampleId, "Wbc"), 6.5);
+}
+
+void TestSamplePanels::resultEditKeepsWhatWasNotChanged()
+{
+    // WBC shown in 10^2/uL without decimals: 6.53 reads "65".
+    QVector<ParaUnitInfo> units = unitsOfDevice(DEVICE_MODEL_RV27);
+    units[PARA_WBC].CurrentIndex = 2;
+    m_db->settings()->setParaUnits(units);
+    SampleParameter original = threePartResult();
+    original.Values[PARA_WBC] = 6.53;
+    const int sampleId = addResult(storedResult(original));
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    int saved = -1;
+
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, typeAndAccept("hgbEdit", "150"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(storedValue(sampleId, "Hgb"), 150.0);
+    QCOMPARE(storedValue(sampleId, "Wbc"), 6.53);
+    const QString stored = m_db->scalar("select ValueFlag from E_SampleResult where SampleId = ?", sampleId).toString();
+    QCOMPARE(stored.at(PARA_WBC), QLatin1Char('2'));
+    QCOMPARE(stored.at(PARA_HGB), QLatin1Char('3'));
 }
 
 void TestSamplePanels::resultEditRefused_data()
