@@ -16,6 +16,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "database/UserTable.h"
 #include "lis/LisMonitor.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
@@ -126,6 +127,8 @@ private slots:
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit();
     void analyzerLinkWaitsForTheLogin();
+    void initialPasswordMustBeChangedBeforeUse_data();
+    void initialPasswordMustBeChangedBeforeUse();
 
     void loginChecksNameAndPassword();
     void navigateGeometry_data();
@@ -161,6 +164,7 @@ void TestShell::initTestCase()
 
 void TestShell::cleanup()
 {
+    qunsetenv(UserTable::AdminPasswordVariable);
     SingletonManager::resetForTests();
     m_dir.reset();
 }
@@ -299,11 +303,13 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     makeProgramDir();
     SingletonManager::resetForTests();
 
-    // The login with the initial administrator account that start-up creates
-    // in an empty user table.
+    // The login with the administrator account that start-up creates in an
+    // empty user table, its password given by the environment: nothing more
+    // is asked.
+    qputenv(UserTable::AdminPasswordVariable, "Start 1-up");
     DialogAnswerer answerer;
     answerer.answerWith([](QWidget *dialog) {
-        logIn(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Start 1-up"));
         return int(QDialog::Accepted);
     });
 
@@ -341,6 +347,7 @@ void TestShell::analyzerLinkWaitsForTheLogin()
     const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
     QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
     QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
+    qputenv(UserTable::AdminPasswordVariable, "Link wait 2");
     SingletonManager::resetForTests();
     QSignalSpy attempts(hub()->lisMonitor(), &LisMonitor::sig_connectToTcpServer);
 
@@ -353,7 +360,7 @@ void TestShell::analyzerLinkWaitsForTheLogin()
         attemptsAtLogin = attempts.count();
         timerAtLogin = hub()->lisMonitor()->reconnectTimerActive();
         connectedAtLogin = analyzer.hasPendingConnections();
-        logIn(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Link wait 2"));
         return int(QDialog::Accepted);
     });
 
@@ -382,6 +389,73 @@ void TestShell::analyzerLinkWaitsForTheLogin()
     QVERIFY(!timerAtLogin);
     QVERIFY(!connectedAtLogin);
     QVERIFY(connectedAfterLogin);
+}
+
+void TestShell::initialPasswordMustBeChangedBeforeUse_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("change cancelled: login stays, nothing opened") << false;
+    QTest::newRow("changed: main window, only the new password admits") << true;
+}
+
+void TestShell::initialPasswordMustBeChangedBeforeUse()
+{
+    QFETCH(bool, change);
+    makeProgramDir();
+    SingletonManager::resetForTests();
+
+    // Start-up creates "admin" with the initial password; the login with it
+    // asks for a new one before anything opens.
+    bool oldPasswordAsked = true;
+    bool loginOpenAfterCancel = false;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *login) {
+        logIn(login, QStringLiteral("admin"), QStringLiteral("admin"));
+        loginOpenAfterCancel = login->isVisible();
+        return int(QDialog::Rejected); // "Exit" when still open
+    });
+    answerer.answer(QDialog::Accepted); // the notice
+    answerer.answerWith([&](QWidget *dialog) {
+        oldPasswordAsked = child<QLineEdit>(dialog, "editOld")->isVisibleTo(dialog);
+        if (!change) {
+            child<QPushButton>(dialog, "btnCancel")->click();
+            return int(QDialog::Rejected);
+        }
+        // The initial password again is refused, then a new one is taken.
+        for (const QString &typed : {QStringLiteral("admin"), QStringLiteral("Fresh 7x")}) {
+            child<QLineEdit>(dialog, "editNew")->setText(typed);
+            child<QLineEdit>(dialog, "editConfirm")->setText(typed);
+            child<QPushButton>(dialog, "btnSave")->click();
+        }
+        return int(QDialog::Accepted);
+    });
+
+    bool mainWindowShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (MainWindow *window = shownMainWindow()) {
+            poll.stop();
+            mainWindowShown = true;
+            child<QPushButton>(window, "quitBtn")->click();
+        }
+    });
+    poll.start(10);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QStringList expected = {"Corvane Application", "The initial password must be changed before first use.",
+        "Modify password"};
+    if (change)
+        expected << "The new password cannot be the initial password!";
+    QCOMPARE(answerer.texts(), expected);
+    QVERIFY(!oldPasswordAsked);
+    QCOMPARE(mainWindowShown, change);
+    QCOMPARE(loginOpenAfterCancel, !change);
+    QCOMPARE(hub()->settings()->currentUser().UserID, change ? QStringLiteral("admin") : QString());
+
+    UserTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    UserInfo admitted;
+    QCOMPARE(table.checkLogin(QStringLiteral("admin"), QStringLiteral("admin"), admitted), !change);
+    QCOMPARE(table.checkLogin(QStringLiteral("admin"), QStringLiteral("Fresh 7x"), admitted), change);
 }
 
 void TestShell::loginChecksNameAndPassword()
@@ -586,6 +660,23 @@ void TestShell::changeUserKeepsOldUserWhenLeft()
             return int(QDialog::Accepted);
         });
         changeUser->click();
+    }
+    QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("chief"));
+    QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
+
+    // An account admitted with the initial password whose change is
+    // cancelled: no switch.
+    QVERIFY(seedUser(QStringLiteral("night"), QStringLiteral("Night"), QStringLiteral("admin")));
+    {
+        DialogAnswerer answerer({}, QDialog::Rejected);
+        answerer.answerWith([](QWidget *dialog) {
+            logIn(dialog, QStringLiteral("night"), QStringLiteral("admin"));
+            return int(QDialog::Rejected);
+        });
+        answerer.answer(QDialog::Accepted);
+        changeUser->click();
+        QCOMPARE(answerer.texts(), QStringList({"Corvane Application",
+                                       "The initial password must be changed before first use.", "Modify password"}));
     }
     QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("chief"));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));

@@ -6,6 +6,7 @@
 #include "common/SqlScriptMap.h"
 #include "database/Manager_DataBase.h"
 #include "database/UserTable.h"
+#include "setting/ModifyUserPasswdDlg.h"
 #include "widgets/Messagebox.h"
 
 #include "ui_LoginDialog.h"
@@ -50,6 +51,10 @@ void LoginDialog::on_btn_login_clicked()
     const int row = table.selectByLoginName(loginName, candidates) ? matchingRowAside(candidates, password) : -1;
     if (row >= 0) {
         table.admit(candidates.at(row), password, user);
+        // Nobody works with the initial password: the account stays locked
+        // (and the previous user current) until it has another one.
+        if (password == QLatin1String(UserTable::InitialAdminPassword) && !replaceInitialPassword(user.ID))
+            return;
         SettingInterface *settings = SingletonManager::instance()->settings();
         settings->setCurrentUser(user.ID);
         // Accepted only once the account is really the current user: a user
@@ -88,6 +93,13 @@ int LoginDialog::matchingRowAside(const QVector<UserInfo> &candidates, const QSt
     if (focused)
         focused->setFocus();
     return watcher.result();
+}
+
+bool LoginDialog::replaceInitialPassword(int accountId)
+{
+    Messagebox::inform(QObject::tr("The initial password must be changed before first use."));
+    ModifyUserPasswdDlg change(accountId, this);
+    return change.exec() == QDialog::Accepted;
 }
 
 void LoginDialog::on_btn_exit_clicked()

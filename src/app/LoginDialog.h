@@ -15,7 +15,8 @@ class LoginDialog;
 // The login: the typed login name and password are checked against the user
 // accounts, and the user found becomes the settings object's current user.
 // Run with QDialog::exec (through BaseDialog::execDialog); Accepted means a
-// user is logged in and current. Used at start-up and by the main window's
+// user is logged in and current. An account admitted with the initial
+// password is accepted only once its password has been changed. Used at start-up and by the main window's
 // change-user button.
 class LoginDialog : public QDialog
 {
@@ -37,6 +38,10 @@ private slots:
 private:
     // UserTable::matchingRow on a worker thread; returns once it is done.
     int matchingRowAside(const QVector<UserInfo> &candidates, const QString &password);
+
+    // Asks for a new password of an account admitted with the initial one;
+    // true once it is stored, false when the user cancels.
+    bool replaceInitialPassword(int accountId);
 
     std::unique_ptr<Ui::LoginDialog> m_ui;
     TitleBarDrag m_drag;

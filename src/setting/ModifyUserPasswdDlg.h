@@ -20,6 +20,12 @@ class ModifyUserPasswdDlg : public ComDialog
 
 public:
     ModifyUserPasswdDlg(UserModel *model, int accountId, QWidget *parent = nullptr);
+    // The change the login demands after the account was admitted with the
+    // initial password: the old password was checked by that login and is
+    // not asked again; the new one may not be the initial password either.
+    // The password is stored through the user table, before the account
+    // becomes the current user.
+    explicit ModifyUserPasswdDlg(int admittedAccountId, QWidget *parent = nullptr);
     ~ModifyUserPasswdDlg() override;
 
 private slots:
@@ -27,6 +33,8 @@ private slots:
     void on_btnCancel_clicked();
 
 private:
+    bool storePassword(const QString &password);
+
     UserModel *m_model = nullptr;
     int m_accountId = 0;
     std::unique_ptr<Ui::ModifyUserPasswdDlg> m_ui;
