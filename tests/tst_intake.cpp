@@ -205,6 +205,7 @@ private slots:
     void qcBatches();
     void qcCapacityFull();
     void failingSampleBatch();
+    void batchAfterTheConnectionReopened();
     void failingQcRunStaysQueuedAsItsKind();
     void unwritableScatterFileKeepsRecordsQueued();
     void noticesDoNotStackAndIntakeGoesOn();
@@ -699,6 +700,26 @@ void TestIntake::failingSampleBatch()
     QCOMPARE(m_db->dataFiles().size(), 4);
     QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
     QCOMPARE(answerer.shownCount(), 1);
+}
+
+// The intake keeps its prepared statements from one batch to the next; once
+// the connection was closed they are void, and the next batch is stored
+// with statements prepared anew, without a failure shown.
+void TestIntake::batchAfterTheConnectionReopened()
+{
+    DialogAnswerer answerer;
+    storeSamples({sample("S1", at("2024-03-01 10:00:00"))});
+    QSqlDatabase db = m_db->db();
+    db.close();
+    QVERIFY(db.open());
+
+    storeSamples({sample("S1", at("2024-03-01 11:00:00"))});
+    QCOMPARE(m_db->count("E_Sample"), 2);
+    QCOMPARE(m_db->count("E_SampleResult"), 2);
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
+    QCOMPARE(answerer.shownCount(), 0);
+    QCOMPARE(m_intake->retryIntervalMs(), 0);
 }
 
 void TestIntake::failingQcRunStaysQueuedAsItsKind()
