@@ -4,16 +4,27 @@
 // the X server (xwininfo): under a window manager Qt's own idea of where a
 // window sits can lag behind.
 
+#include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "app/LoginDialog.h"
+#include "app/MainWindow.h"
+#include "common/SampleRecords.h"
+#include "resource/CorvaneResources.h"
 #include "widgets/ComDialog.h"
+#include "widgets/ComStackWgt.h"
 #include "widgets/Messagebox.h"
 
+#include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -27,15 +38,21 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// The window's place and size as the X server shows them.
+QRect shownGeometry(const QWidget *window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    auto number = [&info](const char *name) {
+        const QRegularExpression pattern(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return pattern.match(info).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+}
+
 // The top-left corner of the window as the X server shows it.
 QPoint shownAt(const QWidget *window)
 {
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
-    auto coordinate = [&info](const char *axis) {
-        const QRegularExpression pattern(QStringLiteral("Absolute upper-left %1:\\s+(-?\\d+)").arg(axis));
-        return pattern.match(info).captured(1).toInt();
-    };
-    return QPoint(coordinate("X"), coordinate("Y"));
+    return shownGeometry(window).topLeft();
 }
 
 QRect shownRect(const QWidget *window)
@@ -58,6 +75,67 @@ QPoint placedAt(QWidget *window)
         last = now;
     }
     return last;
+}
+
+// Waits until the window manager is done with the window: the same geometry
+// read twice in a row.
+QRect settledGeometry(QWidget *window)
+{
+    QRect last = shownGeometry(window);
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(100);
+        const QRect now = shownGeometry(window);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+// What of the main window lies outside the screen: the window itself, its
+// system buttons and status bar, and the corners of the page on show, each
+// corner after scrolling the page's area (if it has one) towards it. Empty
+// when everything can be reached.
+QString outsideTheScreen(QWidget *window, QWidget *page)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = settledGeometry(window);
+    if (!screen.contains(frame))
+        return QStringLiteral("window %1 on a screen of %2").arg(describe(frame), describe(screen));
+    auto onScreen = [&](QWidget *widget, const QRect &rect) {
+        return widget->isVisible()
+            && screen.contains(QRect(frame.topLeft() + widget->mapTo(window, rect.topLeft()), rect.size()));
+    };
+    for (const char *name : {"minBtn", "cancellationBtn", "quitBtn", "bottomInfo"}) {
+        QWidget *widget = child<QWidget>(window, name);
+        if (!widget || !onScreen(widget, widget->rect()))
+            return QStringLiteral("%1 is not on the screen").arg(QLatin1String(name));
+    }
+    QScrollArea *area = nullptr;
+    for (QWidget *up = page->parentWidget(); up && !area; up = up->parentWidget())
+        area = qobject_cast<QScrollArea *>(up);
+    const QRect corners[]
+        = {QRect(page->rect().topLeft(), QSize(1, 1)), QRect(page->rect().bottomRight(), QSize(1, 1))};
+    for (const QRect &corner : corners) {
+        if (area) {
+            const bool end = corner.topLeft() != QPoint(0, 0);
+            for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+                bar->setValue(end ? bar->maximum() : bar->minimum());
+            QCoreApplication::processEvents();
+        }
+        const QWidget *clip = area ? area->viewport() : window;
+        const QPoint inClip = page->mapTo(clip, corner.topLeft());
+        if (!clip->rect().contains(inClip) || !onScreen(page, corner))
+            return QStringLiteral("the page corner %1,%2 cannot be brought on the screen")
+                .arg(corner.x())
+                .arg(corner.y());
+    }
+    return QString();
 }
 
 // Presses the left button at from, moves the pointer to to in two steps and
@@ -112,10 +190,14 @@ private slots:
     void dialogFollowsThePointer();
     void noticeOpensOnItsWindow_data();
     void noticeOpensOnItsWindow();
+    void mainWindowFitsTheScreen_data();
+    void mainWindowFitsTheScreen();
 };
 
 void TestDesktop::initTestCase()
 {
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
     QVERIFY2(run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"),
         "no window manager runs on this display");
 }
@@ -200,6 +282,57 @@ void TestDesktop::noticeOpensOnItsWindow()
                        .arg(notice.center().y())
                        .arg(expected.center().x())
                        .arg(expected.center().y())));
+}
+
+void TestDesktop::mainWindowFitsTheScreen_data()
+{
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("pageButton");
+    for (int deviceType : {int(DEVICE_MODEL_RV27), int(DEVICE_MODEL_RV64Z)}) {
+        for (const char *pageButton : {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"}) {
+            QTest::addRow("%s %s", qPrintable(MainWindow::deviceLabel(deviceType)), pageButton)
+                << deviceType << QString::fromLatin1(pageButton);
+        }
+    }
+}
+
+void TestDesktop::mainWindowFitsTheScreen()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QString, pageButton);
+    HubDatabaseFixture hub({{QStringLiteral("DeviceSetting/DeviceType"), QString::number(deviceType)}});
+    QVERIFY(hub.isValid());
+    hub.settings()->loadSettings();
+
+    // Maximised under the window manager, on the page chosen in the
+    // navigation: the window, its system buttons and status bar lie on the
+    // screen and the whole page can be reached, on every tab of the page
+    // (and on the QC page for both QC types).
+    DialogAnswerer answerer;
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(child<QToolButton>(&window, qPrintable(pageButton)), Qt::LeftButton);
+    QWidget *page = child<ComStackWgt>(&window, "stackedWidget")->currentWidget();
+    QVERIFY(page);
+    QString outside = outsideTheScreen(&window, page);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+
+    QComboBox *qcType = page->findChild<QComboBox *>(QStringLiteral("cbbQcType"));
+    for (int type = 0; type < (qcType ? qcType->count() : 1); ++type) {
+        if (qcType)
+            qcType->setCurrentIndex(type);
+        for (QTabWidget *tabs : page->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisible())
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+                outside = outsideTheScreen(&window, page);
+                QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("tab %1: %2").arg(tabs->tabText(tab), outside)));
+            }
+        }
+    }
+    QCOMPARE(answerer.shownCount(), 0);
 }
 
 QTEST_MAIN(TestDesktop)

@@ -218,6 +218,7 @@ private slots:
     void resendIsAcknowledgedAndStoredOnce_data();
     void resendIsAcknowledgedAndStoredOnce();
     void waitingRecordsAreRetriedWithBackOff();
+    void fullDiskIsLoggedOncePerBatch_data();
     void fullDiskIsLoggedOncePerBatch();
     void leavingTellsHowManyWait_data();
     void leavingTellsHowManyWait();
@@ -1021,12 +1022,29 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 }
 } // namespace
 
+void TestIntake::fullDiskIsLoggedOncePerBatch_data()
+{
+    QTest::addColumn<bool>("databaseFull"); // else no scatter-data file can be written
+
+    QTest::newRow("database cannot grow") << true;
+    QTest::newRow("scatter-data files cannot be written") << false;
+}
+
 void TestIntake::fullDiskIsLoggedOncePerBatch()
 {
+    QFETCH(bool, databaseFull);
+
     DialogAnswerer answerer;
-    // The database may not grow by a page: as on a full disk.
+    // The database may not grow by a page, or a plain file stands where the
+    // data folder belongs: as on a full disk.
     const int pages = m_db->scalar("PRAGMA page_count").toInt();
-    QVERIFY(m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    QFile blocker(m_db->programPath() + "/data");
+    if (databaseFull) {
+        QVERIFY(m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    } else {
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
 
     // Each with a histogram longer than a page.
     QList<SampleData> samples;
@@ -1039,13 +1057,21 @@ void TestIntake::fullDiskIsLoggedOncePerBatch()
     storeSamples(samples);
     qInstallMessageHandler(previous);
 
+    // The intake's line, and at most the one of the file that failed; the
+    // display's own warnings do not count.
+    capturedWarnings = capturedWarnings.filter(QRegularExpression("^(?!QXcb)"));
     QCOMPARE(capturedWarnings.filter("Result intake").size(), 1);
+    QVERIFY2(capturedWarnings.size() <= 2, qPrintable(capturedWarnings.join(" / ")));
     QCOMPARE(capturedWarnings.filter("cannot rollback").size(), 0);
     QCOMPARE(m_db->count("E_Sample"), 0);
     QCOMPARE(m_db->hub()->queuedCount(), 3);
-    QCOMPARE(m_db->dataFiles(), QStringList());
+    if (databaseFull)
+        QCOMPARE(m_db->dataFiles(), QStringList());
 
-    QVERIFY(m_db->exec("PRAGMA max_page_count = 1073741823"));
+    if (databaseFull)
+        QVERIFY(m_db->exec("PRAGMA max_page_count = 1073741823"));
+    else
+        QVERIFY(blocker.remove());
     m_intake->storeWaiting();
     QCOMPARE(m_db->count("E_Sample"), 3);
 }

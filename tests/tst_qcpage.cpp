@@ -159,6 +159,8 @@ private slots:
     void selectorPickMakesTheFileCurrent();
 
     void newProposesTheLowestFreeNumber();
+    void afterNewTheSelectorShowsTheShownFile_data();
+    void afterNewTheSelectorShowsTheShownFile();
     void checkMessages_data();
     void checkMessages();
     void fileWithRunsKeepsItsIdentity();
@@ -654,6 +656,37 @@ void TestQcPage::newProposesTheLowestFreeNumber()
     // Cancelled, the test, chart and list tabs show the first file.
     QCOMPARE(m_view->baseData()->currentFileNo, 0);
     QCOMPARE(m_db->count("E_QcLj"), 3);
+}
+
+void TestQcPage::afterNewTheSelectorShowsTheShownFile_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("QC Test") << 0 << "testWgt";
+    QTest::newRow("QC Chart") << 2 << "chartWgt";
+    QTest::newRow("QC List") << 3 << "listWgt";
+}
+
+void TestQcPage::afterNewTheSelectorShowsTheShownFile()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, window);
+    openPage({{"QcLjSetting/FileNo", "2"}});
+    QVERIFY(addFile(makeFile(1)) > 0);
+    QVERIFY(addFile(makeFile(2)) > 0);
+    m_view->enterPage();
+    showSetupTab();
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *) { return int(QDialog::Rejected); });
+    button(page(), "newBtn")->click();
+
+    // The tab falls back to the first file; its selector names that file.
+    child<QTabWidget>(page(), "ljTabWgt")->setCurrentIndex(tab);
+    auto *selector = child<QcFileInfoWgt>(child(page(), window), "QcFileInfoWgt");
+    QCOMPARE(m_view->baseData()->currentFileNo, 1);
+    QCOMPARE(child<QComboBox>(selector, "cbbFileNo")->currentText(), QStringLiteral("1"));
+    QCOMPARE(text(selector, "lbLotNo"), QStringLiteral("LOT1"));
+    QCOMPARE(text(selector, "lbSampleID"), QStringLiteral("S1"));
 }
 
 void TestQcPage::checkMessages_data()

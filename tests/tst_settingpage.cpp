@@ -7,6 +7,7 @@
 #include "common/SettingFile.h"
 #include "lis/LisMonitor.h"
 #include "print/PrinterLayer.h"
+#include "resource/CorvaneResources.h"
 #include "setting/AuxiSettingPanel.h"
 #include "setting/LisSetupPanel.h"
 #include "setting/LocalLISSetupPanel.h"
@@ -29,8 +30,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -181,6 +186,9 @@ private slots:
 
     void enteringShowsGeneralTabAndAuxiliary();
     void tabsEnterTheirWindowWithoutLeaving();
+    void menuCaptionsFitTheirButtons();
+    void setupListsShowEveryRow_data();
+    void setupListsShowEveryRow();
 
     void lisPanelShowsStoredSettings_data();
     void lisPanelShowsStoredSettings();
@@ -319,6 +327,84 @@ void TestSettingPage::tabsEnterTheirWindowWithoutLeaving()
     view.enterPage();
     QCOMPARE(tabs->currentIndex(), 0);
     QVERIFY(log.isEmpty());
+}
+
+// ---- The page on screen, in the program's look ----
+
+void TestSettingPage::menuCaptionsFitTheirButtons()
+{
+    QVERIFY(openHub());
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    SettingView view;
+    view.resize(1900, 950);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // The menus of the General and Para tabs and the dictionary's categories.
+    int menus = 0;
+    for (QPushButton *menu : view.findChildren<QPushButton *>()) {
+        if (menu->property("btnStyle").toString() != QLatin1String("three_menu"))
+            continue;
+        ++menus;
+        // The caption within the border, a little clear of it at both ends.
+        QStyleOptionButton option;
+        option.initFrom(menu);
+        const int room = menu->style()->subElementRect(QStyle::SE_PushButtonContents, &option, menu).width() - 4;
+        const int needed = QFontMetrics(menu->font()).horizontalAdvance(menu->text());
+        QVERIFY2(needed <= room,
+            qPrintable(QStringLiteral("\"%1\" needs %2 px of %3").arg(menu->text()).arg(needed).arg(room)));
+    }
+    QCOMPARE(menus, 11);
+}
+
+void TestSettingPage::setupListsShowEveryRow_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("patient fields") << 0 << "btnPatientInfo" << "pagePatientInfo" << "tableView";
+    QTest::newRow("reference groups") << 1 << "btnRefGroup" << "pageRefGroup" << "tableView";
+    QTest::newRow("custom parameters") << 1 << "btnCusPara" << "pageCusPara" << "tableViewParaUnit";
+    QTest::newRow("custom ranges") << 1 << "btnCusPara" << "pageCusPara" << "tableViewRefGroup";
+    QTest::newRow("users") << 2 << "" << "tabUser" << "tableView";
+    QTest::newRow("dictionary") << 3 << "" << "tabDictionary" << "tableView";
+    QTest::newRow("flag warnings") << 4 << "" << "tabFlagWarning" << "tableView";
+}
+
+void TestSettingPage::setupListsShowEveryRow()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, menu);
+    QFETCH(QString, page);
+    QFETCH(QString, table);
+
+    QVERIFY(openHub());
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    // As large as the page is in a maximised main window on a 1920 x 1080
+    // screen.
+    SettingView view;
+    view.resize(1900, 950);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.enterPage();
+    child<QTabWidget>(&view, "tabWidget")->setCurrentIndex(tab);
+    if (!menu.isEmpty())
+        button(&view, menu.toLatin1().constData())->click();
+    auto *list = child<CusTableView>(child<QWidget>(&view, page.toLatin1().constData()), table.toLatin1().constData());
+    QVERIFY(list);
+    QTRY_VERIFY(list->isVisible());
+    QCoreApplication::processEvents();
+
+    // Every row, filler rows included, is in view without scrolling.
+    const int rows = list->model()->rowCount();
+    QVERIFY(rows >= 18);
+    QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+    QVERIFY(list->visualRect(list->model()->index(rows - 1, 0)).bottom() < list->viewport()->height());
 }
 
 // ---- LIS host settings ----
@@ -838,8 +924,11 @@ void TestSettingPage::templatesOfTheDeviceFolders()
 
 void TestSettingPage::printSettingsSaved()
 {
+    const QString endnote = QStringLiteral("*Valid for this sample only. Questions within 24 hours, please: "
+                                           "the laboratory's front desk.");
     SettingInterface *settings = openHub({{"PrintSetting/Printer", "Nowhere"}, {"PrintSetting/Copies", "0"},
-        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"}});
+        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"},
+        {"PrintSetting/Endnote", endnote}});
     QVERIFY(settings);
     QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"b.pt", "A.pt"}));
     QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q.pt"}));
@@ -852,6 +941,10 @@ void TestSettingPage::printSettingsSaved()
     QCOMPARE(child<QComboBox>(&panel, "cbbSampleTemplate")->currentText(), QStringLiteral("b"));
     QCOMPARE(child<QComboBox>(&panel, "cbbQcTemplate")->currentText(), QString());
     QVERIFY(!child<QComboBox>(&panel, "cbbLanguage")->isEnabled());
+    // A text longer than the edit shows from its start.
+    auto *endnoteEdit = child<QLineEdit>(&panel, "editEndnote");
+    QCOMPARE(endnoteEdit->text(), endnote);
+    QCOMPARE(endnoteEdit->cursorPosition(), 0);
     auto *copies = child<QLineEdit>(&panel, "editCopies");
     QCOMPARE(copies->text(), QStringLiteral("1"));
     QPushButton *save = button(&panel, "btnSave");
@@ -880,6 +973,7 @@ void TestSettingPage::printSettingsSaved()
     QCOMPARE(stored("PrintSetting/QcReportTemplate"), QStringLiteral("q"));
     QCOMPARE(stored("PrintSetting/ColorPrint"), QStringLiteral("1"));
     QCOMPARE(stored("PrintSetting/Printer"), QString());
+    QCOMPARE(stored("PrintSetting/Endnote"), endnote);
     QCOMPARE(settings->printSetting().QcReportTemplate, QStringLiteral("q"));
 
     // An emptied count saves one copy.

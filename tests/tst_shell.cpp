@@ -233,7 +233,8 @@ void TestShell::programFilesAreForItsUserOnly()
 {
     makeProgramDir();
     // What an earlier start left readable by every local user.
-    const QStringList written = {"/base_20240101_101010.db", "/data/20240101101010_1.txt", "/log/20240101"};
+    const QStringList written
+        = {"/base_20240101_101010.db", "/data/20240101101010_1.txt", "/log/20240101", "/spool/receive-1.spool.unread"};
     for (const QString &relative : written) {
         QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(relative)).path()));
         QFile file(m_dir->filePath(relative));
@@ -243,6 +244,7 @@ void TestShell::programFilesAreForItsUserOnly()
     QVERIFY(translation.open(QIODevice::WriteOnly));
     const QStringList opened = QStringList(written) << "/data"
                                                     << "/log"
+                                                    << "/spool"
                                                     << "/config"
                                                     << "/config/setting.ini"
                                                     << "/language.qm";
@@ -260,11 +262,12 @@ void TestShell::programFilesAreForItsUserOnly()
     QVERIFY(program.waitForStarted(10000));
     // Both databases exist once the program waits at the login.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath("/log.db")), 30000);
-    const QList<QPair<QString, int>> expected = {{"/base.db", 0600}, {"/log.db", 0600}, {"/Corvane.lock", 0600},
-        {"/base_20240101_101010.db", 0600}, {"/config", 0700}, {"/config/setting.ini", 0600}, {"/data", 0700},
-        {"/data/20240101101010_1.txt", 0600}, {"/log", 0700}, {"/log/20240101", 0600},
-        // Shipped files stay as installed.
-        {"/language.qm", 0644}, {"/initSql/BaseDB/E_User.sql", 0644}};
+    const QList<QPair<QString, int>> expected
+        = {{"/base.db", 0600}, {"/log.db", 0600}, {"/Corvane.lock", 0600}, {"/base_20240101_101010.db", 0600},
+            {"/config", 0700}, {"/config/setting.ini", 0600}, {"/data", 0700}, {"/data/20240101101010_1.txt", 0600},
+            {"/log", 0700}, {"/log/20240101", 0600}, {"/spool", 0700}, {"/spool/receive-1.spool.unread", 0600},
+            // Shipped files stay as installed.
+            {"/language.qm", 0644}, {"/initSql/BaseDB/E_User.sql", 0644}};
     for (const auto &entry : expected) {
         struct stat status = {};
         QVERIFY2(
@@ -551,6 +554,15 @@ void TestShell::switchingPagesLeavesThenEnters()
         QVERIFY(log.at(0).startsWith("leave"));
         QCOMPARE(log.at(1), QStringLiteral("enter%1").arg(click.second));
     }
+
+    // A switch made by the program marks its page's button, as a click does.
+    const QStringList buttons = {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"};
+    for (int page : {MainWindow::QcPage, MainWindow::ReviewPage, MainWindow::SettingPage, MainWindow::SamplePage}) {
+        window.switchPage(page);
+        QCOMPARE(navigate->currentIndex(), page);
+        for (int i = 0; i < buttons.size(); ++i)
+            QCOMPARE(child<QToolButton>(&window, qPrintable(buttons.at(i)))->isChecked(), i == page);
+    }
 }
 
 void TestShell::changeUserKeepsOldUserWhenLeft()
@@ -690,8 +702,9 @@ void TestShell::mainWindowLooksAsBound()
     QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), bar);
     QVERIFY(colourAt(reviewBtn, insideButton(reviewBtn)) != checked);
     auto *stack = child<ComStackWgt>(&window, "stackedWidget");
-    // Right of the Sample page's buttons.
-    QCOMPARE(colourAt(stack, QPoint(stack->width() - 20, 20)), page);
+    // Right of the Sample page's buttons, near the right edge of what shows
+    // of the page area.
+    QCOMPARE(colourAt(stack, QPoint(stack->visibleRegion().boundingRect().right() - 20, 20)), page);
 
     reviewBtn->click();
     QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);

@@ -162,6 +162,11 @@ void MainWindow::initConnect()
 
 void MainWindow::switchPage(int index)
 {
+    // A switch made by the program checks the page's button as a click would;
+    // the buttons are auto-exclusive, so the old one is released.
+    const QList<QToolButton *> buttons = {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn};
+    if (index >= 0 && index < buttons.size())
+        buttons.at(index)->setChecked(true);
     m_ui->navigateWgt->setCurrentIndex(index);
     m_currentIndex = index;
     m_ui->stackedWidget->switchPage(index);

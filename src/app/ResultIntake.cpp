@@ -43,9 +43,13 @@ struct StoreSummary
 
 // Stores the whole list in one transaction; when that fails, stores each
 // record in its own transaction so that one bad record does not hold back
-// the others. storeBatch returns whether its transaction committed.
+// the others. storeBatch returns whether its transaction committed. When
+// failedWhole is given and storeBatch set it, the batch failed for a reason
+// no record can change (a scatter-data file could not be written: a full
+// disk, a missing folder), and the records are not tried one by one: each
+// attempt would fail and log the same.
 template<typename Record, typename StoreBatch>
-StoreSummary storeInTransactions(const QList<Record> &taken, StoreBatch storeBatch)
+StoreSummary storeInTransactions(const QList<Record> &taken, StoreBatch storeBatch, const bool *failedWhole = nullptr)
 {
     StoreSummary summary;
     if (storeBatch(taken)) {
@@ -53,8 +57,9 @@ StoreSummary storeInTransactions(const QList<Record> &taken, StoreBatch storeBat
         summary.anyCommitted = true;
         return summary;
     }
-    if (taken.size() == 1) {
-        summary.failed << 0;
+    if (taken.size() == 1 || (failedWhole && *failedWhole)) {
+        for (int i = 0; i < taken.size(); ++i)
+            summary.failed << i;
         return summary;
     }
     for (int i = 0; i < taken.size(); ++i) {
@@ -420,7 +425,8 @@ void ResultIntake::storeSamples()
 
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     const StoreSummary summary = storeInTransactions(
-        taken, [this, db](const QList<SpooledSample> &batch) { return storeSampleBatch(batch, db); });
+        taken, [this, db](const QList<SpooledSample> &batch) { return storeSampleBatch(batch, db); },
+        &m_filesUnwritable);
 
     if (!summary.failed.isEmpty()) {
         const QList<SpooledSample> failed = pick(taken, summary.failed);
@@ -466,6 +472,8 @@ bool ResultIntake::storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatab
             m_sampleStatements = std::make_unique<SampleStatements>(db);
         if (storeSampleBatchWith(batch, db, *m_sampleStatements))
             return true;
+        if (m_filesUnwritable)
+            break;
     }
     m_sampleStatements.reset();
     return false;
@@ -473,6 +481,7 @@ bool ResultIntake::storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatab
 
 bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlDatabase db, SampleStatements &tables)
 {
+    m_filesUnwritable = false;
     IntakeTransaction transaction(db, m_lastError);
     if (!transaction.begun())
         return false;
@@ -526,6 +535,7 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
         return false;
     }
     if (!writing.result()) {
+        m_filesUnwritable = true;
         transaction.rollback(files, QStringLiteral("a scatter-data file could not be written"));
         return false;
     }

@@ -36,10 +36,12 @@ struct SpooledSample;
 // it before acknowledging it), finds its key and is not stored twice. Once a
 // batch committed its records' spool entries are done; at the next start the
 // entries not done are read again and stored (restoreSpooled). A batch whose
-// transaction fails is stored again record by record, each in
-// its own transaction, from untouched copies of what was taken from the
-// queue; records that still fail are put back at the front of their queue
-// and tried again on a timer that backs off from a few seconds to a minute.
+// transaction fails is stored again record by record, each in its own
+// transaction, from untouched copies of what was taken from the queue (not
+// when its scatter-data files could not be written, which no record
+// changes: a full disk); records that still fail are put back at the front
+// of their queue and tried again on a timer that backs off from a few
+// seconds to a minute.
 // The operator is told once until they are stored, and the log gets one line
 // per failed batch. The analyzer has already been acknowledged, so nothing
 // taken from a queue is dropped on a database failure.
@@ -141,6 +143,7 @@ private:
     bool m_failedThisRun = false; // a record was put back during the current run
     bool m_waitingTold = false; // the operator knows that records wait
     QString m_lastError; // why the last transaction failed
+    bool m_filesUnwritable = false; // the last sample batch failed as its scatter-data files could not be written
     // The sample tables of the base connection with the statements they
     // prepared, kept from one batch to the next.
     std::unique_ptr<SampleStatements> m_sampleStatements;

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QRegExp>
+#include <QRegExpValidator>
 #include <QVariant>
 #include <QWidget>
 #include <QtEndian>
@@ -319,8 +319,10 @@ void setLineEditRegExp(QLineEdit *lineEdit, const QString &pattern)
 {
     if (!lineEdit)
         return;
-    // The validator matches the whole text and dies with its line edit.
-    lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), lineEdit));
+    // The patterns (the unit catalogue's among them) are written in QRegExp
+    // syntax, where "{,2}" means "{0,2}"; read as Perl syntax it is literal
+    // text. The validator matches the whole text and dies with its line edit.
+    lineEdit->setValidator(new QRegExpValidator(QRegExp(pattern), lineEdit));
 }
 
 QString hl7ValueType(const QString &name)

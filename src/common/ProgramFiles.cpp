@@ -60,6 +60,6 @@ void protectProgramFiles()
         QStringLiteral("base.db*"), QStringLiteral("log.db*"), QStringLiteral("base_*.db"), QStringLiteral("*.lock")};
     for (const QFileInfo &info : dir.entryInfoList(written, QDir::Files | QDir::Hidden | QDir::System))
         restrict(info);
-    for (const char *folder : {"/config", "/data", "/log", "/export"})
+    for (const char *folder : {"/config", "/data", "/log", "/export", "/spool"})
         restrictFolder(programPath(QString::fromLatin1(folder)));
 }

@@ -63,9 +63,11 @@ void QcChartWnd::updateWindow()
 {
     if (!m_data)
         return;
+    // The reload settles the file the window shows (the first file when
+    // none is chosen); the selector then names that file.
+    m_data->reloadCurrentResults();
     if (m_fileInfo)
         m_fileInfo->updateFileInfo();
-    m_data->reloadCurrentResults();
     m_data->updateLjStatistics();
     rebuildItems();
     m_pagination->setPageInfo(m_data->ljResults.size(), m_data->selectedRunRow + 1);

@@ -52,9 +52,11 @@ void QcListWnd::updateWindow()
 {
     if (!m_data)
         return;
+    // The reload settles the file the window shows (the first file when
+    // none is chosen); the selector then names that file.
+    m_data->reloadCurrentResults();
     if (m_fileInfo)
         m_fileInfo->updateFileInfo();
-    m_data->reloadCurrentResults();
     m_data->resetModels({QcBaseModel::KIND_LJ_HEADER, QcBaseModel::KIND_LJ_RUNS});
     int row = m_data->listRunRow;
     if (row < 0 || row >= m_data->ljResults.size())

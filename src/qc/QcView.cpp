@@ -65,6 +65,12 @@ QcView::QcView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui::QcView
     m_ui->cbbQcType->clear();
     m_ui->cbbQcType->addItems({QStringLiteral("L-J"), QStringLiteral("X-B")});
     m_ui->cbbQcType->setCurrentIndex(-1);
+    // No QC type is chosen until the page is entered, so neither button row
+    // shows. Left as the form builds it, the L-J row would hold all its
+    // groups side by side, wider than a full-HD screen, and the hidden page
+    // would widen the main window with it.
+    m_ui->pageLjBtns->hide();
+    m_ui->pageXbBtns->hide();
 
     for (int kind = 0; kind <= QcBaseModel::MAX_KIND; ++kind)
         m_models << new QcBaseModel(kind, m_data, this);

@@ -130,6 +130,9 @@ void PrintSetupPanel::enterPage()
     m_ui->editReportTitle->setText(info.ReportTitle);
     m_ui->editSubTitle->setText(info.SubTitle);
     m_ui->editEndnote->setText(info.Endnote);
+    // A text longer than its edit shows from the start, not from the end.
+    for (QLineEdit *edit : {m_ui->editReportTitle, m_ui->editSubTitle, m_ui->editEndnote})
+        edit->setCursorPosition(0);
 
     m_ui->cbbQcTemplate->clear();
     m_ui->cbbQcTemplate->addItems(templateNames(false));
