@@ -191,6 +191,8 @@ private slots:
     void darkPictureIgnoresStoredPicture();
     void basoHighlight();
     void unknownKindIsEmptyScattergram();
+    void rightLabelsStayOnTheCanvas_data();
+    void rightLabelsStayOnTheCanvas();
 
     void utilities_data();
     void utilities();
@@ -917,6 +919,35 @@ void TestCharts::unknownKindIsEmptyScattergram()
     QCOMPARE(dark.size(), QSize(180, 150));
     QVERIFY(!hasColour(dark, Green));
     QVERIFY(hasColour(dark, Dark));
+}
+
+void TestCharts::rightLabelsStayOnTheCanvas_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("DIFF") << 1 << QStringList {"LAS", "MAS", "DIFF"};
+    QTest::newRow("BASO") << 4 << QStringList {"LAS", "MAS", "BASO"};
+}
+
+void TestCharts::rightLabelsStayOnTheCanvas()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, labels);
+    const QImage light = scattergramPixmap(kind, SampleResultData(), labels, false, false).toImage();
+    auto inkIn = [&light](const QRect &area) {
+        int ink = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                ink += qGray(light.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return ink;
+    };
+    // The title at the top right and the axis name at the bottom right are
+    // drawn whole: they end before the canvas edge instead of being cut by it.
+    QVERIFY(inkIn(QRect(120, 0, 58, 14)) > 0);
+    QVERIFY(inkIn(QRect(120, 125, 58, 18)) > 0);
+    QCOMPARE(inkIn(QRect(178, 0, 2, 14)), 0);
+    QCOMPARE(inkIn(QRect(178, 125, 2, 18)), 0);
 }
 
 void TestCharts::utilities_data()

@@ -61,6 +61,8 @@ private slots:
     void deletion_data();
     void deletion();
     void editAndRestore();
+    void editKeepsWhatWasNotChanged_data();
+    void editKeepsWhatWasNotChanged();
     void editFailures();
     void xbRuns();
     void registry();
@@ -442,6 +444,55 @@ void TestQcData::editAndRestore()
     // An edit of a row outside the list does nothing.
     QVERIFY(m_hub->saveEditResult(para, 3));
     QCOMPARE(m_db->count("E_QcLjEdit"), 0);
+}
+
+void TestQcData::editKeepsWhatWasNotChanged_data()
+{
+    QTest::addColumn<int>("para");
+    QTest::addColumn<int>("unitChoice");
+    QTest::addColumn<double>("stored");
+    // WBC shown in 10^2/uL without decimals: 7.15 reads "72".
+    QTest::newRow("WBC in 10^2/uL") << int(PARA_WBC) << 2 << 7.15;
+    // HGB shown in g/dL with one decimal: 135.4 g/L reads "13.5".
+    QTest::newRow("HGB in g/dL") << int(PARA_HGB) << 1 << 135.4;
+    // A value stored with more digits than its unit shows.
+    QTest::newRow("WBC in 10^9/L") << int(PARA_WBC) << 0 << 7.153;
+}
+
+void TestQcData::editKeepsWhatWasNotChanged()
+{
+    QFETCH(int, para);
+    QFETCH(int, unitChoice);
+    QFETCH(double, stored);
+    QVector<ParaUnitInfo> units = m_db->settings()->paraUnits();
+    for (ParaUnitInfo &unit : units) {
+        if (unit.ParaID == para)
+            unit.CurrentIndex = unitChoice;
+    }
+    m_db->settings()->setParaUnits(units);
+    const int id = addFile(controlledLjFile(1));
+    SampleParameter measured = makeRunValues(5.0);
+    measured.Values[para] = stored;
+    QVERIFY(addRun(id, daysAgo(0), measured) > 0);
+    m_hub->setCurrentFileNo(QStringLiteral("1"));
+    QVERIFY(m_hub->reloadCurrentResults());
+    const int runId = m_hub->ljResults.at(0).Id;
+
+    // The edit dialog hands back every value as it shows it; the operator
+    // changes PLT only.
+    SampleParameter typed = m_hub->ljResults.at(0).Result.Para;
+    for (const ResultItemInfo &row : m_hub->ljResultItems(0))
+        typed.Values[row.ParaIndex] = row.Result.toDouble();
+    typed.Values[PARA_PLT] = 250;
+    QVERIFY(m_hub->saveEditResult(typed, 0));
+
+    const QString column = para == PARA_WBC ? QStringLiteral("Wbc") : QStringLiteral("Hgb");
+    QCOMPARE(
+        m_db->scalar(QStringLiteral("select %1 from E_QcLjResult where Id = ?").arg(column), runId).toDouble(), stored);
+    QCOMPARE(m_db->scalar("select Plt from E_QcLjResult where Id = ?", runId).toDouble(), 250.0);
+    const QString flags = m_db->scalar("select ValueFlag from E_QcLjResult where Id = ?", runId).toString();
+    QVERIFY(CalcParameter::isEdited(flags, PARA_PLT));
+    QVERIFY(!CalcParameter::isEdited(flags, para));
 }
 
 void TestQcData::editFailures()

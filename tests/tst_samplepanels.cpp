@@ -106,6 +106,7 @@ private slots:
     void editCancelAndRestore();
     void editAcceptedRecord();
     void editCbcOnlyOnFivePart();
+    void editCbcOnlyOnThreePart();
     void editQcRows();
 
     // Patient panel
@@ -131,6 +132,7 @@ private slots:
     void resultCbcOnlyOnFivePart();
     void resultPicturesAndScattergrams();
     void resultEditAndRestore();
+    void resultEditKeepsWhatWasNotChanged();
     void resultEditRefused_data();
     void resultEditRefused();
     void resultCbcOnlyEditKeepsDifferential();
@@ -471,6 +473,51 @@ void TestSamplePanels::editCbcOnlyOnFivePart()
     const SampleParameter &record = m_emitted.first();
     QCOMPARE(record.Values.at(PARA_WBC), 8.0);
     for (int index = PARA_LYMPH_PER; index <= PARA_NEUT_PER; ++index) {
+        QCOMPARE(record.Values.at(index), -1.0);
+        QCOMPARE(record.ValueFlag.at(index), QLatin1Char('0'));
+    }
+}
+
+void TestSamplePanels::editCbcOnlyOnThreePart()
+{
+    // A CBC-only measurement of the three-part analyzer: no differential.
+    SampleParameter para = threePartResult();
+    for (int index = PARA_LYMPH_NUM; index <= PARA_NEUT_PER; ++index) {
+        para.Values[index] = -1.0;
+        para.ValueFlag[index] = QLatin1Char('0');
+    }
+    {
+        // The fields stay in view; a differential typed into them is checked
+        // as any other.
+        EditResultDlg dialog(DEVICE_MODEL_RV27);
+        dialog.setResultData(para.ValueFlag, rowsOf(para), TEST_MODE_CBC);
+        QVERIFY(!child<QLineEdit>(&dialog, "lymPEdit")->isHidden());
+        QCOMPARE(child<QLineEdit>(&dialog, "midPEdit")->text(), QStringLiteral("*****"));
+        DialogAnswerer answerer;
+        connect(&dialog, &EditResultDlg::sampleResultChanged, this, [this](SampleParameter &p) { m_emitted << p; });
+        answerer.answerWith([](QWidget *shown) {
+            retype(shown->findChild<QLineEdit *>("lymPEdit"), "30.0");
+            child<QPushButton>(shown, "okBtn")->click();
+            child<QPushButton>(shown, "cancelBtn")->click();
+            return 0;
+        });
+        dialog.exec();
+        QCOMPARE(answerer.texts(), QStringList({"Edit Result", "Sum of lymph%/mid%/gran% unequal to 100%"}));
+        QVERIFY(m_emitted.isEmpty());
+    }
+    // Left as they were, they take part in neither check and the stored
+    // differential stays as it was.
+    EditResultDlg dialog(DEVICE_MODEL_RV27);
+    dialog.setResultData(para.ValueFlag, rowsOf(para), TEST_MODE_CBC);
+    runEditDialog(dialog, [](QWidget *shown) {
+        retype(shown->findChild<QLineEdit *>("wbcEdit"), "8.0");
+        child<QPushButton>(shown, "okBtn")->click();
+        return 0;
+    });
+    QCOMPARE(m_emitted.size(), 1);
+    const SampleParameter &record = m_emitted.first();
+    QCOMPARE(record.Values.at(PARA_WBC), 8.0);
+    for (int index : {PARA_LYMPH_PER, PARA_MID_PER, PARA_NEUT_PER}) {
         QCOMPARE(record.Values.at(index), -1.0);
         QCOMPARE(record.ValueFlag.at(index), QLatin1Char('0'));
     }
@@ -1309,6 +1356,28 @@ void TestSamplePanels::resultEditAndRestore()
     // Nothing is kept any more.
     QVERIFY(!panel.restoreOriginal(kGroup));
     QCOMPARE(storedValue(sampleId, "Wbc"), 6.5);
+}
+
+void TestSamplePanels::resultEditKeepsWhatWasNotChanged()
+{
+    // WBC shown in 10^2/uL without decimals: 6.53 reads "65".
+    QVector<ParaUnitInfo> units = unitsOfDevice(DEVICE_MODEL_RV27);
+    units[PARA_WBC].CurrentIndex = 2;
+    m_db->settings()->setParaUnits(units);
+    SampleParameter original = threePartResult();
+    original.Values[PARA_WBC] = 6.53;
+    const int sampleId = addResult(storedResult(original));
+    ParaResultPanel panel;
+    panel.loadSample(sampleId, kGroup, TEST_MODE_CBC_DIFF);
+    int saved = -1;
+
+    editThroughDialog(panel, TEST_MODE_CBC_DIFF, saved, typeAndAccept("hgbEdit", "150"));
+    QCOMPARE(saved, 1);
+    QCOMPARE(storedValue(sampleId, "Hgb"), 150.0);
+    QCOMPARE(storedValue(sampleId, "Wbc"), 6.53);
+    const QString stored = m_db->scalar("select ValueFlag from E_SampleResult where SampleId = ?", sampleId).toString();
+    QCOMPARE(stored.at(PARA_WBC), QLatin1Char('2'));
+    QCOMPARE(stored.at(PARA_HGB), QLatin1Char('3'));
 }
 
 void TestSamplePanels::resultEditRefused_data()

@@ -702,8 +702,9 @@ void TestShell::mainWindowLooksAsBound()
     QCOMPARE(colourAt(navigate, belowButton(reviewBtn)), bar);
     QVERIFY(colourAt(reviewBtn, insideButton(reviewBtn)) != checked);
     auto *stack = child<ComStackWgt>(&window, "stackedWidget");
-    // Right of the Sample page's buttons.
-    QCOMPARE(colourAt(stack, QPoint(stack->width() - 20, 20)), page);
+    // Right of the Sample page's buttons, near the right edge of what shows
+    // of the page area.
+    QCOMPARE(colourAt(stack, QPoint(stack->visibleRegion().boundingRect().right() - 20, 20)), page);
 
     reviewBtn->click();
     QCOMPARE(colourAt(reviewBtn, insideButton(reviewBtn)), checked);

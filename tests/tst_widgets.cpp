@@ -25,8 +25,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QValidator>
 #include <QtTest>
 
@@ -99,6 +102,7 @@ private slots:
     void paginationTypedPage();
 
     void stackSwitchesPages();
+    void stackNeedsTheRoomOfThePageOnShow();
 
     void messageboxAnswered_data();
     void messageboxAnswered();
@@ -235,6 +239,47 @@ void TestWidgets::stackSwitchesPages()
     QCOMPARE(log, QStringList({"leave1", "leave1"}));
     QCOMPARE(stack.currentWidget(), page1);
     QCOMPARE(stack.enteredIndex(), 1);
+}
+
+void TestWidgets::stackNeedsTheRoomOfThePageOnShow()
+{
+    // As the main window holds its pages: a stack in a resizable scroll
+    // area. A narrow page fits the area; a page wider and taller than the
+    // area can be scrolled through; the narrow page fits again after it.
+    QStringList log;
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(600, 400);
+    auto *stack = new ComStackWgt;
+    QList<BaseContentWidget *> pages;
+    for (const QSize &least : {QSize(300, 200), QSize(900, 700)}) {
+        auto *page = new RecordingPage(pages.size(), &log);
+        auto *layout = new QVBoxLayout(page);
+        auto *content = new QWidget;
+        content->setMinimumSize(least);
+        layout->addWidget(content);
+        stack->addWidget(page);
+        pages << page;
+    }
+    area.setWidget(stack);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    auto shownWhole = [&area](QWidget *page) {
+        QCoreApplication::sendPostedEvents();
+        for (QScrollBar *bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        const QPoint end = page->mapTo(area.viewport(), page->rect().bottomRight());
+        return area.viewport()->rect().contains(end);
+    };
+    auto scrolls = [&area] {
+        return area.horizontalScrollBar()->maximum() > 0 || area.verticalScrollBar()->maximum() > 0;
+    };
+    for (int index : {0, 1, 0}) {
+        stack->switchPage(index);
+        QVERIFY(QTest::qWaitFor([&] { return scrolls() == (index == 1); }));
+        QVERIFY(shownWhole(pages.at(index)));
+    }
 }
 
 // ---- Dialogs and the test seam ----

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual display of its own under the openbox
 # window manager, as the program runs on a desktop: PROGRAM [ARGUMENTS...].
+# The screen is 1920x1080 unless CORVANE_TEST_SCREEN gives another size
+# (WIDTHxHEIGHT).
 set -u
 work=$(mktemp -d)
 xvfb=""
@@ -14,7 +16,7 @@ finish() {
 trap finish EXIT
 
 # The server picks a free display number and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${CORVANE_TEST_SCREEN:-1920x1080}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 200); do
     [ -s "$work/display" ] && break

@@ -17,6 +17,9 @@ class MainWindow;
 // device type, both link addresses and the version. It takes the hub's
 // signals (received results, link states, acknowledgement time-outs, results
 // of the wrong device type) and the settings' device-type change.
+// The page stack sits in a scroll area: on a screen smaller than a page the
+// window still fits, with its navigation, system buttons and status bar in
+// view, and the page scrolls.
 class MainWindow : public QWidget
 {
     Q_OBJECT

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int KindDiff = 1;
@@ -49,9 +51,14 @@ QPixmap drawnPicture(int kind, const SampleResultData &result, const QStringList
     font.setPixelSize(14);
     painter.setFont(font);
     painter.setPen(dark ? Qt::white : Qt::black);
+    // The right-hand labels start at x 150; one that would run past the
+    // canvas edge in the font at hand (such as "BASO") ends 2 px inside it.
+    const auto rightX = [&painter](const QString &text) {
+        return std::min(150, CanvasSize.width() - 2 - painter.fontMetrics().horizontalAdvance(text));
+    };
     painter.drawText(QPoint(2, 10), labels.value(0));
-    painter.drawText(QPoint(150, 10), labels.value(2));
-    painter.drawText(QPoint(150, 140), labels.value(1));
+    painter.drawText(QPoint(rightX(labels.value(2)), 10), labels.value(2));
+    painter.drawText(QPoint(rightX(labels.value(1)), 140), labels.value(1));
     return canvas;
 }
 

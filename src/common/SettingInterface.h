@@ -187,6 +187,11 @@ public:
     void toBaseUnit(int index, double &value, const QStringList &unitNames) const;
     // toBaseUnit for the standard values 0 to 28 of values.
     void valuesToBaseUnits(QVector<double> &values, const QStringList &unitNames) const;
+    // The values of an edit of stored, typed in the units in use, in the base
+    // units. A value that reads as the stored value is shown keeps the stored
+    // value itself: the edit form shows every value rounded to its unit, and
+    // changing one parameter must not move the others by that rounding.
+    void editedValuesToBaseUnits(const SampleParameter &stored, SampleParameter &edited) const;
     // Converts the 29 values by the unit names of ValueUnit, split on ",".
     void resultToBaseUnits(SampleResultData &result) const;
     void qcResultToBaseUnits(QcLjResultInfo &result) const;

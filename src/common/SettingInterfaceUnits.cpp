@@ -194,6 +194,21 @@ void SettingInterface::valuesToBaseUnits(QVector<double> &values, const QStringL
         toBaseUnit(index, values[index], unitNames);
 }
 
+void SettingInterface::editedValuesToBaseUnits(const SampleParameter &stored, SampleParameter &edited) const
+{
+    const int count = qMin(edited.Values.size(), int(STANDARD_PARA_COUNT));
+    for (int index = 0; index < count; ++index) {
+        double &value = edited.Values[index];
+        const double kept = stored.Values.value(index, -1.0);
+        const bool unchanged = !isNoValue(value) && CalcParameter::isValid(stored.ValueFlag, index)
+            && formatValue(index, kept, stored.ValueFlag) == QString::number(value, 'f', currentDecimals(index));
+        if (unchanged)
+            value = kept;
+        else
+            toBaseUnit(index, value, QStringList());
+    }
+}
+
 void SettingInterface::resultToBaseUnits(SampleResultData &result) const
 {
     // split() keeps empty parts: position i stays the unit of index i.

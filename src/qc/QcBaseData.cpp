@@ -306,8 +306,8 @@ bool QcBaseData::saveEditResult(SampleParameter &para, int row)
 {
     if (row < 0 || row >= ljResults.size())
         return true;
-    settings()->valuesToBaseUnits(para.Values, QStringList());
     const QcLjResultInfo &run = ljResults.at(row);
+    settings()->editedValuesToBaseUnits(run.Result.Para, para);
     if (CalcParameter::compareParameters(run.Result.Para, para, false))
         return true;
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,7 +40,7 @@ EditResultDlg::EditResultDlg(int deviceType, QWidget *parent)
 
     const bool fivePart = m_deviceType != 0;
     auto field = [](QLabel *name, QLineEdit *edit, QLabel *unit, int index, bool differential = false) {
-        return Field {name, edit, unit, index, differential};
+        return Field {name, edit, unit, index, differential, QString()};
     };
     // Checking order: WBC, the differential, then the red and platelet lines.
     m_fields << field(m_ui->label, m_ui->wbcEdit, m_ui->wbcUnitLbl, PARA_WBC)
@@ -90,7 +91,7 @@ void EditResultDlg::initConnections()
 
 void EditResultDlg::setResultData(const QString &stateText, const QVector<ResultItemInfo> &rows, int testMode)
 {
-    for (const Field &field : qAsConst(m_fields)) {
+    for (Field &field : m_fields) {
         for (const ResultItemInfo &row : rows) {
             if (row.ParaIndex == field.index) {
                 field.edit->setText(row.Result);
@@ -98,11 +99,13 @@ void EditResultDlg::setResultData(const QString &stateText, const QVector<Result
                 break;
             }
         }
+        field.filled = field.edit->text();
     }
 
-    // The five-part analyzer measures no differential in CBC mode: its fields
-    // are hidden and left as they were.
-    m_differentialHidden = m_deviceType != 0 && testMode == 0;
+    // No analyzer measures a differential in CBC mode; the five-part
+    // analyzer's dialog hides those fields.
+    m_cbcOnly = testMode == 0;
+    m_differentialHidden = m_deviceType != 0 && m_cbcOnly;
     for (const Field &field : qAsConst(m_fields)) {
         if (field.differential)
             setFieldVisible(field, !m_differentialHidden);
@@ -114,7 +117,17 @@ void EditResultDlg::setResultData(const QString &stateText, const QVector<Result
 
 bool EditResultDlg::isSkipped(const Field &field) const
 {
-    return field.differential && m_differentialHidden;
+    // The differential of a CBC-only result, left as filled ("*****" where
+    // nothing was measured), is not the operator's input: it takes part in
+    // neither check and the record carries it as it was. Once the operator
+    // types into it (only the three-part dialog shows it), it is checked.
+    return field.differential && m_cbcOnly && differentialAsFilled();
+}
+
+bool EditResultDlg::differentialAsFilled() const
+{
+    return std::all_of(m_fields.cbegin(), m_fields.cend(),
+        [](const Field &field) { return !field.differential || field.edit->text() == field.filled; });
 }
 
 void EditResultDlg::setFieldVisible(const Field &field, bool visible)

@@ -65,6 +65,7 @@ private:
         QLabel *unit = nullptr;
         int index = -1; // parameter index
         bool differential = false; // a percentage of the differential
+        QString filled; // the text setResultData gave it
     };
 
     void initValidators();
@@ -72,13 +73,17 @@ private:
     void collectEditedValues(SampleParameter &para) const;
     // Whether the checks and the record pass over the field.
     bool isSkipped(const Field &field) const;
+    // Whether every differential field still holds the text it was filled with.
+    bool differentialAsFilled() const;
     static void setFieldVisible(const Field &field, bool visible);
 
     std::unique_ptr<Ui::EditResultDlg> m_ui;
     int m_deviceType = 0;
     QString m_stateText;
+    // A CBC-only result (test mode 0): it has no differential to check.
+    bool m_cbcOnly = false;
     // The differential fields hidden for a CBC-only result of the five-part
-    // analyzer: they are neither checked nor edited.
+    // analyzer.
     bool m_differentialHidden = false;
     // The fields of the device type, in checking order.
     QVector<Field> m_fields;

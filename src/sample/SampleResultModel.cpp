@@ -144,9 +144,8 @@ bool SampleResultModel::saveEditedResult(SampleParameter &edited, int refGroup)
 {
     if (m_results.isEmpty())
         return false;
-    settings()->valuesToBaseUnits(edited.Values, QStringList());
-
     SampleResultData &loaded = m_results.first();
+    settings()->editedValuesToBaseUnits(loaded.Para, edited);
     if (CalcParameter::compareParameters(loaded.Para, edited, false))
         return true;
 

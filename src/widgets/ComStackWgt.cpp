@@ -2,7 +2,13 @@
 
 #include "widgets/BaseContentWidget.h"
 
-ComStackWgt::ComStackWgt(QWidget *parent) : QStackedWidget(parent) { }
+#include <QWidgetItem>
+
+ComStackWgt::ComStackWgt(QWidget *parent) : QStackedWidget(parent)
+{
+    // The least room changes with the page on show.
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
 
 void ComStackWgt::switchPage(int index)
 {
@@ -16,4 +22,14 @@ void ComStackWgt::switchPage(int index)
     page->enterPage();
     setCurrentWidget(page);
     m_enteredIndex = index;
+}
+
+QSize ComStackWgt::minimumSizeHint() const
+{
+    QWidget *page = currentWidget();
+    if (!page)
+        return QStackedWidget::minimumSizeHint();
+    // As a layout sees the page: its own minimum size and size policy count.
+    const QMargins margins = contentsMargins();
+    return QWidgetItem(page).minimumSize() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }

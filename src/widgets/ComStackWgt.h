@@ -3,7 +3,9 @@
 #include <QStackedWidget>
 
 // The stacked widget that holds the main pages and switches between them,
-// calling the pages' leave and enter hooks.
+// calling the pages' leave and enter hooks. It needs the room of the page it
+// shows, not that of its largest page: a large page kept behind would
+// otherwise force its size on every other page and on the window.
 class ComStackWgt : public QStackedWidget
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
 
     // The index of the page entered last; -1 before the first switch.
     int enteredIndex() const { return m_enteredIndex; }
+
+    // The least room of the page on show.
+    QSize minimumSizeHint() const override;
 
 private:
     int m_enteredIndex = -1;
