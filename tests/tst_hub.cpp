@@ -533,6 +533,30 @@ void TestHub::scatterFileFailures()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to mkdir dir\\. .*/data\"$"));
     QVERIFY(!hub->saveScatterData(result));
     QCOMPARE(result.DiffDataFileName.size(), 36);
+
+    // As on a full disk every file fails alike: the log says so once, and
+    // again only after a file was written in between.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg)
+                  warnings << text;
+          });
+    SampleResultData another = result;
+    for (int i = 0; i < 3; ++i) {
+        another.DiffDataFileName.clear();
+        QVERIFY(!hub->saveScatterData(another));
+    }
+    QVERIFY(QFile::remove(programPath("/data")));
+    another.DiffDataFileName.clear();
+    QVERIFY(hub->saveScatterData(another));
+    QVERIFY(QDir(programPath("/data")).removeRecursively());
+    QVERIFY(writeBytes(programPath("/data"), "not a folder"));
+    another.DiffDataFileName.clear();
+    QVERIFY(!hub->saveScatterData(another));
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings.filter(QRegularExpression("^Failed to mkdir dir\\. .*/data\"$")).size(), 1);
 }
 
 void TestHub::textFileHelpers()

@@ -530,12 +530,13 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
     }
     // Settle nothing while the job may still write a file.
     writing.waitForFinished();
+    // Files that cannot be written fail every record alike, whatever else failed.
+    m_filesUnwritable = !writing.result();
     if (!stored) {
         transaction.rollback(files, QStringLiteral("a statement failed"));
         return false;
     }
-    if (!writing.result()) {
-        m_filesUnwritable = true;
+    if (m_filesUnwritable) {
         transaction.rollback(files, QStringLiteral("a scatter-data file could not be written"));
         return false;
     }

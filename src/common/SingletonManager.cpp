@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -158,17 +159,18 @@ void parseScatterData(const QString &text, SampleResultData &result)
     }
 }
 // Appends bytes to a file in text mode, creating its folder (one level);
-// false, logged, when the folder or file cannot be made or written.
-bool writeFileBytes(const QString &path, const QByteArray &bytes)
+// false, with the reason in error, when the folder or file cannot be made or
+// written.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
-        qWarning() << "Failed to mkdir dir." << folder;
+        error = QStringLiteral("Failed to mkdir dir. \"%1\"").arg(folder);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning() << "Failed to open the file." << path;
+        error = QStringLiteral("Failed to open the file. \"%1\"").arg(path);
         return false;
     }
     // A short write or a failed flush would leave a result without its
@@ -176,9 +178,14 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!written)
-        qWarning() << "Failed to write the file." << path << file.errorString();
+        error = QStringLiteral("Failed to write the file. \"%1\" \"%2\"").arg(path, file.errorString());
     return written;
 }
+
+// A full disk fails every scatter-data file alike, some from each record of
+// a batch: the first failure is logged, the next one only once a file was
+// written in between. Set from the GUI thread and the intake's writing job.
+std::atomic<bool> scatterFailureLogged {false};
 
 } // namespace
 
@@ -384,7 +391,14 @@ bool SingletonManager::writeScatterData(const SampleResultData &result)
 {
     if (result.DiffDataFileName.isEmpty())
         return false;
-    return writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result));
+    QString error;
+    if (writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result), error)) {
+        scatterFailureLogged = false;
+        return true;
+    }
+    if (!scatterFailureLogged.exchange(true))
+        qWarning().noquote() << error;
+    return false;
 }
 
 void SingletonManager::loadScatterData(const QString &fileName, SampleResultData &result)
@@ -410,5 +424,9 @@ bool SingletonManager::readTextFile(const QString &path, QString &text)
 
 bool SingletonManager::writeTextFile(const QString &path, const QString &text)
 {
-    return writeFileBytes(path, text.toUtf8());
+    QString error;
+    if (writeFileBytes(path, text.toUtf8(), error))
+        return true;
+    qWarning().noquote() << error;
+    return false;
 }
