@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 const QString kRawConnection = QStringLiteral("BenchRawDB");
@@ -189,6 +190,16 @@ bool rawInsert(QSqlDatabase db, const QList<QList<SampleData>> &batches)
     return true;
 }
 
+// The processor time of every thread of the process: the intake writes its
+// files on a pool thread. On a busy machine it varies less than the time
+// on the clock.
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 int countRows(QSqlDatabase db, const QString &table)
 {
     QSqlQuery query(db);
@@ -199,7 +210,8 @@ int countRows(QSqlDatabase db, const QString &table)
 // One round on a fresh program folder: the intake into its base database,
 // then the raw inserts into a copy of the empty database. Seconds of each,
 // or false when something was not stored.
-bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSeconds, double &rawSeconds)
+bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSeconds, double &rawSeconds,
+    double &intakeCpu, double &rawCpu)
 {
     TestProgramDir dir;
     SingletonManager::resetForTests();
@@ -233,12 +245,14 @@ bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSec
         ResultIntake intake;
         QElapsedTimer timer;
         timer.start();
+        const double cpuAtStart = processCpuSeconds();
         for (const QList<SampleData> &batch : data) {
             for (const SampleData &sample : batch)
                 hub->enqueueSample(sample);
             intake.dataUpdate(DATA_UPDATE_SAMPLES);
         }
         intakeSeconds = timer.nsecsElapsed() / 1e9;
+        intakeCpu = processCpuSeconds() - cpuAtStart;
         if (countRows(Manager_DataBase::getDatabase(BASE_DATABASE), QStringLiteral("E_SampleResult")) != total) {
             std::fprintf(stderr, "the intake did not store every sample\n");
             ok = false;
@@ -248,8 +262,10 @@ bool runRound(const QList<QList<SampleData>> &data, int total, double &intakeSec
         raw.setDatabaseName(rawPath);
         if (ok && raw.open()) {
             timer.restart();
+            const double rawCpuAtStart = processCpuSeconds();
             ok = rawInsert(raw, data);
             rawSeconds = timer.nsecsElapsed() / 1e9;
+            rawCpu = processCpuSeconds() - rawCpuAtStart;
             ok = ok && countRows(raw, QStringLiteral("E_SampleResult")) == total;
             raw.close();
             if (!ok)
@@ -296,13 +312,19 @@ int main(int argc, char *argv[])
         }
         double intakeSeconds = 0;
         double rawSeconds = 0;
+        double intakeCpu = 0;
+        double rawCpu = 0;
         for (int round = 0; round < kRounds; ++round) {
             double intake = 0;
             double raw = 0;
-            if (!runRound(data, total, intake, raw))
+            double intakeRoundCpu = 0;
+            double rawRoundCpu = 0;
+            if (!runRound(data, total, intake, raw, intakeRoundCpu, rawRoundCpu))
                 return 1;
             intakeSeconds = round == 0 ? intake : std::min(intakeSeconds, intake);
             rawSeconds = round == 0 ? raw : std::min(rawSeconds, raw);
+            intakeCpu = round == 0 ? intakeRoundCpu : std::min(intakeCpu, intakeRoundCpu);
+            rawCpu = round == 0 ? rawRoundCpu : std::min(rawCpu, rawRoundCpu);
         }
 
         const double intakeRate = total / intakeSeconds;
@@ -312,6 +334,8 @@ int main(int argc, char *argv[])
         std::printf("  %-52s %10.0f samples/s  %8.1f us/sample\n", "raw prepared inserts of the same rows", rawRate,
             1e6 / rawRate);
         std::printf("  ratio intake / raw: %.2f (target >= 0.80)\n", intakeRate / rawRate);
+        std::printf("  processor time, all threads: intake %.1f us/sample, raw %.1f us/sample, ratio %.2f\n",
+            1e6 * intakeCpu / total, 1e6 * rawCpu / total, rawCpu / intakeCpu);
     }
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");

@@ -395,6 +395,10 @@ void TestHub::scatterFileText_data()
         << QVector<double> {1.9, -1.9} << QVector<double> {0.5, 255.99} << QVector<double> {-0.4, 7}
         << QVector<double> {3.7, 0} << QVector<double> {19.999} << QVector<double> {-49.5}
         << QByteArray("1,0,0,-1,255,7\n19,-49\n3,0\n");
+    QTest::newRow("numbers around one, two, three and more digits")
+        << QVector<double> {9, 99, 999.9} << QVector<double> {10, 100, 1000} << QVector<double> {0, -0.0, 12345.6}
+        << QVector<double> {qQNaN(), 1e19, -1000.5} << QVector<double>() << QVector<double>()
+        << QByteArray("9,10,0,99,100,0,999,1000,12345\n\n0,0,-1000\n");
     QTest::newRow("shortest DIFF vector counts")
         << QVector<double>(10, 1.0) << QVector<double>(10, 2.0) << QVector<double>(9, 3.0) << QVector<double>(10, 4.0)
         << QVector<double> {5, 6, 7} << QVector<double> {8, 9}
@@ -529,6 +533,30 @@ void TestHub::scatterFileFailures()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to mkdir dir\\. .*/data\"$"));
     QVERIFY(!hub->saveScatterData(result));
     QCOMPARE(result.DiffDataFileName.size(), 36);
+
+    // As on a full disk every file fails alike: the log says so once, and
+    // again only after a file was written in between.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg)
+                  warnings << text;
+          });
+    SampleResultData another = result;
+    for (int i = 0; i < 3; ++i) {
+        another.DiffDataFileName.clear();
+        QVERIFY(!hub->saveScatterData(another));
+    }
+    QVERIFY(QFile::remove(programPath("/data")));
+    another.DiffDataFileName.clear();
+    QVERIFY(hub->saveScatterData(another));
+    QVERIFY(QDir(programPath("/data")).removeRecursively());
+    QVERIFY(writeBytes(programPath("/data"), "not a folder"));
+    another.DiffDataFileName.clear();
+    QVERIFY(!hub->saveScatterData(another));
+    qInstallMessageHandler(previous);
+    QCOMPARE(warnings.filter(QRegularExpression("^Failed to mkdir dir\\. .*/data\"$")).size(), 1);
 }
 
 void TestHub::textFileHelpers()

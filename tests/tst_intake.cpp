@@ -205,6 +205,7 @@ private slots:
     void qcBatches();
     void qcCapacityFull();
     void failingSampleBatch();
+    void batchAfterTheConnectionReopened();
     void failingQcRunStaysQueuedAsItsKind();
     void unwritableScatterFileKeepsRecordsQueued();
     void noticesDoNotStackAndIntakeGoesOn();
@@ -702,6 +703,26 @@ void TestIntake::failingSampleBatch()
     QCOMPARE(answerer.shownCount(), 1);
 }
 
+// The intake keeps its prepared statements from one batch to the next; once
+// the connection was closed they are void, and the next batch is stored
+// with statements prepared anew, without a failure shown.
+void TestIntake::batchAfterTheConnectionReopened()
+{
+    DialogAnswerer answerer;
+    storeSamples({sample("S1", at("2024-03-01 10:00:00"))});
+    QSqlDatabase db = m_db->db();
+    db.close();
+    QVERIFY(db.open());
+
+    storeSamples({sample("S1", at("2024-03-01 11:00:00"))});
+    QCOMPARE(m_db->count("E_Sample"), 2);
+    QCOMPARE(m_db->count("E_SampleResult"), 2);
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QVERIFY(m_db->hub()->takeSampleQueue().isEmpty());
+    QCOMPARE(answerer.shownCount(), 0);
+    QCOMPARE(m_intake->retryIntervalMs(), 0);
+}
+
 void TestIntake::failingQcRunStaysQueuedAsItsKind()
 {
     DialogAnswerer answerer;
@@ -1003,24 +1024,27 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &
 
 void TestIntake::fullDiskIsLoggedOncePerBatch_data()
 {
-    QTest::addColumn<bool>("databaseFull"); // else no scatter-data file can be written
+    QTest::addColumn<bool>("databaseFull");
+    QTest::addColumn<bool>("filesUnwritable");
 
-    QTest::newRow("database cannot grow") << true;
-    QTest::newRow("scatter-data files cannot be written") << false;
+    QTest::newRow("database cannot grow") << true << false;
+    QTest::newRow("scatter-data files cannot be written") << false << true;
+    QTest::newRow("neither") << true << true;
 }
 
 void TestIntake::fullDiskIsLoggedOncePerBatch()
 {
     QFETCH(bool, databaseFull);
+    QFETCH(bool, filesUnwritable);
 
     DialogAnswerer answerer;
     // The database may not grow by a page, or a plain file stands where the
     // data folder belongs: as on a full disk.
     const int pages = m_db->scalar("PRAGMA page_count").toInt();
     QFile blocker(m_db->programPath() + "/data");
-    if (databaseFull) {
+    if (databaseFull)
         QVERIFY(m_db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
-    } else {
+    if (filesUnwritable) {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
     }
@@ -1044,12 +1068,12 @@ void TestIntake::fullDiskIsLoggedOncePerBatch()
     QCOMPARE(capturedWarnings.filter("cannot rollback").size(), 0);
     QCOMPARE(m_db->count("E_Sample"), 0);
     QCOMPARE(m_db->hub()->queuedCount(), 3);
-    if (databaseFull)
+    if (!filesUnwritable)
         QCOMPARE(m_db->dataFiles(), QStringList());
 
     if (databaseFull)
         QVERIFY(m_db->exec("PRAGMA max_page_count = 1073741823"));
-    else
+    if (filesUnwritable)
         QVERIFY(blocker.remove());
     m_intake->storeWaiting();
     QCOMPARE(m_db->count("E_Sample"), 3);

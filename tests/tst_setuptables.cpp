@@ -230,6 +230,13 @@ void TestSetupTables::passwordMatches_data()
     QTest::newRow("reference, 80000 iterations") << rfc2 << "Password" << true;
     QTest::newRow("non-ASCII password") << cheapProtectedForm(QStringLiteral("Пароль-密码"), "0123456789abcdef")
                                         << QStringLiteral("Пароль-密码") << true;
+    // A key longer than a SHA-256 block is hashed first; an empty one is padded.
+    const QString longPassword = QString(70, QLatin1Char('k')) + QStringLiteral("ü");
+    QTest::newRow("password longer than a block") << cheapProtectedForm(longPassword, "salt of 23 bytes length", 3)
+                                                  << longPassword << true;
+    QTest::newRow("password longer than a block, last character other")
+        << cheapProtectedForm(longPassword, "salt of 23 bytes length", 3) << longPassword.left(70) + "u" << false;
+    QTest::newRow("empty password, two iterations") << cheapProtectedForm(QString(), "s", 2) << "" << true;
     QTest::newRow("legacy plain, equal") << "old'pass"
                                          << "old'pass" << true;
     QTest::newRow("legacy plain, prefix only") << "old'pass"

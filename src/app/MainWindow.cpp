@@ -14,6 +14,7 @@
 #include "qc/QcView.h"
 #include "review/ReviewView.h"
 #include "sample/SampleView.h"
+#include "setting/SettingView.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
 
@@ -39,7 +40,21 @@ SettingInterface *settings()
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWindow)
 {
+    // The window flags are set and the pages made inside the stack while the
+    // tree is still empty: under the application style sheet, giving a
+    // finished widget tree a new parent or new window flags styles every
+    // widget in it again, which took most of the window's construction time.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::MaximizeUsingFullscreenGeometryHint);
     m_ui->setupUi(this);
+    ComStackWgt *stack = m_ui->stackedWidget;
+    const auto addPage = [stack](QWidget *page, const char *name) {
+        page->setObjectName(QLatin1String(name));
+        stack->addWidget(page);
+    };
+    addPage(m_sample = new SampleView(stack), "sample");
+    addPage(m_review = new ReviewView(stack), "review");
+    addPage(m_qc = new QcView(stack), "qc");
+    addPage(new SettingView(stack), "set");
     setWindowTitle(tr("Corvane Application"));
     m_ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
     initUi();
@@ -62,8 +77,6 @@ QString MainWindow::deviceLabel(int deviceType)
 
 void MainWindow::initUi()
 {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::MaximizeUsingFullscreenGeometryHint);
-
     m_ui->navigateWgt->setMode(0);
     NavigateGeometryInfo geometry;
     fillNavigateGeometry(m_ui->navigateWgt, geometry);
@@ -113,12 +126,12 @@ void MainWindow::initConnect()
         return m_currentIndex;
     };
     hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
-        m_ui->sample->updateWgt(time, sampleNo);
+        m_sample->updateWgt(time, sampleNo);
     };
     hooks.refreshReview = [this] {
-        m_ui->review->refreshCurrentTab();
+        m_review->refreshCurrentTab();
     };
-    QcView *qc = m_ui->qc;
+    QcView *qc = m_qc;
     hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
         return qc->isQcCapacityFull(fileNos);
     };

@@ -6,6 +6,9 @@
 #include <memory>
 
 class ResultIntake;
+class SampleView;
+class ReviewView;
+class QcView;
 
 namespace Ui {
 class MainWindow;
@@ -70,6 +73,9 @@ private:
     void quit();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
+    SampleView *m_sample = nullptr;
+    ReviewView *m_review = nullptr;
+    QcView *m_qc = nullptr;
     int m_currentIndex = -1;
     ResultIntake *m_intake = nullptr; // stores what the hub queued; a child of this window
 };

@@ -433,7 +433,39 @@ void ResultIntake::storeSamples()
         m_hooks.refreshReview();
 }
 
+// Preparing the three inserts and the match look-up cost as much as storing
+// ten samples: the tables that hold them are kept between batches.
+struct ResultIntake::SampleStatements
+{
+    explicit SampleStatements(const QSqlDatabase &db)
+        : driver(db.driver()), samples(db), research(db), results(db)
+    {
+    }
+    const QSqlDriver *driver; // of the connection the statements belong to
+    SampleTable samples;
+    ResearchParaResultTable research;
+    SampleResultTable results;
+};
+
 bool ResultIntake::storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatabase db)
+{
+    // Statements kept from an earlier batch are void once their connection
+    // was closed: a batch that fails with them is tried once more with
+    // statements prepared anew.
+    const bool kept = m_sampleStatements && m_sampleStatements->driver == db.driver();
+    for (int attempt = kept ? 0 : 1; attempt < 2; ++attempt) {
+        if (attempt == 1)
+            m_sampleStatements = std::make_unique<SampleStatements>(db);
+        if (storeSampleBatchWith(batch, db, *m_sampleStatements))
+            return true;
+        if (m_filesUnwritable)
+            break;
+    }
+    m_sampleStatements.reset();
+    return false;
+}
+
+bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlDatabase db, SampleStatements &tables)
 {
     m_filesUnwritable = false;
     IntakeTransaction transaction(db, m_lastError);
@@ -478,23 +510,19 @@ bool ResultIntake::storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatab
     });
 
     bool stored = true;
-    {
-        SampleTable samples(db);
-        ResearchParaResultTable research(db);
-        SampleResultTable results(db);
-        for (SpooledSample &sample : work) {
-            if (!(stored = storeSample(sample.Data, samples, research, results, files)))
-                break;
-        }
+    for (SpooledSample &sample : work) {
+        if (!(stored = storeSample(sample.Data, tables.samples, tables.research, tables.results, files)))
+            break;
     }
     // Settle nothing while the job may still write a file.
     writing.waitForFinished();
+    // Files that cannot be written fail every record alike, whatever else failed.
+    m_filesUnwritable = !writing.result();
     if (!stored) {
         transaction.rollback(files, QStringLiteral("a statement failed"));
         return false;
     }
-    if (!writing.result()) {
-        m_filesUnwritable = true;
+    if (m_filesUnwritable) {
         transaction.rollback(files, QStringLiteral("a scatter-data file could not be written"));
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class DeferredRefresh;
 class PendingFileRemovals;
@@ -114,6 +115,8 @@ private:
     // Each stores its records in one transaction and returns whether it
     // committed.
     bool storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatabase db);
+    struct SampleStatements;
+    bool storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlDatabase db, SampleStatements &tables);
     bool storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
         SampleResultTable &results, PendingFileRemovals &files);
     // unknownRuns: positions in runs of the runs whose file does not exist.
@@ -141,6 +144,9 @@ private:
     bool m_waitingTold = false; // the operator knows that records wait
     QString m_lastError; // why the last transaction failed
     bool m_filesUnwritable = false; // the last sample batch failed as its scatter-data files could not be written
+    // The sample tables of the base connection with the statements they
+    // prepared, kept from one batch to the next.
+    std::unique_ptr<SampleStatements> m_sampleStatements;
     QTimer m_collectTimer; // single shot: the moment collect waits
     QTimer m_retryTimer; // single shot
     int m_nextRetryMs = 0; // doubles after every attempt that fails, up to a minute

@@ -17,8 +17,10 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -34,8 +36,34 @@ QString scatterDataFolder()
 // the end: the double truncated toward zero. Values no integer can hold are
 // written as 0, which is also what reading makes of a part that is no number.
 constexpr int kMaxCoordinateChars = 20; // "-" and 19 digits
+
+// The digits of 0 to 999, four bytes each: the digits from the left, padded,
+// and their count in the last byte.
+struct SmallNumbers
+{
+    char text[1000][4];
+    constexpr SmallNumbers() : text()
+    {
+        for (int n = 0; n < 1000; ++n) {
+            const int count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+            for (int d = count - 1, rest = n; d >= 0; --d, rest /= 10)
+                text[n][d] = char('0' + rest % 10);
+            text[n][3] = char(count);
+        }
+    }
+};
+constexpr SmallNumbers kSmallNumbers;
+
 char *writeCoordinate(char *out, double value)
 {
+    // Channels and classes are small whole numbers: their text is copied
+    // from a table, several times faster than the general path. out has
+    // room for kMaxCoordinateChars, so the four bytes always fit.
+    if (value >= 0.0 && value < 1000.0) {
+        const char *digits = kSmallNumbers.text[static_cast<int>(value)];
+        std::memcpy(out, digits, 4);
+        return out + digits[3];
+    }
     const qint64 whole = (!std::isfinite(value) || std::fabs(value) >= 9.0e18) ? 0 : static_cast<qint64>(value);
     return std::to_chars(out, out + kMaxCoordinateChars, whole).ptr;
 }
@@ -68,16 +96,24 @@ QByteArray scatterDataText(const SampleResultData &result)
     // Room for every coordinate with its separator, cut to size at the end.
     QByteArray text((diffCount * 4 + basoCount * 2) * (kMaxCoordinateChars + 1) + 3, Qt::Uninitialized);
     char *out = text.data();
+    // The write position stays in a local of the lambda: through the
+    // captured reference, every character written would reload it.
     auto writeList = [&out](int count, std::initializer_list<const QVector<double> *> vectors) {
+        const double *columns[3] = {};
+        int width = 0;
+        for (const QVector<double> *vector : vectors)
+            columns[width++] = vector->constData();
+        char *at = out;
         for (int i = 0; i < count; ++i) {
-            for (const QVector<double> *vector : vectors) {
-                out = writeCoordinate(out, vector->at(i));
-                *out++ = ',';
+            for (int c = 0; c < width; ++c) {
+                at = writeCoordinate(at, columns[c][i]);
+                *at++ = ',';
             }
         }
         if (count > 0)
-            --out; // no separator after the last
-        *out++ = '\n';
+            --at; // no separator after the last
+        *at++ = '\n';
+        out = at;
     };
     writeList(diffCount, {&result.DiffX, &result.DiffY, &result.DiffZ});
     writeList(basoCount, {&result.BasoX, &result.BasoY});
@@ -123,17 +159,18 @@ void parseScatterData(const QString &text, SampleResultData &result)
     }
 }
 // Appends bytes to a file in text mode, creating its folder (one level);
-// false, logged, when the folder or file cannot be made or written.
-bool writeFileBytes(const QString &path, const QByteArray &bytes)
+// false, with the reason in error, when the folder or file cannot be made or
+// written.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
-        qWarning() << "Failed to mkdir dir." << folder;
+        error = QStringLiteral("Failed to mkdir dir. \"%1\"").arg(folder);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning() << "Failed to open the file." << path;
+        error = QStringLiteral("Failed to open the file. \"%1\"").arg(path);
         return false;
     }
     // A short write or a failed flush would leave a result without its
@@ -141,9 +178,14 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!written)
-        qWarning() << "Failed to write the file." << path << file.errorString();
+        error = QStringLiteral("Failed to write the file. \"%1\" \"%2\"").arg(path, file.errorString());
     return written;
 }
+
+// A full disk fails every scatter-data file alike, some from each record of
+// a batch: the first failure is logged, the next one only once a file was
+// written in between. Set from the GUI thread and the intake's writing job.
+std::atomic<bool> scatterFailureLogged {false};
 
 } // namespace
 
@@ -349,7 +391,14 @@ bool SingletonManager::writeScatterData(const SampleResultData &result)
 {
     if (result.DiffDataFileName.isEmpty())
         return false;
-    return writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result));
+    QString error;
+    if (writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result), error)) {
+        scatterFailureLogged = false;
+        return true;
+    }
+    if (!scatterFailureLogged.exchange(true))
+        qWarning().noquote() << error;
+    return false;
 }
 
 void SingletonManager::loadScatterData(const QString &fileName, SampleResultData &result)
@@ -375,5 +424,9 @@ bool SingletonManager::readTextFile(const QString &path, QString &text)
 
 bool SingletonManager::writeTextFile(const QString &path, const QString &text)
 {
-    return writeFileBytes(path, text.toUtf8());
+    QString error;
+    if (writeFileBytes(path, text.toUtf8(), error))
+        return true;
+    qWarning().noquote() << error;
+    return false;
 }

@@ -9,8 +9,14 @@
 #include <QStringList>
 #include <QVariant>
 
+// SHA256_Transform gives the compression function alone; OpenSSL 3 marks
+// the low-level digest calls deprecated but keeps them.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -26,11 +32,88 @@ struct ProtectedForm
     QByteArray hash;
 };
 
-// PBKDF2-HMAC-SHA256 through OpenSSL, about four times faster than Qt's own
-// and giving the same bytes; a count beyond OpenSSL's int goes to Qt's.
+// PBKDF2-HMAC-SHA256 for one block of output, from OpenSSL's SHA-256
+// compression function. The HMAC key's inner and outer states are computed
+// once, and each iteration's 32-byte input fits one padded block, so an
+// iteration is two compressions; OpenSSL's own PBKDF2 copies its HMAC context
+// each time, which makes it more than twice as slow.
+QByteArray deriveOneBlock(const QByteArray &secret, const QByteArray &salt, quint64 iterations)
+{
+    const auto putBigEndian = [](unsigned char *out, quint32 value) {
+        out[0] = uchar(value >> 24);
+        out[1] = uchar(value >> 16);
+        out[2] = uchar(value >> 8);
+        out[3] = uchar(value);
+    };
+    unsigned char key[SHA256_CBLOCK] = {};
+    if (secret.size() > SHA256_CBLOCK)
+        SHA256(reinterpret_cast<const unsigned char *>(secret.constData()), size_t(secret.size()), key);
+    else
+        std::memcpy(key, secret.constData(), size_t(secret.size()));
+    unsigned char pad[SHA256_CBLOCK];
+    SHA256_CTX inner;
+    SHA256_CTX outer;
+    for (int i = 0; i < SHA256_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x36;
+    SHA256_Init(&inner);
+    SHA256_Update(&inner, pad, sizeof pad);
+    for (int i = 0; i < SHA256_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x5c;
+    SHA256_Init(&outer);
+    SHA256_Update(&outer, pad, sizeof pad);
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+
+    // U1 = HMAC(secret, salt || INT(1)).
+    unsigned char u[SHA256_DIGEST_LENGTH];
+    SHA256_CTX ctx = inner;
+    SHA256_Update(&ctx, salt.constData(), size_t(salt.size()));
+    unsigned char blockIndex[4];
+    putBigEndian(blockIndex, 1);
+    SHA256_Update(&ctx, blockIndex, sizeof blockIndex);
+    SHA256_Final(u, &ctx);
+    ctx = outer;
+    SHA256_Update(&ctx, u, sizeof u);
+    SHA256_Final(u, &ctx);
+    unsigned char result[SHA256_DIGEST_LENGTH];
+    std::memcpy(result, u, sizeof u);
+
+    // U2 .. Un: the digest, padded to one block after the 64 key bytes.
+    unsigned char block[SHA256_CBLOCK] = {};
+    block[SHA256_DIGEST_LENGTH] = 0x80;
+    putBigEndian(block + SHA256_CBLOCK - 4, (SHA256_CBLOCK + SHA256_DIGEST_LENGTH) * 8);
+    for (quint64 n = 1; n < iterations; ++n) {
+        std::memcpy(block, u, sizeof u);
+        ctx = inner;
+        SHA256_Transform(&ctx, block);
+        for (int i = 0; i < 8; ++i)
+            putBigEndian(block + 4 * i, quint32(ctx.h[i]));
+        ctx = outer;
+        SHA256_Transform(&ctx, block);
+        for (int i = 0; i < 8; ++i) {
+            putBigEndian(u + 4 * i, quint32(ctx.h[i]));
+            for (int b = 0; b < 4; ++b)
+                result[4 * i + b] ^= u[4 * i + b];
+        }
+    }
+    OPENSSL_cleanse(&ctx, sizeof ctx);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(block, sizeof block);
+    const QByteArray hash(reinterpret_cast<const char *>(result), sizeof result);
+    OPENSSL_cleanse(result, sizeof result);
+    return hash;
+}
+
+// PBKDF2-HMAC-SHA256, the same bytes as Qt's QPasswordDigestor. The stored
+// forms hold one block (32 bytes); other lengths go through OpenSSL's PBKDF2,
+// and a count beyond OpenSSL's int through Qt's.
 QByteArray derive(const QString &password, const QByteArray &salt, quint64 iterations, int length)
 {
     const QByteArray secret = password.toUtf8();
+    if (length == SHA256_DIGEST_LENGTH && iterations > 0)
+        return deriveOneBlock(secret, salt, iterations);
     if (iterations <= quint64(std::numeric_limits<int>::max()) && length > 0) {
         QByteArray key(length, Qt::Uninitialized);
         if (PKCS5_PBKDF2_HMAC(secret.constData(), secret.size(),
