@@ -15,6 +15,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +68,8 @@ private slots:
     void deletion_data();
     void deletion();
     void failedDeletionKeepsEverything();
+    void deletionHandsTheMatchOn_data();
+    void deletionHandsTheMatchOn();
     void updateSample();
     void repeatMatchMove();
     void repeatMatchMoveRolledBack();
@@ -496,6 +499,74 @@ void TestSampleModels::failedDeletionKeepsEverything()
     QCOMPARE(m_db->dataFiles().size(), 2); // the files outlive a rolled-back delete
     QCOMPARE(model.rows().size(), 2);
     QCOMPARE(deleted.count(), 0);
+}
+
+void TestSampleModels::deletionHandsTheMatchOn_data()
+{
+    // Three measurements of S11 on kDay at these times; the last is the match.
+    QTest::addColumn<QStringList>("times");
+    QTest::addColumn<QList<int>>("audited"); // measurements carrying the audit mark
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::addColumn<bool>("byCondition"); // deletes the match of the day by condition
+    QTest::addColumn<int>("expected"); // the measurement holding Match 1 afterwards, -1: none left
+
+    const QStringList times = {"08:00:00", "09:00:00", "10:00:00"};
+    QTest::newRow("match deleted: newest repeat") << times << QList<int>() << QList<int> {2} << false << 1;
+    QTest::newRow("match deleted: audited repeat first") << times << QList<int> {0} << QList<int> {2} << false << 0;
+    QTest::newRow("match deleted: same time, higher Id")
+        << QStringList({"09:00:00", "09:00:00", "10:00:00"}) << QList<int>() << QList<int> {2} << false << 1;
+    QTest::newRow("match deleted by condition") << times << QList<int>() << QList<int>() << true << 1;
+    QTest::newRow("repeat deleted: match stays") << times << QList<int>() << QList<int> {1} << false << 2;
+    QTest::newRow("all deleted") << times << QList<int>() << QList<int> {0, 1, 2} << false << -1;
+}
+
+void TestSampleModels::deletionHandsTheMatchOn()
+{
+    QFETCH(QStringList, times);
+    QFETCH(QList<int>, audited);
+    QFETCH(QList<int>, deleted);
+    QFETCH(bool, byCondition);
+    QFETCH(int, expected);
+    QList<int> ids;
+    for (int i = 0; i < times.size(); ++i)
+        ids << addSample(
+            "S11", onDay(times.at(i)), i == times.size() - 1, audited.contains(i) ? int(SAMPLE_STATE_AUDITED) : 0);
+    // Matches of another day and of another number are none of this deletion's business.
+    const int otherDay = addSample("S11", onDay("07:00:00", kDay.addDays(1)), 1);
+    const int otherNo = addSample("S12", onDay("07:00:00"), 1);
+
+    SampleModel review(SampleModel::MODE_REVIEW_LIST);
+    review.setPageSize(10);
+    review.query(SampleCondition(), 0, false);
+    QList<int> deletedIds;
+    for (int i : deleted)
+        deletedIds << ids.at(i);
+    QVERIFY(review.deleteSamples(deletedIds, byCondition, dayCondition("S11", 1)));
+
+    QStringList matches;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (!deleted.contains(i) && !(byCondition && i == times.size() - 1))
+            matches << QStringLiteral("%1:%2").arg(ids.at(i)).arg(i == expected ? 1 : 0);
+    }
+    matches << QStringLiteral("%1:1").arg(otherDay) << QStringLiteral("%1:1").arg(otherNo);
+    QCOMPARE(column(*m_db, "Match"), matches);
+    if (!byCondition && expected != -1) {
+        const auto row = std::find_if(review.rows().cbegin(), review.rows().cend(),
+            [&](const SampleInfo &info) { return info.Id == ids.at(expected); });
+        QVERIFY(row != review.rows().cend());
+        QCOMPARE(row->Match, 1);
+    }
+
+    // The Sample page lists the number again, through the measurement that holds the match.
+    SampleModel samplePage(SampleModel::MODE_SAMPLE_LIST);
+    samplePage.query(dayCondition(QString(), 1), 0, false);
+    QStringList listed;
+    for (const SampleInfo &info : samplePage.rows())
+        listed << QStringLiteral("%1:%2").arg(info.SampleNo).arg(info.Id);
+    QStringList shown = {QStringLiteral("S12:%1").arg(otherNo)};
+    if (expected != -1)
+        shown.append(QStringLiteral("S11:%1").arg(ids.at(expected)));
+    QCOMPARE(listed, shown);
 }
 
 void TestSampleModels::updateSample()

@@ -81,20 +81,6 @@ template<typename Record> QList<Record> pick(const QList<Record> &records, const
     return picked;
 }
 
-// The seconds since 1970 of the measurement's local calendar day, 00:00:00
-// to 23:59:59; false when the time is not valid or the day does not fit the
-// stored form, and then the measurement is paired with no other.
-bool dayWindow(const QDateTime &time, quint32 &from, quint32 &to)
-{
-    if (!time.isValid() || SampleTable::toStoredTime(time) == SampleTable::NO_TIME)
-        return false;
-    SampleCondition day;
-    day.setDayRange(time.date(), time.date());
-    from = SampleTable::toStoredTime(day.OperateFrom);
-    to = SampleTable::toStoredTime(day.OperateTo);
-    return from != SampleTable::NO_TIME && to != SampleTable::NO_TIME;
-}
-
 // The GroupID of the first reference group that fits the patient; the age
 // counts only when it is known (above 0).
 int referenceGroup(const SettingInterface &settings, const SampleInfo &info)
@@ -556,7 +542,8 @@ bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchP
     info.Match = 1;
     quint32 from = 0;
     quint32 to = 0;
-    if (dayWindow(info.OperateTime, from, to)) {
+    // A measurement whose day has no stored form is paired with no other.
+    if (SampleTable::dayWindow(info.OperateTime, from, to)) {
         int matchedId = -1;
         int matchedState = 0;
         if (!samples.findMatched(info.SampleNo, from, to, matchedId, matchedState))

@@ -200,6 +200,17 @@ QDateTime SampleTable::fromStoredTime(qint64 stored)
     return QDateTime::fromSecsSinceEpoch(low, Qt::LocalTime);
 }
 
+bool SampleTable::dayWindow(const QDateTime &time, quint32 &from, quint32 &to)
+{
+    if (!time.isValid() || toStoredTime(time) == NO_TIME)
+        return false;
+    SampleCondition day;
+    day.setDayRange(time.date(), time.date());
+    from = toStoredTime(day.OperateFrom);
+    to = toStoredTime(day.OperateTo);
+    return from != NO_TIME && to != NO_TIME;
+}
+
 bool SampleTable::insert(SampleInfo &info)
 {
     // Prepared once per table object: the intake inserts whole batches.
@@ -334,6 +345,44 @@ bool SampleTable::findMatched(const QString &sampleNo, quint32 from, quint32 to,
     }
     // The statement is kept for the next call; a finished one holds no lock.
     query->finish();
+    return true;
+}
+
+bool SampleTable::restoreMatch(const QString &sampleNo, quint32 from, quint32 to, int &id)
+{
+    // The match itself comes first when there still is one.
+    QSqlQuery query(m_db);
+    if (!execBound(query,
+            QStringLiteral("select Id, Match from E_Sample where SampleNo = ? and OperateTime >= ? and "
+                           "OperateTime <= ? order by Match = 1 desc, (State & 1) desc, OperateTime desc, "
+                           "Id desc limit 1"),
+            {sampleNo, static_cast<qint64>(from), static_cast<qint64>(to)}))
+        return false;
+    if (!query.next() || query.value(1).toInt() == 1)
+        return true;
+    const int chosen = query.value(0).toInt();
+    query.finish();
+    if (!setMatch(chosen, 1))
+        return false;
+    id = chosen;
+    return true;
+}
+
+bool SampleTable::selectMatchedWhere(const SampleCondition &condition, QList<SampleInfo> &rows)
+{
+    const WhereClause where = whereClause(condition, QStringLiteral("Match = ?"), 1);
+    QSqlQuery query(m_db);
+    if (!execBound(query, QStringLiteral("select SampleNo, OperateTime from E_Sample") + where.text, where.values))
+        return false;
+    QList<SampleInfo> found;
+    while (query.next()) {
+        SampleInfo info;
+        info.SampleNo = textValue(query.value(0));
+        info.OperateTime = timeFromStored(query.value(1));
+        info.Match = 1;
+        found << info;
+    }
+    rows << found;
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
     static quint32 toStoredTime(const QDateTime &time);
     // A local date-time, invalid when the low 32 bits are all set.
     static QDateTime fromStoredTime(qint64 stored);
+    // The stored bounds of the local calendar day of time, both included;
+    // false for a time that has no stored form (such a sample has no day).
+    static bool dayWindow(const QDateTime &time, quint32 &from, quint32 &to);
 
     // Inserts every field but Id; on success sets the record's Id.
     bool insert(SampleInfo &info);
@@ -44,6 +47,14 @@ public:
     // Id and State of a row of that sample number with OperateTime in
     // [from, to] and Match 1; id and state are left alone when none matches.
     bool findMatched(const QString &sampleNo, quint32 from, quint32 to, int &id, int &state);
+    // When no row of the sample number with OperateTime in [from, to] has
+    // Match 1 but some remain, gives Match 1 to the newest audited one, or to
+    // the newest when none is audited (greatest OperateTime, then Id), and
+    // sets id to it; id is left alone when nothing changes.
+    bool restoreMatch(const QString &sampleNo, quint32 from, quint32 to, int &id);
+    // Appends the sample number and OperateTime of every row of the
+    // condition that has Match 1.
+    bool selectMatchedWhere(const SampleCondition &condition, QList<SampleInfo> &rows);
     // Reads the newest row of the sample number (greatest OperateTime, rows
     // without a time last) over info; info is left alone when none matches.
     bool selectLatestBySampleNo(const QString &sampleNo, SampleInfo &info);

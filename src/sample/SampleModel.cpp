@@ -34,6 +34,44 @@ bool deleteDependents(QSqlDatabase db, int sampleId, PendingFileRemovals &files)
     return results.deleteBySampleId(sampleId, files) && edits.deleteBySampleId(sampleId)
         && customParas.deleteBySampleId(sampleId) && research.deleteBySampleId(sampleId);
 }
+
+// A sample number and day whose match is deleted.
+struct MatchDay
+{
+    QString SampleNo;
+    quint32 From = 0;
+    quint32 To = 0;
+    bool operator==(const MatchDay &other) const
+    {
+        return SampleNo == other.SampleNo && From == other.From && To == other.To;
+    }
+};
+
+void addMatchDays(const QList<SampleInfo> &rows, QList<MatchDay> &days)
+{
+    for (const SampleInfo &row : rows) {
+        MatchDay day;
+        day.SampleNo = row.SampleNo;
+        // A sample without a day is never paired: nothing stands in for it.
+        if (row.Match == 1 && SampleTable::dayWindow(row.OperateTime, day.From, day.To) && !days.contains(day))
+            days << day;
+    }
+}
+
+// Gives each sample number and day that lost its match and still has
+// measurements a new one, as the intake would have chosen: never passing
+// over an audited measurement. The Ids that took the match go to ids.
+bool restoreMatches(SampleTable &samples, const QList<MatchDay> &days, QList<int> &ids)
+{
+    for (const MatchDay &day : days) {
+        int id = -1;
+        if (!samples.restoreMatch(day.SampleNo, day.From, day.To, id))
+            return false;
+        if (id != -1)
+            ids << id;
+    }
+    return true;
+}
 } // namespace
 
 SampleModel::SampleModel(int mode, QObject *parent) : QAbstractTableModel(parent), m_mode(mode) { }
@@ -265,6 +303,7 @@ bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const S
     SampleTable samples(db);
 
     bool deleted = true;
+    QList<MatchDay> matchDays;
     if (byCondition) {
         QList<int> found;
         const bool selected = samples.selectIdsWhere(condition, found);
@@ -272,13 +311,17 @@ bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const S
             files.rollback(db);
             return selected;
         }
-        deleted = samples.deleteWhere(condition);
+        QList<SampleInfo> matched;
+        deleted = samples.selectMatchedWhere(condition, matched) && samples.deleteWhere(condition);
+        addMatchDays(matched, matchDays);
         kept.clear();
         for (int i = 0; deleted && i < found.size(); ++i)
             deleted = deleteDependents(db, found.at(i), files);
     } else {
         for (int id : ids) {
-            deleted = samples.deleteById(id) && deleteDependents(db, id, files);
+            QList<SampleInfo> row;
+            deleted = samples.selectById(id, row) && samples.deleteById(id) && deleteDependents(db, id, files);
+            addMatchDays(row, matchDays);
             if (!deleted)
                 break;
             for (int i = 0; i < kept.size(); ++i) {
@@ -289,13 +332,18 @@ bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const S
             }
         }
     }
-    if (!deleted) {
+    QList<int> newMatches;
+    if (!deleted || !restoreMatches(samples, matchDays, newMatches)) {
         files.rollback(db);
         return false;
     }
     if (!files.commit(db))
         return false;
 
+    for (SampleInfo &row : kept) {
+        if (newMatches.contains(row.Id))
+            row.Match = 1;
+    }
     m_rows.swap(kept);
     emit itemDelete();
     emit layoutChanged();

@@ -77,9 +77,12 @@ public:
     // Deletes the samples with those Ids, or every sample of the condition,
     // with their results, edits, custom and research values, in one
     // transaction; the scatter-data files of the results go once it has
-    // committed. Emits itemDelete and layoutChanged after a deletion. Returns
-    // false when a write failed (everything then stays), true otherwise, also
-    // when the condition selected nothing.
+    // committed. A sample number and day whose match goes while other
+    // measurements remain hands Match 1 to one of them in the same
+    // transaction (the newest audited one, else the newest). Emits
+    // itemDelete and layoutChanged after a deletion. Returns false when a
+    // write failed (everything then stays), true otherwise, also when the
+    // condition selected nothing.
     bool deleteSamples(const QList<int> &ids, bool byCondition, const SampleCondition &condition);
 
     // ---- Report rows (SampleReportRows.cpp) ----
