@@ -1,10 +1,10 @@
 // Samples per second of the result intake: batches of received samples are
 // queued through the hub and stored by ResultIntake into a real base
 // database (match look-up, reference group, unit conversion, research and
-// result rows, scatter-data file, one transaction per batch). The same rows
-// are then inserted with plain prepared statements (prepared once, values
-// bound per row, one transaction per batch, no look-ups, no files) into a
-// copy of the empty database, in the same run; each figure is the best of
+// result rows, scatter-data file, one transaction per batch). The same rows,
+// every column the intake writes, are then inserted with plain prepared
+// statements (prepared once, values bound per row, one transaction per batch,
+// no look-ups, no files) into a copy of the empty database, in the same run; each figure is the best of
 // three rounds on fresh databases. The ratio of the two is the
 // figure; nothing is asserted. The rounds run once with the program folder
 // on the disk of the temporary folder and once on tmpfs (/dev/shm, when the
@@ -142,9 +142,10 @@ bool rawInsert(QSqlDatabase db, const QList<QList<SampleData>> &batches)
         || !prepare(result,
             QStringLiteral("insert into E_SampleResult (SampleId, Wbc, Lym, Mid, Mon, Eos, Bas, Gran, Lymper, Midper, "
                            "Monper, Eosper, Basper, Granper, Rbc, Hgb, Hct, Mcv, Mch, Mchc, Rdwcv, Rdwsd, Plt, Mpv, "
-                           "Pdw, Pct, Plcc, Plcr, RefRange, WbcChart, RbcChart, PltChart, ValueFlag, ValueUnit, "
-                           "DiffDataFileName, BaseType, DeviceType) values (")
-                + placeholders(37) + QStringLiteral(")")))
+                           "Pdw, Pct, Plcc, Plcr, RefRange, WbcChart, WbcChartPix, WbcLd, WbcT1, WbcT2, WbcUd, "
+                           "RbcChart, RbcChartPix, RbcLd, RbcUd, PltChart, PltChartPix, PltLd, PltUd, ValueFlag, "
+                           "ValueUnit, DiffChartPix, BasoChartPix, DiffDataFileName, BaseType, DeviceType) values (")
+                + placeholders(50) + QStringLiteral(")")))
         return false;
 
     for (const QList<SampleData> &batch : batches) {
@@ -173,12 +174,25 @@ bool rawInsert(QSqlDatabase db, const QList<QList<SampleData>> &batches)
             for (int i = 0; i < 27; ++i)
                 result.addBindValue(data.Result.Para.Values.at(i));
             result.addBindValue(data.Result.Para.RefRange);
-            result.addBindValue(blob(data.Result.WbcChart));
-            result.addBindValue(blob(data.Result.RbcChart));
-            result.addBindValue(blob(data.Result.PltChart));
+            const SampleResultData &charts = data.Result;
+            result.addBindValue(blob(charts.WbcChart));
+            for (const QVariant &value : {QVariant(charts.WbcChartPix), QVariant(charts.WbcLd), QVariant(charts.WbcT1),
+                     QVariant(charts.WbcT2), QVariant(charts.WbcUd)})
+                result.addBindValue(value);
+            result.addBindValue(blob(charts.RbcChart));
+            for (const QVariant &value :
+                {QVariant(charts.RbcChartPix), QVariant(charts.RbcLd), QVariant(charts.RbcUd)})
+                result.addBindValue(value);
+            result.addBindValue(blob(charts.PltChart));
+            for (const QVariant &value :
+                {QVariant(charts.PltChartPix), QVariant(charts.PltLd), QVariant(charts.PltUd)})
+                result.addBindValue(value);
             result.addBindValue(data.Result.Para.ValueFlag);
             result.addBindValue(data.Result.Para.ValueUnit);
-            result.addBindValue(QString());
+            result.addBindValue(charts.DiffChartPix);
+            result.addBindValue(charts.BasoChartPix);
+            // A file name as long as the intake's.
+            result.addBindValue(QStringLiteral("00000000-0000-0000-0000-%1").arg(id.toLongLong(), 12, 10, QLatin1Char('0')));
             result.addBindValue(0);
             result.addBindValue(3);
             if (!result.exec())
