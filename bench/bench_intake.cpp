@@ -3,13 +3,14 @@
 // database (match look-up, reference group, unit conversion, research and
 // result rows, scatter-data file, one transaction per batch). The same rows,
 // every column the intake writes, are then inserted with plain prepared
-// statements (prepared once, values bound per row, one transaction per batch,
-// no look-ups, no files) into a copy of the empty database, in the same run; each figure is the best of
-// three rounds on fresh databases. The ratio of the two is the
-// figure; nothing is asserted. The rounds run once with the program folder
-// on the disk of the temporary folder and once on tmpfs (/dev/shm, when the
-// system has it), where the database costs less and the intake's own work
-// shows more. Run a Release build for figures worth comparing.
+// statements (prepared once, values bound per row, one transaction per
+// batch, no look-ups, no files) into a copy of the empty database, in the
+// same run; each figure is the best of three rounds on fresh databases. The
+// ratio of the two is the figure; nothing is asserted. The rounds run once
+// with the program folder on the disk of the temporary folder and once on
+// tmpfs (/dev/shm, when the system has it), where the database costs less
+// and the intake's own work shows more. Run a Release build for figures
+// worth comparing.
 //
 // Usage: bench_intake [batches [samples per batch]]   (default 200 × 10)
 

@@ -488,9 +488,10 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
         }
     }
 
-    // The scatter-data files are named first and written by one job on the
-    // thread pool while the rows go into the database; the batch commits
-    // only once every file is on disk, and a rollback removes them.
+    // The scatter-data files are named first and written on the thread pool
+    // while the rows go into the database, by two jobs when there are
+    // several: on a fast disk one job takes longer than the rows. The batch
+    // commits only once every file is on disk, and a rollback removes them.
     QVector<SampleResultData> scatter;
     scatter.reserve(work.size());
     for (SpooledSample &sample : work) {
@@ -501,13 +502,17 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
             scatter << result;
         }
     }
-    QFuture<bool> writing = QtConcurrent::run([scatter] {
-        for (const SampleResultData &result : scatter) {
+    const auto writeFiles = [](const QVector<SampleResultData> &files) {
+        for (const SampleResultData &result : files) {
             if (!SingletonManager::writeScatterData(result))
                 return false;
         }
         return true;
-    });
+    };
+    const int half = (scatter.size() + 1) / 2;
+    QList<QFuture<bool>> writing {QtConcurrent::run(writeFiles, scatter.mid(0, half))};
+    if (scatter.size() > half)
+        writing << QtConcurrent::run(writeFiles, scatter.mid(half));
 
     bool stored = true;
     SampleDayWindows days;
@@ -515,10 +520,12 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
         if (!(stored = storeSample(sample.Data, tables, days, files)))
             break;
     }
-    // Settle nothing while the job may still write a file.
-    writing.waitForFinished();
-    // Files that cannot be written fail every record alike, whatever else failed.
-    m_filesUnwritable = !writing.result();
+    // Settle nothing while a job may still write a file. Files that cannot
+    // be written fail every record alike, whatever else failed.
+    for (QFuture<bool> &job : writing) {
+        job.waitForFinished();
+        m_filesUnwritable = !job.result() || m_filesUnwritable;
+    }
     if (!stored) {
         transaction.rollback(files, QStringLiteral("a statement failed"));
         return false;

@@ -164,7 +164,8 @@ void parseScatterData(const QString &text, SampleResultData &result)
 bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
+    // Another writer may make the folder at the same moment.
+    if (!QDir(folder).exists() && !QDir().mkdir(folder) && !QDir(folder).exists()) {
         error = QStringLiteral("Failed to mkdir dir. \"%1\"").arg(folder);
         return false;
     }
