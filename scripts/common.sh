@@ -8,7 +8,7 @@ CORVANE_BUILD="$CORVANE_ROOT/build"
 CORVANE_BUILD_TYPE=Debug
 CORVANE_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
     libqt5serialport5-dev libqt5opengl5-dev libqcustomplot-dev qttools5-dev-tools
-    libssl-dev xvfb xauth libgl1-mesa-dri poppler-utils fonts-dejavu-core
+    libssl-dev libsqlite3-dev xvfb xauth libgl1-mesa-dri poppler-utils fonts-dejavu-core
     openbox xdotool x11-utils)
 
 install_missing() {

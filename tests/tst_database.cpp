@@ -7,8 +7,11 @@
 #include "database/Manager_DataBase.h"
 #include "database/SampleTable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -55,6 +58,48 @@ QStringList columnNames(const QString &table)
     return names;
 }
 
+// A table object whose kept inserts a test can run.
+class KeptInserts : public DbTable
+{
+public:
+    using DbTable::DbTable;
+    using DbTable::insertBound;
+};
+
+const QString kKeptConnection = QStringLiteral("KeptInsertTest");
+
+// A connection of its own on a fresh file with one table t(v).
+QSqlDatabase keptInsertDb(const TestProgramDir &dir)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kKeptConnection);
+    db.setDatabaseName(dir.filePath(QStringLiteral("/kept.db")));
+    if (db.open())
+        QSqlQuery(db).exec(QStringLiteral("create table t (id integer primary key, v)"));
+    return db;
+}
+
+// How many descriptors of this process are open on the file.
+int openFilesNamed(const QString &path)
+{
+    int count = 0;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QFileInfoList links = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files);
+    for (const QFileInfo &link : links)
+        count += link.symLinkTarget() == target ? 1 : 0;
+    return count;
+}
+
+// The stored type and SQL literal of the row, e.g. "text 'a'".
+QString storedForm(QSqlDatabase db, qint64 id)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select typeof(v) || ' ' || quote(v) from t where id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return QStringLiteral("(no row)");
+    return query.value(0).toString();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -71,6 +116,9 @@ private slots:
     void blobBytes_data();
     void blobBytes();
     void blobIgnoresIncompleteTail();
+    void keptInsertStoresWhatQtStores_data();
+    void keptInsertStoresWhatQtStores();
+    void keptInsertFollowsAReopenedConnection();
 
     void createsEveryTableOnFirstStart();
     void secondStartRunsNoScript();
@@ -135,6 +183,93 @@ void TestDatabase::blobIgnoresIncompleteTail()
     QVector<int> i;
     byteArrayToVector(QByteArray::fromHex("0200000003"), i);
     QCOMPARE(i, QVector<int> {2});
+}
+
+void TestDatabase::keptInsertStoresWhatQtStores_data()
+{
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("int") << QVariant(-7);
+    QTest::newRow("bool") << QVariant(true);
+    QTest::newRow("double") << QVariant(12.345);
+    QTest::newRow("negative no-value double") << QVariant(-1.0);
+    QTest::newRow("64-bit") << QVariant(qint64(4294967294LL));
+    QTest::newRow("unsigned") << QVariant(uint(4000000000u));
+    QTest::newRow("text") << QVariant(QStringLiteral("10^9/L \u00b5m\u00b3 \u8840"));
+    QTest::newRow("empty text") << QVariant(QLatin1String(""));
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("blob with a zero byte") << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("null blob") << QVariant(QByteArray());
+    QTest::newRow("invalid") << QVariant();
+}
+
+// The kept inserts bind through SQLite itself: every value type the tables
+// insert must land as the Qt driver stores it.
+void TestDatabase::keptInsertStoresWhatQtStores()
+{
+    QFETCH(QVariant, value);
+    ConnectionGuard guard;
+    TestProgramDir dir;
+    {
+        QSqlDatabase db = keptInsertDb(dir);
+        QVERIFY(db.isOpen());
+        QSqlQuery byQt(db);
+        QVERIFY(byQt.prepare(QStringLiteral("insert into t (v) values (?)")));
+        byQt.addBindValue(value);
+        QVERIFY(byQt.exec());
+        const qint64 qtId = byQt.lastInsertId().toLongLong();
+
+        KeptInserts table(db);
+        qint64 keptId = -1;
+        QVERIFY(table.insertBound(QStringLiteral("insert into t (v) values (:v)"), {value}, keptId));
+        QCOMPARE(keptId, qtId + 1);
+        QCOMPARE(storedForm(db, keptId), storedForm(db, qtId));
+
+        // A type the tables never insert is refused, not stored in some form.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
+        QVERIFY(!table.insertBound(
+            QStringLiteral("insert into t (v) values (:v)"), {QDateTime::currentDateTime()}, keptId));
+        QVERIFY(!table.insertBound(QStringLiteral("insert into t (v) values (:v)"), {1, 2}, keptId));
+        QCOMPARE(storedForm(db, keptId + 1), QStringLiteral("(no row)"));
+    }
+    removeTestConnections({kKeptConnection});
+}
+
+// A connection closed and opened again under a table object that keeps
+// statements: the next insert goes through the reopened connection, inside
+// its transaction, and once the object is gone the connection closes cleanly.
+void TestDatabase::keptInsertFollowsAReopenedConnection()
+{
+    ConnectionGuard guard;
+    TestProgramDir dir;
+    {
+        QSqlDatabase db = keptInsertDb(dir);
+        QVERIFY(db.isOpen());
+        const QString insert = QStringLiteral("insert into t (v) values (?)");
+        {
+            KeptInserts table(db);
+            qint64 id = -1;
+            QVERIFY(table.insertBound(insert, {1}, id));
+            db.close();
+            QVERIFY(db.open());
+            QVERIFY(db.transaction());
+            QVERIFY(table.insertBound(insert, {2}, id));
+            QCOMPARE(storedForm(db, id), QStringLiteral("integer 2"));
+            QVERIFY(db.rollback());
+            QCOMPARE(storedForm(db, id), QStringLiteral("(no row)"));
+            QVERIFY(table.insertBound(insert, {3}, id));
+        }
+        // No handle is left behind on the file: not the one the first close
+        // could not close, not the current one.
+        db.close();
+        QCOMPARE(openFilesNamed(dir.filePath(QStringLiteral("/kept.db"))), 0);
+        QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec(QStringLiteral("select group_concat(v) from t")) && rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("1,3"));
+    }
+    removeTestConnections({kKeptConnection});
 }
 
 void TestDatabase::createsEveryTableOnFirstStart()

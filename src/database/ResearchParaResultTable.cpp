@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <iterator>
+
 namespace {
 struct ResearchColumn
 {
@@ -56,21 +58,16 @@ ResearchParaResultTable::ResearchParaResultTable(QSqlDatabase db) : DbTable(db) 
 
 bool ResearchParaResultTable::insert(ResearchParaResultInfo &info)
 {
-    // Prepared once per table object: the intake inserts whole batches.
-    QSqlQuery *query = preparedQuery(kInsert);
-    bool ok = query != nullptr;
-    if (ok) {
-        query->addBindValue(info.SampleId);
-        for (const ResearchColumn &column : kColumns)
-            query->addBindValue(info.*column.field);
-        ok = query->exec();
-    }
-    if (!ok) {
-        qDebug() << kInsert;
-        qDebug() << (query ? query->lastError() : m_db.lastError());
+    // Kept for the life of this object: the intake inserts whole batches.
+    QVariantList values;
+    values.reserve(1 + int(std::size(kColumns)));
+    values << info.SampleId;
+    for (const ResearchColumn &column : kColumns)
+        values << info.*column.field;
+    qint64 id = -1;
+    if (!insertBound(kInsert, values, id))
         return false;
-    }
-    info.ID = query->lastInsertId().toInt();
+    info.ID = static_cast<int>(id);
     return true;
 }
 

@@ -131,7 +131,6 @@ bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, cons
     return true;
 }
 
-namespace {
 // The fourteen histogram columns in the order the insert statements name them.
 QVariantList chartColumnValues(const SampleResultData &result)
 {
@@ -139,7 +138,6 @@ QVariantList chartColumnValues(const SampleResultData &result)
         histogramBlob(result.RbcChart), result.RbcChartPix, result.RbcLd, result.RbcUd, histogramBlob(result.PltChart),
         result.PltChartPix, result.PltLd, result.PltUd};
 }
-} // namespace
 
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
 {
@@ -148,13 +146,6 @@ void bindChartColumns(QSqlQuery &query, const SampleResultData &result)
     const QVariantList values = chartColumnValues(result);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(QLatin1String(placeholders[i]), values.at(i));
-}
-
-int bindChartColumnsAt(QSqlQuery &query, const SampleResultData &result, int first)
-{
-    for (const QVariant &value : chartColumnValues(result))
-        query.bindValue(first++, value);
-    return first;
 }
 
 void readChartColumns(const QSqlQuery &query, SampleResultData &result)

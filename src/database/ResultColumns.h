@@ -58,8 +58,8 @@ bool deleteReleasingFiles(const QSqlDatabase &db, const QString &statement, cons
 // placeholders the result inserts share (":wbcchart", ":wbcChartPix",
 // ":wbcld", ... ":pltud").
 void bindChartColumns(QSqlQuery &query, const SampleResultData &result);
-// The same by position, from position first on; returns the position after them.
-int bindChartColumnsAt(QSqlQuery &query, const SampleResultData &result, int first);
+// The values of the same columns, in the same order.
+QVariantList chartColumnValues(const SampleResultData &result);
 // Reads the same fields back from the columns of the same names.
 void readChartColumns(const QSqlQuery &query, SampleResultData &result);
 

@@ -60,8 +60,8 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
     if (!writeNewScatterFile(row, files))
         return false;
 
-    // Prepared once per table object: the intake inserts whole batches.
-    QSqlQuery *prepared = preparedQuery(QStringLiteral(
+    // Kept for the life of this object: the intake inserts whole batches.
+    static const QString statement = QStringLiteral(
         "insert into E_SampleResult(SampleId, Wbc, Lym, Mid, Mon, Eos, Bas, Gran, Lymper, Midper, Monper, Eosper, "
         "Basper, Granper, Rbc, Hgb, Hct, Mcv, Mch, Mchc, Rdwcv, Rdwsd, Plt, Mpv, Pdw, Pct, Plcc, Plcr, RefRange, "
         "WbcChart, WbcChartPix, WbcLd, WbcT1, WbcT2, WbcUd, RbcChart, RbcChartPix, RbcLd, RbcUd, PltChart, "
@@ -70,23 +70,19 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
         ":eosper, :basper, :granper, :rbc, :hgb, :hct, :mcv, :mch, :mchc, :rdwcv, :rdwsd, :plt, :mpv, :pdw, "
         ":pct, :plcc, :plcr, :refRange, :wbcchart, :wbcChartPix, :wbcld, :wbct1, :wbct2, :wbcud, :rbcchart, "
         ":rbcChartPix, :rbcld, :rbcud, :pltchart, :pltChartPix, :pltld, :pltud, :valueflag, :valueunit, "
-        ":diffChartPix, :basoChartPix, :diffDataFileName, :baseType, :deviceType)"));
-    if (!prepared)
-        return false;
-    QSqlQuery &query = *prepared;
-    // Bound by position, in the order of the placeholders: cheaper than by
-    // name for a whole batch.
-    int at = 0;
-    query.bindValue(at++, row.SampleId);
+        ":diffChartPix, :basoChartPix, :diffDataFileName, :baseType, :deviceType)");
+    // In the order of the placeholders.
+    QVariantList values;
+    values.reserve(50);
+    values << row.SampleId;
     for (int i = 0; i < STORED_RESULT_COUNT; ++i)
-        query.bindValue(at++, resultValue(row.Para, i));
-    query.bindValue(at++, row.Para.RefRange);
-    at = bindChartColumnsAt(query, row, at);
-    for (const QVariant &value : {QVariant(row.Para.ValueFlag), QVariant(row.Para.ValueUnit),
-             QVariant(row.DiffChartPix), QVariant(row.BasoChartPix), QVariant(row.DiffDataFileName),
-             QVariant(row.Para.BaseType), QVariant(row.Para.DeviceType)})
-        query.bindValue(at++, value);
-    return query.exec();
+        values << resultValue(row.Para, i);
+    values << row.Para.RefRange;
+    values << chartColumnValues(row);
+    values << row.Para.ValueFlag << row.Para.ValueUnit << row.DiffChartPix << row.BasoChartPix
+           << row.DiffDataFileName << row.Para.BaseType << row.Para.DeviceType;
+    qint64 id = -1;
+    return insertBound(statement, values, id);
 }
 
 bool SampleResultTable::updateValues(int resultId, const SampleParameter &para)

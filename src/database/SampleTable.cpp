@@ -231,28 +231,22 @@ bool SampleDayWindows::window(const QDateTime &time, quint32 &from, quint32 &to)
 
 bool SampleTable::insert(SampleInfo &info)
 {
-    // Prepared once per table object: the intake inserts whole batches.
-    QSqlQuery *query = preparedQuery(QStringLiteral(
+    // Kept for the life of this object: the intake inserts whole batches.
+    static const QString statement = QStringLiteral(
         "insert into E_Sample (SampleNo, PatientNo, Name, Gender, BirthDay, Age, AgeType, PatientType, "
         "Department, BedNo, Ward, Clinician, DrawTime, DeliveryTime, ReportTime, OperateTime, Operator, Checker, "
         "Mode, BloodPattern, RefGroup, Comment, State, Match, ClinicalDiagnosis) values (:sampleNo, :patientNo, "
         ":name, :gender, :birthDay, :age, :ageType, :patientType, :department, :bedNo, :ward, :clinician, "
         ":drawTime, :deliveryTime, :reportTime, :operateTime, :operator, :checker, :mode, :bloodPattern, "
-        ":refGroup, :comment, :state, :match, :clinicalDiagnosis)"));
-    if (!query)
+        ":refGroup, :comment, :state, :match, :clinicalDiagnosis)");
+    // In the placeholders' order: State and Match come before the diagnosis.
+    QVariantList values = patientColumnValues(info);
+    values.insert(values.size() - 1, info.State);
+    values.insert(values.size() - 1, info.Match);
+    qint64 id = -1;
+    if (!insertBound(statement, values, id))
         return false;
-    // Bound by position (the placeholders' order), which costs less than by
-    // name for a whole batch.
-    const QVariantList values = patientColumnValues(info);
-    const int diagnosis = values.size() - 1;
-    for (int i = 0; i < diagnosis; ++i)
-        query->bindValue(i, values.at(i));
-    query->bindValue(diagnosis, info.State);
-    query->bindValue(diagnosis + 1, info.Match);
-    query->bindValue(diagnosis + 2, values.at(diagnosis));
-    if (!query->exec())
-        return false;
-    info.Id = query->lastInsertId().toInt();
+    info.Id = static_cast<int>(id);
     return true;
 }
 
