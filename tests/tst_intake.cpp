@@ -307,6 +307,9 @@ void TestIntake::matchRule_data()
         << QStringList {day + "10:00:00", "6@2024-03-01 10:30:00", day + "11:00:00"} << QList<int> {0, 1, 1};
     QTest::newRow("midnight parts the days")
         << QStringList {"7@2024-03-01 23:59:59", "7@2024-03-02 00:00:00"} << QList<int> {1, 1};
+    QTest::newRow("back to the first day in one batch")
+        << QStringList {"7@2024-03-01 23:00:00", "7@2024-03-02 01:00:00", "7@2024-03-01 23:30:00"}
+        << QList<int> {0, 1, 1};
     QTest::newRow("both ends of a day belong to it")
         << QStringList {"7@2024-03-02 00:00:00", "7@2024-03-02 23:59:59"} << QList<int> {0, 1};
     QTest::newRow("no valid time pairs with nothing")

@@ -510,8 +510,9 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
     });
 
     bool stored = true;
+    SampleDayWindows days;
     for (SpooledSample &sample : work) {
-        if (!(stored = storeSample(sample.Data, tables.samples, tables.research, tables.results, files)))
+        if (!(stored = storeSample(sample.Data, tables, days, files)))
             break;
     }
     // Settle nothing while the job may still write a file.
@@ -532,9 +533,10 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
     return true;
 }
 
-bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
-    SampleResultTable &results, PendingFileRemovals &files)
+bool ResultIntake::storeSample(
+    SampleData &data, SampleStatements &tables, SampleDayWindows &days, PendingFileRemovals &files)
 {
+    SampleTable &samples = tables.samples;
     SampleInfo &info = data.Info;
     const SettingInterface &settings = *SingletonManager::instance()->settings();
 
@@ -543,7 +545,7 @@ bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchP
     quint32 from = 0;
     quint32 to = 0;
     // A measurement whose day has no stored form is paired with no other.
-    if (SampleTable::dayWindow(info.OperateTime, from, to)) {
+    if (days.window(info.OperateTime, from, to)) {
         int matchedId = -1;
         int matchedState = 0;
         if (!samples.findMatched(info.SampleNo, from, to, matchedId, matchedState))
@@ -562,12 +564,12 @@ bool ResultIntake::storeSample(SampleData &data, SampleTable &samples, ResearchP
         return false;
 
     data.Research.SampleId = info.Id;
-    if (!research.insert(data.Research))
+    if (!tables.research.insert(data.Research))
         return false;
 
     data.Result.SampleId = info.Id;
     settings.resultToBaseUnits(data.Result);
-    return results.insert(data.Result, files);
+    return tables.results.insert(data.Result, files);
 }
 
 // ---- L-J runs ----

@@ -17,9 +17,7 @@
 
 class DeferredRefresh;
 class PendingFileRemovals;
-class ResearchParaResultTable;
-class SampleResultTable;
-class SampleTable;
+class SampleDayWindows;
 struct SpooledQcRun;
 struct SpooledSample;
 
@@ -117,8 +115,7 @@ private:
     bool storeSampleBatch(const QList<SpooledSample> &batch, QSqlDatabase db);
     struct SampleStatements;
     bool storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlDatabase db, SampleStatements &tables);
-    bool storeSample(SampleData &data, SampleTable &samples, ResearchParaResultTable &research,
-        SampleResultTable &results, PendingFileRemovals &files);
+    bool storeSample(SampleData &data, SampleStatements &tables, SampleDayWindows &days, PendingFileRemovals &files);
     // unknownRuns: positions in runs of the runs whose file does not exist.
     bool storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, QList<int> &unknownRuns);
     bool storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db);

@@ -211,6 +211,24 @@ bool SampleTable::dayWindow(const QDateTime &time, quint32 &from, quint32 &to)
     return from != NO_TIME && to != NO_TIME;
 }
 
+bool SampleDayWindows::window(const QDateTime &time, quint32 &from, quint32 &to)
+{
+    if (!time.isValid())
+        return false;
+    // Every time of a day whose bounds both have a stored form has one too,
+    // and a day with a bound out of range has no window: the answer is the
+    // day's, whichever of its times asked first.
+    auto day = m_days.constFind(time.date());
+    if (day == m_days.constEnd()) {
+        Day bounds;
+        bounds.known = SampleTable::dayWindow(time, bounds.from, bounds.to);
+        day = m_days.insert(time.date(), bounds);
+    }
+    from = day->from;
+    to = day->to;
+    return day->known;
+}
+
 bool SampleTable::insert(SampleInfo &info)
 {
     // Prepared once per table object: the intake inserts whole batches.

@@ -4,6 +4,8 @@
 #include "database/DbTable.h"
 #include "database/SampleCondition.h"
 
+#include <QDate>
+#include <QHash>
 #include <QList>
 
 // Access to E_Sample, one row per measured sample (one SampleInfo). Each
@@ -77,4 +79,24 @@ public:
     // [offset, offset + count) of the selected rows, oldest first, appended
     // newest first. The older half of a long list reads faster this way.
     bool selectPageFromOldest(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+};
+
+// The day windows of a short run of measurements (one stored batch), each
+// calendar day worked out once: every local-time conversion has the C
+// library look at the system's zone file again, and a batch mostly falls on
+// one day. Kept for one batch only, so that a change of the zone is seen.
+class SampleDayWindows
+{
+public:
+    // As SampleTable::dayWindow.
+    bool window(const QDateTime &time, quint32 &from, quint32 &to);
+
+private:
+    struct Day
+    {
+        bool known = false;
+        quint32 from = 0;
+        quint32 to = 0;
+    };
+    QHash<QDate, Day> m_days;
 };
