@@ -126,6 +126,8 @@ private slots:
     void programFilesAreForItsUserOnly();
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit();
+    void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
+    void firstStartWarnsOfAFailedTableBeforeTheLogin();
     void analyzerLinkWaitsForTheLogin();
     void initialPasswordMustBeChangedBeforeUse_data();
     void initialPasswordMustBeChangedBeforeUse();
@@ -336,6 +338,58 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QCOMPARE(shownPage, int(MainWindow::SamplePage));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("admin"));
     QVERIFY(!shownMainWindow());
+}
+
+void TestShell::firstStartWarnsOfAFailedTableBeforeTheLogin_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("admitted");
+    // E_UserGroup comes after E_User: the account table exists, the database
+    // is still not made.
+    QTest::newRow("base table fails: nobody admitted") << "/initSql/BaseDB/E_UserGroup.sql"
+                                                       << "init base database failed!" << false;
+    QTest::newRow("log table fails: the administrator admitted") << "/initSql/LogDB/E_LogPara.sql"
+                                                                 << "init log database failed!" << true;
+}
+
+void TestShell::firstStartWarnsOfAFailedTableBeforeTheLogin()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, warning);
+    QFETCH(bool, admitted);
+    // A fresh program folder, so a first start, with one script that fails.
+    makeProgramDir();
+    QFile broken(m_dir->filePath(script));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(broken.write("create table;") > 0);
+    broken.close();
+    SingletonManager::resetForTests();
+
+    qputenv(UserTable::AdminPasswordVariable, "First 3-start");
+    DialogAnswerer answerer({QMessageBox::Ok});
+    answerer.answerWith([](QWidget *login) {
+        logIn(login, QStringLiteral("admin"), QStringLiteral("First 3-start"));
+        return int(QDialog::Rejected); // "Exit" when still open
+    });
+    bool mainWindowShown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (MainWindow *window = shownMainWindow()) {
+            poll.stop();
+            mainWindowShown = true;
+            child<QPushButton>(window, "quitBtn")->click();
+        }
+    });
+    poll.start(10);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QStringList expected = {warning, "Corvane Application"};
+    if (!admitted)
+        expected << "Please check the name or password and try again";
+    QCOMPARE(answerer.texts(), expected);
+    QCOMPARE(mainWindowShown, admitted);
+    QCOMPARE(hub()->settings()->currentUser().UserID, admitted ? QStringLiteral("admin") : QString());
 }
 
 void TestShell::analyzerLinkWaitsForTheLogin()

@@ -19,13 +19,28 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QTranslator>
+#include <QtConcurrent>
 
 namespace {
 const char *const ApplicationId = "Corvane";
 const char *const ProgramDirVariable = "CORVANE_PROGRAM_DIR";
 // The outbound link's first connection attempt comes with the first tick.
 constexpr int ReconnectIntervalMs = 5000;
+
+// The first start's own work, on a worker thread and connections of its own:
+// both databases created from their scripts and the initial administrator,
+// whose protected password takes a deliberate tenth of a second. Start-up
+// then opens the databases as on every start, finds them made, and reports
+// any failure itself: a database that could not be made fails there again.
+void prepareFirstStart()
+{
+    Manager_DataBase manager(QStringLiteral("-firstStart"));
+    if (manager.initBaseDatabase())
+        UserTable(manager.database(BASE_DATABASE)).ensureInitialAdmin();
+    manager.initLogDatabase();
+}
 } // namespace
 
 int runCorvane(int argc, char **argv)
@@ -57,7 +72,19 @@ int runCorvaneStartup()
     initCorvaneResources();
     qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
 
+    QFuture<void> firstStart;
+    if (!QFileInfo::exists(programPath(QStringLiteral("/base.db"))))
+        firstStart = QtConcurrent::run(prepareFirstStart);
+
     SingletonManager *hub = SingletonManager::instance();
+    // Made meanwhile: the first native window loads the window system's
+    // OpenGL support, which takes about as long as the first start's work.
+    // It is shown only after the start-up messages, as ever.
+    LoginDialog login;
+    login.winId();
+    login.ensurePolished();
+    firstStart.waitForFinished();
+
     const bool baseOpen = hub->database()->initBaseDatabase();
     if (!baseOpen)
         Messagebox::warning(nullptr, QObject::tr("Attention"), QObject::tr("init base database failed!"));
@@ -72,7 +99,6 @@ int runCorvaneStartup()
     if (baseOpen)
         restoreReceivedResults();
 
-    LoginDialog login;
     if (BaseDialog::execDialog(&login) != QDialog::Accepted)
         return 0;
 

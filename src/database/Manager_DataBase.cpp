@@ -35,11 +35,35 @@ QString scriptFolder(int kind)
 
 Manager_DataBase::Manager_DataBase(QObject *parent) : QObject(parent) { }
 
-Manager_DataBase::~Manager_DataBase() = default;
+Manager_DataBase::Manager_DataBase(const QString &connectionSuffix, QObject *parent)
+    : QObject(parent), m_connectionSuffix(connectionSuffix)
+{ }
+
+Manager_DataBase::~Manager_DataBase()
+{
+    if (m_connectionSuffix.isEmpty())
+        return;
+    for (const int kind : {BASE_DATABASE, LOG_DATABASE}) {
+        if (!QSqlDatabase::contains(name(kind)))
+            continue;
+        QSqlDatabase::database(name(kind), false).close();
+        QSqlDatabase::removeDatabase(name(kind));
+    }
+}
+
+QString Manager_DataBase::name(int kind) const
+{
+    return connectionName(kind) + m_connectionSuffix;
+}
+
+QSqlDatabase Manager_DataBase::database(int kind) const
+{
+    return QSqlDatabase::database(name(kind), true);
+}
 
 bool Manager_DataBase::openDatabase(int kind)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(kind));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name(kind));
     db.setDatabaseName(databaseFile(kind));
     return db.open();
 }
@@ -48,7 +72,7 @@ bool Manager_DataBase::initBaseDatabase()
 {
     if (!openDatabase(BASE_DATABASE) || !initTables(BASE_DATABASE))
         return false;
-    QSqlDatabase db = getDatabase(BASE_DATABASE);
+    QSqlDatabase db = database(BASE_DATABASE);
     if (!upgradeBaseDatabase(db))
         return false;
     // After the upgrade, whose backup copies the file as it was. The mode
@@ -96,7 +120,8 @@ bool Manager_DataBase::initTables(int kind)
 {
     const QMap<QString, QString> scripts = sqlScriptMap.value(kind);
     for (auto it = scripts.cbegin(); it != scripts.cend(); ++it) {
-        if (it.key().isEmpty() || it.value().isEmpty() || tableExists(it.key(), kind))
+        if (it.key().isEmpty() || it.value().isEmpty()
+            || database(kind).tables(QSql::Tables).contains(it.key(), Qt::CaseSensitive))
             continue;
         if (!runSqlScript(it.value(), kind))
             return false;
@@ -130,7 +155,7 @@ bool Manager_DataBase::runSqlScript(const QString &scriptName, int kind)
     QStringList statements = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     statements.removeLast();
 
-    QSqlDatabase db = getDatabase(kind);
+    QSqlDatabase db = database(kind);
     if (!db.transaction())
         return false;
     QSqlQuery query(db);

@@ -15,6 +15,11 @@ class QSqlQuery;
 // commit is in the operating system's hands when it returns, so a program
 // that is killed keeps everything it committed, a commit waits for no disk
 // flush, and a reader never holds the result intake up.
+//
+// A manager made with a connection suffix works on connections of its own
+// ("BaseDB<suffix>", "LogDB<suffix>"), for a thread other than the one that
+// later opens the named ones; it closes and removes them when it is
+// destroyed, on the thread that made them.
 class Manager_DataBase : public QObject
 {
     Q_OBJECT
@@ -22,6 +27,7 @@ class Manager_DataBase : public QObject
 
 public:
     explicit Manager_DataBase(QObject *parent = nullptr);
+    explicit Manager_DataBase(const QString &connectionSuffix, QObject *parent = nullptr);
     ~Manager_DataBase() override;
 
     // Adds and opens the base connection, creates the missing base tables and
@@ -53,6 +59,12 @@ public:
     // BaseDbUpgrade); true when it was current or has been upgraded.
     bool upgradeBaseDatabase(QSqlDatabase db);
 
+    // The connection of a database kind as this manager names it.
+    QSqlDatabase database(int kind) const;
+
 private:
     bool openDatabase(int kind);
+    QString name(int kind) const;
+
+    QString m_connectionSuffix;
 };
