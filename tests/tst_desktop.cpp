@@ -7,8 +7,12 @@
 #include "ChildWidgets.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "SystemPickedLisPort.h"
+#include "TestProgramDir.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "common/SingletonManager.h"
 #include "common/SampleRecords.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/ComDialog.h"
@@ -16,6 +20,7 @@
 #include "widgets/Messagebox.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -190,6 +195,7 @@ private slots:
     void dialogFollowsThePointer();
     void noticeOpensOnItsWindow_data();
     void noticeOpensOnItsWindow();
+    void firstStartNoticeOpensOnTheLogin();
     void mainWindowFitsTheScreen_data();
     void mainWindowFitsTheScreen();
 };
@@ -282,6 +288,42 @@ void TestDesktop::noticeOpensOnItsWindow()
                        .arg(notice.center().y())
                        .arg(expected.center().x())
                        .arg(expected.center().y())));
+}
+
+// The program's own first start: the login it shows, and the notice that
+// the initial password must be changed opens on that login (the start-up
+// prepares the login while the databases are made).
+void TestDesktop::firstStartNoticeOpensOnTheLogin()
+{
+    TestProgramDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(useSystemPickedLisPort());
+    SingletonManager::resetForTests();
+
+    QRect login;
+    QRect notice;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        placedAt(dialog);
+        (void)QTest::qWaitForWindowActive(dialog);
+        login = shownRect(dialog);
+        child<QLineEdit>(dialog, "lineEdit_name")->setText(QStringLiteral("admin"));
+        child<QLineEdit>(dialog, "lineEdit_pwd")->setText(QStringLiteral("admin"));
+        child<QPushButton>(dialog, "btn_login")->click();
+        return int(QDialog::Rejected); // "Exit" once the change is cancelled
+    });
+    answerer.answerWith([&](QWidget *box) {
+        placedAt(box);
+        notice = shownRect(box);
+        return int(QDialog::Accepted);
+    });
+    answerer.answer(QDialog::Rejected); // the new password: cancelled
+    QCOMPARE(runCorvaneStartup(), 0);
+    SingletonManager::resetForTests();
+
+    QCOMPARE(answerer.texts().value(1), QStringLiteral("The initial password must be changed before first use."));
+    QVERIFY2((notice.center() - login.center()).manhattanLength() <= 2,
+        qPrintable(QStringLiteral("notice %1, login %2").arg(describe(notice), describe(login))));
 }
 
 void TestDesktop::mainWindowFitsTheScreen_data()

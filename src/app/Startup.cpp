@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QTranslator>
+#include <QWidget>
 #include <QtConcurrent>
 
 namespace {
@@ -77,12 +78,17 @@ int runCorvaneStartup()
         firstStart = QtConcurrent::run(prepareFirstStart);
 
     SingletonManager *hub = SingletonManager::instance();
-    // Made meanwhile: the first native window loads the window system's
+    // Made meanwhile: the login dialog, and a native window that is never
+    // shown, because the first native window loads the window system's
     // OpenGL support, which takes about as long as the first start's work.
-    // It is shown only after the start-up messages, as ever.
+    // The dialog's own window is made only as it shows: one made earlier
+    // keeps a stale position, and the boxes it opens would centre on that.
     LoginDialog login;
-    login.winId();
     login.ensurePolished();
+    {
+        QWidget warmUp;
+        warmUp.winId();
+    }
     firstStart.waitForFinished();
 
     const bool baseOpen = hub->database()->initBaseDatabase();
