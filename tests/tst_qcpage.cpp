@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "QcTestFiles.h"
 #include "app/MainWindow.h"
 #include "common/ParaIndex.h"
 #include "common/SettingFile.h"
@@ -66,19 +67,7 @@ QStringList comboTexts(const QComboBox *combo)
 // A file controlling WBC 7.0 ± 0.5.
 QcLjInfo makeFile(int fileNo, int expiresInDays = 30)
 {
-    QcLjInfo file;
-    file.FileNo = fileNo;
-    file.LotNo = QStringLiteral("LOT%1").arg(fileNo);
-    file.SampleId = QStringLiteral("S%1").arg(fileNo);
-    file.Level = QC_LEVEL_MID;
-    file.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    file.ExpDate = QDate::currentDate().addDays(expiresInDays);
-    file.OperateDate = QDateTime::currentDateTime();
-    file.TargetVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    file.LimitVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    file.TargetVec[PARA_WBC] = 7.0;
-    file.LimitVec[PARA_WBC] = 0.5;
-    return file;
+    return ljFile(fileNo, {{PARA_WBC, {7.0, 0.5}}}, expiresInDays);
 }
 
 // The rows of the file dialog: caption after construction, target edit stem.

@@ -3,6 +3,7 @@
 #include "HubDatabaseFixture.h"
 #include "LisPeer.h"
 #include "OperatorChoice.h"
+#include "QcTestFiles.h"
 #include "charts/ChartDisplayItem.h"
 #include "charts/CustomPlot.h"
 #include "common/CommonFunctions.h"
@@ -44,26 +45,6 @@
 namespace {
 
 const QString kAllValid(STANDARD_PARA_COUNT, QLatin1Char('2'));
-
-// A file with the given targets and limits (parameter -> {target, limit});
-// every other parameter not controlled.
-QcLjInfo makeFile(int fileNo, const QMap<int, QPair<double, double>> &controlled)
-{
-    QcLjInfo file;
-    file.FileNo = fileNo;
-    file.LotNo = QStringLiteral("LOT%1").arg(fileNo);
-    file.SampleId = QStringLiteral("S%1").arg(fileNo);
-    file.Level = QC_LEVEL_MID;
-    file.Mode = BLOOD_MODE_WHOLE_BLOOD;
-    file.ExpDate = QDate::currentDate().addDays(30);
-    file.TargetVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    file.LimitVec = QVector<double>(STANDARD_PARA_COUNT, -1.0);
-    for (auto it = controlled.cbegin(); it != controlled.cend(); ++it) {
-        file.TargetVec[it.key()] = it.value().first;
-        file.LimitVec[it.key()] = it.value().second;
-    }
-    return file;
-}
 
 // Measured run values of the three-part analyzer: WBC as given, every
 // other measured value set, all valid.
@@ -238,7 +219,7 @@ int TestQcWindows::addRun(
 QList<int> TestQcWindows::fileWithRuns(const QVector<double> &wbc)
 {
     QList<int> ids;
-    const int file = addFile(makeFile(1, {{PARA_WBC, {5.0, 1.0}}, {PARA_RBC, {4.5, 0.5}}}));
+    const int file = addFile(ljFile(1, {{PARA_WBC, {5.0, 1.0}}, {PARA_RBC, {4.5, 0.5}}}));
     for (int i = 0; i < wbc.size(); ++i)
         ids << addRun(file, i, runValues(wbc.at(i)));
     return ids;
@@ -337,7 +318,7 @@ void TestQcWindows::outControlTable()
     values.Values[PARA_WBC] = 7.6;
     values.Values[PARA_NLR] = 2.5;
     values.ValueFlag = kAllValid;
-    selectRun(makeFile(1, {{PARA_WBC, {7.0, 0.5}}, {PARA_NLR, {2.0, 0.5}}}), 42, values);
+    selectRun(ljFile(1, {{PARA_WBC, {7.0, 0.5}}, {PARA_NLR, {2.0, 0.5}}}), 42, values);
     QcOutControlModel model(m_hub.get());
 
     QCOMPARE(model.rowCount(), 3);
@@ -365,7 +346,7 @@ void TestQcWindows::outControlTable()
 
 void TestQcWindows::outControlSaveAndReopen()
 {
-    selectRun(makeFile(1, {{PARA_WBC, {7.0, 0.5}}}), 42);
+    selectRun(ljFile(1, {{PARA_WBC, {7.0, 0.5}}}), 42);
     DialogAnswerer answerer;
 
     bool saveWasOff = false;
@@ -423,7 +404,7 @@ void TestQcWindows::outControlSaveFails()
 {
     QFETCH(bool, refused);
     QFETCH(int, selectedRow);
-    selectRun(makeFile(1, {{PARA_WBC, {7.0, 0.5}}}), 42);
+    selectRun(ljFile(1, {{PARA_WBC, {7.0, 0.5}}}), 42);
     m_hub->selectedRunRow = selectedRow;
     if (refused)
         QVERIFY(m_db->failOn("refuse", "insert", "E_QcOutControl", "1"));
@@ -537,7 +518,7 @@ void TestQcWindows::runWindowPictures()
 {
     QImage picture(60, 40, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    const int file = addFile(makeFile(1, {{PARA_WBC, {5.0, 1.0}}}));
+    const int file = addFile(ljFile(1, {{PARA_WBC, {5.0, 1.0}}}));
     addRun(file, 0, runValues(5.0), [&](SampleResultData &result) {
         result.WbcChartPix = imageToBase64(picture);
         result.DiffChartPix = imageToBase64(picture);
@@ -589,7 +570,7 @@ void TestQcWindows::runWindowScalesByUneditedValue()
 
 void TestQcWindows::runWindowWithoutRuns()
 {
-    addFile(makeFile(1, {{PARA_WBC, {5.0, 1.0}}}));
+    addFile(ljFile(1, {{PARA_WBC, {5.0, 1.0}}}));
     enterPage();
     for (const char *name : {"testEditBtn", "testPrintBtn", "testPreviewBtn"})
         QVERIFY2(!button(m_view.get(), name)->isEnabled(), name);
@@ -679,7 +660,7 @@ void TestQcWindows::listExportSelected()
 void TestQcWindows::listDeleteAll()
 {
     fileWithRuns({5.1, 5.2, 5.3});
-    const int other = addFile(makeFile(2, {{PARA_WBC, {5.0, 1.0}}}));
+    const int other = addFile(ljFile(2, {{PARA_WBC, {5.0, 1.0}}}));
     addRun(other, 0, runValues(4.0));
     enterPage();
     child<QTabWidget>(m_view.get(), "ljTabWgt")->setCurrentIndex(3);

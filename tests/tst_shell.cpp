@@ -41,6 +41,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -110,6 +111,21 @@ MainWindow *shownMainWindow()
             return window;
     }
     return nullptr;
+}
+
+// Polls for the main window while a start-up runs: once it shows, seen runs
+// on it and the window is left through its quit button.
+void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *)> &seen)
+{
+    QObject::connect(&poll, &QTimer::timeout, [&poll, seen] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        poll.stop();
+        seen(window);
+        child<QPushButton>(window, "quitBtn")->click();
+    });
+    poll.start(10);
 }
 
 } // namespace
@@ -319,17 +335,11 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QString shownVersion;
     int shownPage = -2;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        MainWindow *window = shownMainWindow();
-        if (!window)
-            return;
-        poll.stop();
+    quitMainWindowOnceShown(poll, [&](MainWindow *window) {
         shownUser = labelText(window, "label_userName");
         shownVersion = labelText(window, "label_version");
         shownPage = window->currentPageIndex();
-        child<QPushButton>(window, "quitBtn")->click();
     });
-    poll.start(10);
 
     QCOMPARE(runCorvaneStartup(), 0);
     QCOMPARE(answerer.texts(), QStringList({"Corvane Application"}));
@@ -374,14 +384,7 @@ void TestShell::firstStartWarnsOfAFailedTableBeforeTheLogin()
     });
     bool mainWindowShown = false;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (MainWindow *window = shownMainWindow()) {
-            poll.stop();
-            mainWindowShown = true;
-            child<QPushButton>(window, "quitBtn")->click();
-        }
-    });
-    poll.start(10);
+    quitMainWindowOnceShown(poll, [&](MainWindow *) { mainWindowShown = true; });
 
     QCOMPARE(runCorvaneStartup(), 0);
     QStringList expected = {warning, "Corvane Application"};
@@ -486,14 +489,7 @@ void TestShell::initialPasswordMustBeChangedBeforeUse()
 
     bool mainWindowShown = false;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (MainWindow *window = shownMainWindow()) {
-            poll.stop();
-            mainWindowShown = true;
-            child<QPushButton>(window, "quitBtn")->click();
-        }
-    });
-    poll.start(10);
+    quitMainWindowOnceShown(poll, [&](MainWindow *) { mainWindowShown = true; });
 
     QCOMPARE(runCorvaneStartup(), 0);
     QStringList expected = {"Corvane Application", "The initial password must be changed before first use.",

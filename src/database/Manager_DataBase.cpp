@@ -119,9 +119,10 @@ bool Manager_DataBase::tableExists(const QString &table, int kind)
 bool Manager_DataBase::initTables(int kind)
 {
     const QMap<QString, QString> scripts = sqlScriptMap.value(kind);
+    // Read once: each script makes the one table it is listed under.
+    const QStringList existing = database(kind).tables(QSql::Tables);
     for (auto it = scripts.cbegin(); it != scripts.cend(); ++it) {
-        if (it.key().isEmpty() || it.value().isEmpty()
-            || database(kind).tables(QSql::Tables).contains(it.key(), Qt::CaseSensitive))
+        if (it.key().isEmpty() || it.value().isEmpty() || existing.contains(it.key(), Qt::CaseSensitive))
             continue;
         if (!runSqlScript(it.value(), kind))
             return false;

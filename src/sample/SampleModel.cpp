@@ -49,11 +49,12 @@ struct MatchDay
 
 void addMatchDays(const QList<SampleInfo> &rows, QList<MatchDay> &days)
 {
+    SampleDayWindows windows;
     for (const SampleInfo &row : rows) {
         MatchDay day;
         day.SampleNo = row.SampleNo;
         // A sample without a day is never paired: nothing stands in for it.
-        if (row.Match == 1 && SampleTable::dayWindow(row.OperateTime, day.From, day.To) && !days.contains(day))
+        if (row.Match == 1 && windows.window(row.OperateTime, day.From, day.To) && !days.contains(day))
             days << day;
     }
 }
