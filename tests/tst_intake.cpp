@@ -71,12 +71,13 @@ QcResultData qcRun(const QString &lotNo, int fileNo, const QDateTime &time, doub
     return run;
 }
 
-// A built-in default group, groups by age and gender, and a deleted group
-// that fits everyone.
+// A built-in default group, groups by age and gender, a deleted group that
+// fits everyone, and one whose name a group in use took over.
 QVector<RefGroupInfo> refGroups(bool withDefault)
 {
     return {makeRefGroup(0, "General", 0, kOld, QString(), withDefault), makeRefGroup(1, "Infant", 0, kYear),
-        makeRefGroup(2, "Child", kYear, 14 * kYear), makeRefGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
+        makeRefGroup(2, "Child", kYear, 14 * kYear), makeRefGroup(6, "Adult male", 18 * kYear, kOld, "", false, true),
+        makeRefGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
         makeRefGroup(4, "Adult female", 14 * kYear, kOld, "Female"),
         makeRefGroup(5, "Retired", 0, kOld * 2, "", false, true)};
 }
@@ -357,6 +358,7 @@ void TestIntake::referenceGroup_data()
     QTest::addColumn<bool>("withDefault");
     QTest::addColumn<int>("group");
 
+    // The group in use of that name, not the deleted one before it.
     QTest::newRow("adult male, sent group replaced") << 30 << int(AGE_UNIT_YEAR) << "Male" << true << 3;
     QTest::newRow("infant by months") << 6 << int(AGE_UNIT_MONTH) << "" << true << 1;
     QTest::newRow("child by years") << 10 << int(AGE_UNIT_YEAR) << "Female" << true << 2;
