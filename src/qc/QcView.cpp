@@ -133,16 +133,6 @@ void QcView::leavePage()
     m_ui->cbbQcType->setCurrentIndex(-1);
 }
 
-bool QcView::isQcCapacityFull(const QList<int> &fileNos) const
-{
-    for (int fileNo : fileNos) {
-        int runs = 0;
-        if (m_data->countLjResults(fileNo, runs) && runs >= QcBaseData::LJ_RUN_CAPACITY)
-            return true;
-    }
-    return false;
-}
-
 void QcView::onLjResultsStored()
 {
     m_data->selectedRunRow = -1;
