@@ -5,6 +5,7 @@
 #include "common/ProgramDir.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/UtilityFunctions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -141,5 +142,5 @@ bool exportLjQcCsv(const QcLjInfo &info, const QList<QcLjResultInfo> &runs, cons
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSaveFile(file);
 }
