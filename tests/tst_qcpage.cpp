@@ -138,6 +138,7 @@ private slots:
 
     void enteringStartsOnLjTest();
     void currentFileFromTheSettings();
+    void storedFileDeletedGivesTheFirstFile();
     void typeSwitch_data();
     void typeSwitch();
 
@@ -488,6 +489,32 @@ void TestQcPage::currentFileFromTheSettings()
     QCOMPARE(m_view->baseData()->currentFileNo, 1);
     m_view->leavePage();
     QCOMPARE(SettingFile::readQcLjFileNo(), QStringLiteral("1"));
+}
+
+// The number kept from the last session names a file deleted since: the
+// page starts on the first file, with its runs on the tabs, and the
+// selector can choose again.
+void TestQcPage::storedFileDeletedGivesTheFirstFile()
+{
+    openPage({{"QcLjSetting/FileNo", "3"}});
+    const int first = addFile(makeFile(2));
+    QVERIFY(first > 0);
+    addRuns(first, 2);
+    QVERIFY(addFile(makeFile(5)) > 0);
+    const int deleted = addFile(makeFile(3));
+    QVERIFY(m_db->exec(QStringLiteral("delete from E_QcLj where Id = %1").arg(deleted)));
+
+    m_view->enterPage();
+    QCOMPARE(m_view->baseData()->currentFileNo, 2);
+    QCOMPARE(m_view->baseData()->ljResults.size(), 2);
+    auto *selector = child<QcFileInfoWgt>(child(page(), "testWgt"), "QcFileInfoWgt");
+    auto *combo = child<QComboBox>(selector, "cbbFileNo");
+    QCOMPARE(combo->currentText(), QStringLiteral("2"));
+    QCOMPARE(text(selector, "lbLotNo"), QStringLiteral("LOT2"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(m_view->baseData()->currentFileNo, 5);
+    m_view->leavePage();
+    QCOMPARE(SettingFile::readQcLjFileNo(), QStringLiteral("5"));
 }
 
 void TestQcPage::typeSwitch_data()

@@ -34,6 +34,10 @@ public:
 
     void enterPage() override;
     void leavePage() override;
+    // Keeps the current L-J file number in the settings for the next visit
+    // and the next start: on leaving the page, on a change of user and when
+    // the program ends. Nothing while the page was never entered.
+    void saveCurrentFileNo();
 
     // Whether one of the files a batch of received L-J runs goes to already
     // holds as many runs as a file can (a file that cannot be counted does
@@ -82,4 +86,5 @@ private:
     std::unique_ptr<Ui::QcView> m_ui;
     QcBaseData *m_data = nullptr; // child of the page
     QList<QcBaseModel *> m_models; // kinds 0 to 10; children of the page
+    bool m_entered = false; // a file number was chosen at least once
 };
