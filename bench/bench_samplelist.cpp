@@ -9,6 +9,9 @@
 // another page. Prints its figures; nothing is asserted. Run a Release build
 // for figures worth comparing.
 //
+// Also the intake's look-up of a sample number's matched measurement on its
+// day, as it stores a sample.
+//
 // Usage: bench_samplelist [samples]   (default 1000000)
 //        bench_samplelist collect [samples]   (default 500: the time and
 //        peak memory of collecting every sample of "All Sample" for printing)
@@ -295,6 +298,33 @@ int main(int argc, char *argv[])
         report(QStringLiteral("day list"), dayMs, "<= 20 ms");
         if (dayList.rows().isEmpty())
             status = 1;
+
+        // The intake's look-up of the matched measurement of a sample number
+        // on its day, as for every sample it stores: each number of the last
+        // stored day once, the time of one look-up.
+        {
+            SampleTable table(db);
+            const QDate lastDay = kFirstDay.addDays((samples - 1) / kPerDay);
+            const quint32 from = SampleTable::toStoredTime(QDateTime(lastDay, QTime(0, 0)));
+            const quint32 to = SampleTable::toStoredTime(QDateTime(lastDay, QTime(23, 59, 59)));
+            QStringList numbers;
+            for (int no = 0; no < kPerDay; ++no)
+                numbers << QStringLiteral("%1").arg(no, 4, 10, QLatin1Char('0'));
+            int found = 0;
+            const double ms = bestMs([&] { found = 0; },
+                                  [&] {
+                                      for (const QString &number : qAsConst(numbers)) {
+                                          int id = -1;
+                                          int state = 0;
+                                          if (table.findMatched(number, from, to, id, state) && id != -1)
+                                              ++found;
+                                      }
+                                  })
+                / numbers.size();
+            std::printf("%-30s %8.4f ms   (target flat from 100k to 1M)\n", "intake match look-up:", ms);
+            if (found == 0)
+                status = 1;
+        }
 
         const int pageSize = AuxiSettingInfo().ReviewPageShowNum;
         struct List

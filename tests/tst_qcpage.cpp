@@ -1069,18 +1069,21 @@ void TestQcPage::capacityOfTheReceivingFile()
     hub->enqueueQcResult(run(1, "2024-03-01T10:00:00"), false);
     hub->enqueueQcResult(run(2, "2024-03-01T10:01:00"), false);
     // The hub's signal reaches the window's intake through the event loop.
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList {"Qc result capacity is full"}, 10000);
-    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 0);
-    QCOMPARE(m_db->count("E_QcLjResult"), QcBaseData::LJ_RUN_CAPACITY);
+    // The full file refuses its run; the other file takes its own.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 1, 10000);
+    QVERIFY2(answerer.lastText().startsWith("Qc result capacity is full\nQC file 1 "), qPrintable(answerer.lastText()));
+    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1);
+    QCOMPARE(
+        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", full).toInt(), QcBaseData::LJ_RUN_CAPACITY);
 
     hub->enqueueQcResult(run(2, "2024-03-01T10:02:00"), false);
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1, 10000);
+        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 2, 10000);
     QCOMPARE(answerer.shownCount(), 1);
-    // The setup tab was refreshed: its file now has a run to empty.
+    // The setup tab was refreshed: its file now has runs to empty.
     QVERIFY(button(qc, "emptyBtn")->isEnabled());
     auto *files = child<CusTableView>(child(qc, "setupWgt"), "tableView");
-    QCOMPARE(files->model()->index(0, 6).data().toString(), QStringLiteral("1/500"));
+    QCOMPARE(files->model()->index(0, 6).data().toString(), QStringLiteral("2/500"));
 }
 
 QTEST_MAIN(TestQcPage)

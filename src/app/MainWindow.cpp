@@ -132,9 +132,6 @@ void MainWindow::initConnect()
         m_review->refreshCurrentTab();
     };
     QcView *qc = m_qc;
-    hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
-        return qc->isQcCapacityFull(fileNos);
-    };
     hooks.ljResultsStored = [qc] {
         qc->onLjResultsStored();
     };

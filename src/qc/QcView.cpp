@@ -151,16 +151,6 @@ void QcView::saveCurrentFileNo()
         qWarning() << "QC page: the current L-J file number could not be written to the settings file";
 }
 
-bool QcView::isQcCapacityFull(const QList<int> &fileNos) const
-{
-    for (int fileNo : fileNos) {
-        int runs = 0;
-        if (m_data->countLjResults(fileNo, runs) && runs >= QcBaseData::LJ_RUN_CAPACITY)
-            return true;
-    }
-    return false;
-}
-
 void QcView::onLjResultsStored()
 {
     m_data->selectedRunRow = -1;
