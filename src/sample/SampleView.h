@@ -45,6 +45,8 @@ public:
     ~SampleView() override;
 
     void enterPage() override;
+    // Asks about unsaved typing; false keeps the page on show.
+    bool mayLeavePage() override;
     void leavePage() override;
 
     int currentRow() const { return m_currentRow; }
@@ -64,6 +66,9 @@ public slots:
     void repeatViewItemClickedSlot(const QModelIndex &index);
     void oneItemChecked(int row);
     void updateBtnState();
+    // The buttons for the sample shown and the user logged in; the typing
+    // and its mark stay.
+    void refreshButtons();
 
 private:
     // The samples of a day; the list adds the state filter and match "1",
@@ -75,8 +80,21 @@ private:
     void currentSamples(QList<SampleInfo> &out) const;
     bool isLoadedRow(int row) const;
     void reloadList();
-    void askSaveChanges();
-    // False when the patient data could not be stored (the operator was told).
+    // Reads the list of a day with the state filter; the selection is gone.
+    void loadList(const QDate &day);
+    // The question about unsaved patient data and custom-parameter results
+    // asked before anything shows another sample or reads the shown one
+    // again. False when the operator chose to save and it could not be
+    // stored: the typing stays and the action must not go on.
+    bool askSaveChanges();
+    // The list shows the received rows of its day while the panels keep the
+    // typing that could not be stored, its sample still selected.
+    void relistKeepingShownSample();
+    // Stores the patient data typed into the sample the panel shows; false
+    // when it could not be stored (the typing and its mark stay).
+    bool storePatientInfo();
+    // The Save button: stores and tells the operator how it went. False when
+    // the patient data could not be stored.
     bool savePatientInfo();
     void showSampleDetails(const SampleInfo &sample);
     void clearSampleDetails();
@@ -87,6 +105,8 @@ private:
     // The matched repeat, read again, in the panels (Duplicate result tab).
     void showMatchedRepeatAgain();
     void selectRowAfterReload(int row);
+    // Selects a row of the list (none for -1) without showing it.
+    void selectListRow(int row);
     void printSamples(const QList<SampleInfo> &samples, OperateType type);
     void refreshSettings();
     void refreshPatientPanel();
@@ -109,4 +129,8 @@ private:
     // The measurement the panels show: the list row, or a repeat chosen as
     // the new match. Patient data is saved into it.
     SampleInfo m_shownSample;
+    // The day and the state filter of the loaded list, for the controls to go
+    // back to when typing could not be stored.
+    QDate m_listDay;
+    int m_listFilter = FILTER_ALL;
 };
