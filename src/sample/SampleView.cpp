@@ -16,8 +16,10 @@
 
 #include "ui_SampleView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidgetItem>
+#include <QTimer>
 
 namespace {
 
@@ -68,6 +70,8 @@ SampleView::SampleView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui
     list->setModel(m_sampleModel);
     list->setMutiSelect(false);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A row chosen while the list is hidden is brought into view once it shows.
+    list->viewport()->installEventFilter(this);
 
     QTableView *repeats = m_ui->repeatView;
     repeats->setModel(m_repeatModel);
@@ -147,6 +151,22 @@ void SampleView::leavePage()
     m_ui->patientInfo->setModified(false);
     m_ui->customPara->clearSample();
     replaceRecord(m_shownSample, SampleInfo());
+    m_listFilter = -1;
+}
+
+bool SampleView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_revealPending && watched == m_ui->tableView->viewport()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        // Once the list has its size and its rows are laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (m_revealPending && m_ui->tableView->isVisible()) {
+                m_revealPending = false;
+                bringCurrentRowIntoView();
+            }
+        });
+    }
+    return BaseContentWidget::eventFilter(watched, event);
 }
 
 // ---- The list ----
@@ -182,6 +202,32 @@ bool SampleView::isLoadedRow(int row) const
     return row >= 0 && row < m_sampleModel->rows().size();
 }
 
+int SampleView::loadedRowOf(int sampleId) const
+{
+    if (sampleId == -1)
+        return -1;
+    const QList<SampleInfo> &rows = m_sampleModel->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).Id == sampleId)
+            return i;
+    }
+    return -1;
+}
+
+bool SampleView::loadList(const QDate &day, bool refresh)
+{
+    const int filter = m_ui->comboBox->currentIndex();
+    const bool newList = day != m_listDay || filter != m_listFilter;
+    m_listDay = day;
+    m_listFilter = filter;
+    const SampleCondition condition = buildCondition(day, false, QStringLiteral("1"), QString());
+    if (refresh)
+        m_sampleModel->refresh(condition);
+    else
+        m_sampleModel->query(condition, 0, false);
+    return newList;
+}
+
 void SampleView::currentSamples(QList<SampleInfo> &out) const
 {
     if (m_ui->tabWidget->currentIndex() == 1) {
@@ -193,14 +239,6 @@ void SampleView::currentSamples(QList<SampleInfo> &out) const
         out << m_sampleModel->rows().at(current.row());
 }
 
-void SampleView::loadList(const QDate &day)
-{
-    m_listDay = day;
-    m_listFilter = m_ui->comboBox->currentIndex();
-    m_ui->tableView->clearSelection();
-    m_sampleModel->query(buildCondition(day, false, QStringLiteral("1"), QString()), 0, false);
-}
-
 void SampleView::dateChangedSlot(const QDate &date)
 {
     if (!askSaveChanges()) {
@@ -208,8 +246,13 @@ void SampleView::dateChangedSlot(const QDate &date)
         m_ui->dateEdit->setDate(m_listDay);
         return;
     }
-    loadList(date);
-    selectRowAfterReload(m_currentRow);
+    // The list runs in the order the measurements were stored, and a match
+    // chosen among repeats takes another place in it: the sample shown is
+    // found again by its Id.
+    const int shownId = m_currentRow != -1 ? m_shownSample.Id : -1;
+    m_ui->tableView->clearSelection();
+    const bool newList = loadList(date, false);
+    selectRowAfterReload(m_currentRow, shownId, newList);
 }
 
 void SampleView::reloadList()
@@ -222,7 +265,8 @@ void SampleView::filterChanged(int index)
     Q_UNUSED(index)
     if (!askSaveChanges()) {
         const QSignalBlocker blocker(m_ui->comboBox);
-        m_ui->comboBox->setCurrentIndex(m_listFilter);
+        if (m_listFilter >= 0)
+            m_ui->comboBox->setCurrentIndex(m_listFilter);
         return;
     }
     m_currentRow = -1;
@@ -235,20 +279,25 @@ void SampleView::itemDelete()
     reloadList();
 }
 
-void SampleView::selectRowAfterReload(int row)
+void SampleView::selectRowAfterReload(int row, int sampleId, bool newList)
 {
     const int loaded = m_sampleModel->rows().size();
     int chosen = -1;
-    if (row != -1 && m_currentRow != -1 && m_currentRow < loaded)
-        chosen = m_currentRow;
-    else if (loaded > 0)
+    if (row != -1 && m_currentRow != -1) {
+        chosen = loadedRowOf(sampleId);
+        // A sample that left the list (audited under "NoAudit") leaves its
+        // place to the next one.
+        if (chosen == -1 && m_currentRow < loaded)
+            chosen = m_currentRow;
+    }
+    if (chosen == -1 && loaded > 0)
         chosen = loaded - 1; // the oldest of the day: the list runs newest first
 
-    selectListRow(chosen);
+    selectListRow(chosen, newList);
     tableViewClickedSlot(chosen < 0 ? QModelIndex() : m_sampleModel->index(chosen, 0));
 }
 
-void SampleView::selectListRow(int row)
+void SampleView::selectListRow(int row, bool fromTop)
 {
     CusMutiSelectTableView *list = m_ui->tableView;
     if (!isLoadedRow(row)) {
@@ -258,10 +307,40 @@ void SampleView::selectListRow(int row)
         return;
     }
     const QModelIndex index = m_sampleModel->index(row, 0);
-    list->setCurrentIndex(index);
-    list->selectRow(row);
-    list->scrollTo(index);
+    {
+        // The view would scroll the row to its edge, hiding the rows above it
+        // when it lies above the rows shown; it is brought into view below.
+        const bool autoScroll = list->hasAutoScroll();
+        list->setAutoScroll(false);
+        list->setCurrentIndex(index);
+        list->selectRow(row);
+        list->setAutoScroll(autoScroll);
+    }
+    revealCurrentRow(fromTop);
     m_sampleModel->updateTableViewSelected({index});
+}
+
+void SampleView::revealCurrentRow(bool fromTop)
+{
+    CusMutiSelectTableView *list = m_ui->tableView;
+    if (fromTop)
+        list->scrollToTop();
+    // A hidden list has no size to go by yet.
+    m_revealPending = !list->isVisible();
+    if (!m_revealPending)
+        bringCurrentRowIntoView();
+}
+
+void SampleView::bringCurrentRowIntoView()
+{
+    CusMutiSelectTableView *list = m_ui->tableView;
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return;
+    list->doItemsLayout();
+    // A row out of view goes to the bottom edge: the rows above it stay shown.
+    if (!list->viewport()->rect().contains(list->visualRect(current)))
+        list->scrollTo(current, QAbstractItemView::PositionAtBottom);
 }
 
 void SampleView::tableViewClickedSlot(const QModelIndex &index)
@@ -269,7 +348,7 @@ void SampleView::tableViewClickedSlot(const QModelIndex &index)
     if (!askSaveChanges()) {
         // The sample of the typing stays shown and selected.
         if (m_ui->tabWidget->currentIndex() == 0)
-            selectListRow(m_currentRow);
+            selectListRow(m_currentRow, false);
         return;
     }
     const int row = index.isValid() ? index.row() : -1;
@@ -311,31 +390,28 @@ void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
         const QSignalBlocker blocker(m_ui->dateEdit);
         m_ui->dateEdit->setDate(day);
     }
-    loadList(day);
+    m_ui->tableView->clearSelection();
+    // Only what was stored since the list was read is read: the list of a
+    // busy day is long, and the intake waits for this.
+    const bool newList = loadList(day, true);
     m_currentRow = -1;
-
+    int sampleId = -1;
     const QList<SampleInfo> &rows = m_sampleModel->rows();
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).SampleNo == sampleNo) {
             m_currentRow = i;
+            sampleId = rows.at(i).Id;
             break;
         }
     }
-    selectRowAfterReload(m_currentRow);
+    selectRowAfterReload(m_currentRow, sampleId, newList);
 }
 
 void SampleView::relistKeepingShownSample()
 {
-    loadList(m_listDay);
-    m_currentRow = -1;
-    const QList<SampleInfo> &rows = m_sampleModel->rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).Id == m_shownSample.Id) {
-            m_currentRow = i;
-            break;
-        }
-    }
-    selectListRow(m_currentRow);
+    loadList(m_listDay, true);
+    m_currentRow = loadedRowOf(m_shownSample.Id);
+    selectListRow(m_currentRow, false);
     refreshButtons();
 }
 
@@ -659,8 +735,11 @@ void SampleView::btnClickedSlot()
 
 bool SampleView::markSample(int sampleId, OperateType type, bool set)
 {
-    if (m_ui->tabWidget->currentIndex() == 1)
+    if (m_ui->tabWidget->currentIndex() == 1) {
+        // The list's loaded rows do not learn of a mark made on a repeat.
+        m_sampleModel->setListStale();
         return m_repeatModel->setSampleState({sampleId}, type, set ? 1 : 0);
+    }
     return m_sampleModel->setSampleState({sampleId}, type, set, false, SampleCondition());
 }
 
