@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "LisPeer.h"
 #include "RecordingPage.h"
 #include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
@@ -145,6 +146,8 @@ private slots:
     void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
     void firstStartWarnsOfAFailedTableBeforeTheLogin();
     void analyzerLinkWaitsForTheLogin();
+    void lisConnectedDuringTheLoginIsShown_data();
+    void lisConnectedDuringTheLoginIsShown();
     void initialPasswordMustBeChangedBeforeUse_data();
     void initialPasswordMustBeChangedBeforeUse();
 
@@ -448,6 +451,48 @@ void TestShell::analyzerLinkWaitsForTheLogin()
     QVERIFY(connectedAfterLogin);
 }
 
+void TestShell::lisConnectedDuringTheLoginIsShown_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stays connected") << false << "127.0.0.1";
+    QTest::newRow("connected and left") << true << "";
+}
+
+void TestShell::lisConnectedDuringTheLoginIsShown()
+{
+    QFETCH(bool, leaves);
+    QFETCH(QString, shown);
+    makeProgramDir();
+    qputenv(UserTable::AdminPasswordVariable, "Lis host 3");
+    SingletonManager::resetForTests();
+    QSignalSpy states(hub(), &SingletonManager::sig_connectStateUpdate);
+
+    // The LIS connects to the server (and leaves again) while the login
+    // shows, before the main window exists.
+    std::unique_ptr<LisPeer> lis;
+    bool reported = false;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        lis = std::make_unique<LisPeer>(hub()->lisMonitor()->serverListeningPort());
+        reported = QTest::qWaitFor([&] { return states.count() == 1; }, 10000);
+        if (leaves) {
+            lis.reset();
+            reported = reported && QTest::qWaitFor([&] { return states.count() == 2; }, 10000);
+        }
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Lis host 3"));
+        return int(QDialog::Accepted);
+    });
+
+    QString clientIp = QStringLiteral("(no main window)");
+    QTimer poll;
+    quitMainWindowOnceShown(poll, [&](MainWindow *window) { clientIp = labelText(window, "label_clientIP"); });
+    QCOMPARE(runCorvaneStartup(), 0);
+    QVERIFY(reported);
+    QCOMPARE(states.count(), leaves ? 2 : 1);
+    QCOMPARE(clientIp, shown);
+}
+
 void TestShell::initialPasswordMustBeChangedBeforeUse_data()
 {
     QTest::addColumn<bool>("change");
@@ -492,8 +537,8 @@ void TestShell::initialPasswordMustBeChangedBeforeUse()
     quitMainWindowOnceShown(poll, [&](MainWindow *) { mainWindowShown = true; });
 
     QCOMPARE(runCorvaneStartup(), 0);
-    QStringList expected = {"Corvane Application", "The initial password must be changed before first use.",
-        "Modify password"};
+    QStringList expected
+        = {"Corvane Application", "The initial password must be changed before first use.", "Modify password"};
     if (change)
         expected << "The new password cannot be the initial password!";
     QCOMPARE(answerer.texts(), expected);
@@ -725,8 +770,9 @@ void TestShell::changeUserKeepsOldUserWhenLeft()
         });
         answerer.answer(QDialog::Accepted);
         changeUser->click();
-        QCOMPARE(answerer.texts(), QStringList({"Corvane Application",
-                                       "The initial password must be changed before first use.", "Modify password"}));
+        QCOMPARE(answerer.texts(),
+            QStringList(
+                {"Corvane Application", "The initial password must be changed before first use.", "Modify password"}));
     }
     QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("chief"));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));

@@ -153,6 +153,11 @@ void MainWindow::initConnect()
     connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
     connect(hub->settings(), &SettingInterface::currentDeviceTypeChanged, this, &MainWindow::slot_updateDevice);
     connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg, Qt::QueuedConnection);
+    // A link that came up before this window (a LIS connects while the login
+    // shows) is shown as well; read after connecting, so that no later
+    // change is missed.
+    for (int side : {LINK_SIDE_OUTBOUND, LINK_SIDE_SERVER})
+        slot_updateConnectState(side, hub->linkPeerAddress(side));
 
     for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
         connect(button, &QToolButton::clicked, this, &MainWindow::toolBtnClickedSlot);
