@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "LisPeer.h"
+#include "QcTestFiles.h"
 #include "RecordingPage.h"
 #include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
@@ -17,13 +18,17 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "database/QcLjTable.h"
 #include "database/UserTable.h"
 #include "lis/LisMonitor.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
 #include "widgets/ComStackWgt.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +42,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
@@ -129,6 +135,43 @@ void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *
     poll.start(10);
 }
 
+// One line per widget of the page that the operator can see, in order: its
+// kind, name and enabled state and what it shows (texts, checks, current
+// items and every row of a table with its selection).
+QStringList seenOnPage(QWidget *page)
+{
+    QStringList seen;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        QString line = QStringLiteral("%1 %2%3:")
+                           .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(),
+                               widget->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            line += label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            line += button->text() + (button->isChecked() ? QStringLiteral(" (checked)") : QString());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            line += edit->text();
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            line += QStringLiteral("%1 of %2").arg(combo->currentText()).arg(combo->count());
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            line += QString::number(tabs->currentIndex());
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(); ++column)
+                    cells << model->index(row, column).data().toString();
+                const bool selected = view->selectionModel() && view->selectionModel()->isRowSelected(row, {});
+                line += QStringLiteral("\n  %1%2").arg(cells.join(QLatin1Char('|')), selected ? " (selected)" : "");
+            }
+        }
+        seen << line;
+    }
+    return seen;
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -162,6 +205,8 @@ private slots:
     void deviceTypeChangeRewritesShownParameters_data();
     void deviceTypeChangeRewritesShownParameters();
     void deviceTypeChangeKeepsCacheWhenTableFails();
+    void pageBuiltLateShowsAsBuiltEarly_data();
+    void pageBuiltLateShowsAsBuiltEarly();
     void mainWindowLooksAsBound();
     void navigationJoinSitsUnderEachButton_data();
     void navigationJoinSitsUnderEachButton();
@@ -173,6 +218,10 @@ private:
     // the current user.
     void openHub();
     SingletonManager *hub() const { return SingletonManager::instance(); }
+    // What a page shows, with each of its tabs, in a main window on a fresh
+    // hub (openHub and one L-J file) after events on the Sample page: the
+    // page either built with the window or first built to be shown.
+    void seenAfter(const QStringList &events, int page, bool builtEarly, QStringList &seen);
 
     std::unique_ptr<TestProgramDir> m_dir;
 };
@@ -694,10 +743,23 @@ void TestShell::switchingPagesLeavesThenEnters()
     MainWindow window;
     auto *stack = child<ComStackWgt>(&window, "stackedWidget");
     QCOMPARE(stack->count(), 4);
+    QCOMPARE(stack->currentIndex(), 0);
+    // Only the Sample page is built with the window; each other page is built
+    // in its place as it is first shown, the page on show staying as it is.
     const QStringList names = {"sample", "review", "qc", "set"};
+    QCOMPARE(stack->widget(0)->objectName(), names.at(0));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!window.isPageBuilt(i));
+    for (int i : {2, 1, 3, 0}) {
+        window.switchPage(i);
+        QCOMPARE(stack->currentIndex(), i);
+        QCOMPARE(stack->currentWidget()->objectName(), names.at(i));
+        QCOMPARE(window.page(i), stack->currentWidget());
+    }
+    QCOMPARE(stack->count(), 4);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(stack->widget(i)->objectName(), names.at(i));
-    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(window.page(4), nullptr);
 
     // Pages that record their hooks in place of the four empty slots.
     QStringList log;
@@ -846,6 +908,133 @@ void TestShell::deviceTypeChangeKeepsCacheWhenTableFails()
     for (int i = 0; i < before.size(); ++i)
         QCOMPARE(after.at(i).IsShow, before.at(i).IsShow);
     QCOMPARE(answerer.shownCount(), 0);
+}
+
+void TestShell::seenAfter(const QStringList &events, int page, bool builtEarly, QStringList &seen)
+{
+    openHub();
+    QcLjInfo file = controlledLjFile(1);
+    QVERIFY(QcLjTable(Manager_DataBase::getDatabase(BASE_DATABASE)).insert(file));
+    auto count = [](const char *table) {
+        QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+        query.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    // Of the configured analyzer (RV-64Z): differential kind 5.
+    auto result = [] {
+        SampleResultData result;
+        result.Para.Values = QVector<double>(STANDARD_PARA_COUNT, 5.0);
+        result.Para.DeviceType = 5;
+        result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+        return result;
+    };
+
+    DialogAnswerer answerer;
+    {
+        MainWindow window;
+        if (builtEarly) {
+            for (int index : {MainWindow::ReviewPage, MainWindow::QcPage, MainWindow::SettingPage})
+                QVERIFY(window.page(index));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const QString &event : events) {
+            if (event == QLatin1String("device type")) {
+                AuxiSettingInfo aux = hub()->settings()->auxiSetting();
+                aux.DeviceType = DEVICE_MODEL_RV27;
+                QVERIFY(hub()->settings()->setAuxiSetting(aux));
+            } else if (event == QLatin1String("user")) {
+                answerer.answerWith([](QWidget *dialog) {
+                    logIn(dialog, QStringLiteral("chief"), QStringLiteral("chief1"));
+                    return int(QDialog::Accepted);
+                });
+                child<QPushButton>(&window, "cancellationBtn")->click();
+                QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
+            } else if (event == QLatin1String("L-J run")) {
+                QcResultData run;
+                run.Info.FileNo = 1;
+                run.Info.LotNo = file.LotNo;
+                run.Info.OperateDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+                run.Result = result();
+                hub()->enqueueQcResult(run, false);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_QcLjResult"), 1, 10000);
+            } else if (event == QLatin1String("X-B run")) {
+                QcResultData run;
+                run.Info.LotNo = QStringLiteral("QC-XB");
+                run.Info.OperateDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+                run.Result = result();
+                hub()->enqueueQcResult(run, true);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_QcXbResult"), 1, 10000);
+            } else if (event == QLatin1String("sample")) {
+                SampleData sample;
+                sample.Info.SampleNo = QStringLiteral("S-1");
+                sample.Info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
+                sample.Result = result();
+                hub()->enqueueSample(sample);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_SampleResult"), 1, 10000);
+            } else if (event == QLatin1String("parameter units")) {
+                // RDW_SD hidden, as the Setting page's unit panel stores it.
+                QVector<ParaUnitInfo> units = hub()->settings()->paraUnits();
+                units[PARA_RDW_SD].IsShow = false;
+                QVERIFY(ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).updateAll(units));
+                hub()->settings()->setParaUnits(units);
+            }
+        }
+        // An L-J run asks the QC page whether its file is full.
+        QCOMPARE(window.isPageBuilt(page),
+            builtEarly || (events.contains(QStringLiteral("L-J run")) && page == MainWindow::QcPage));
+
+        const QStringList buttons = {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"};
+        QTest::mouseClick(child<QToolButton>(&window, qPrintable(buttons.at(page))), Qt::LeftButton);
+        QWidget *shown = window.page(page);
+        QCOMPARE(child<ComStackWgt>(&window, "stackedWidget")->currentWidget(), shown);
+        // As the operator sees it once laid out.
+        QTest::qWait(50);
+        seen = seenOnPage(shown);
+        // Each tab as the operator picks it.
+        for (QTabWidget *tabs : shown->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(shown))
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                QTest::qWait(50);
+                seen << QStringLiteral("-- tab %1").arg(tabs->tabText(tab)) << seenOnPage(shown);
+            }
+        }
+    }
+    QCOMPARE(
+        answerer.texts().join(QLatin1Char('/')), events.contains(QStringLiteral("user")) ? "Corvane Application" : "");
+    SingletonManager::resetForTests();
+    m_dir.reset();
+}
+
+void TestShell::pageBuiltLateShowsAsBuiltEarly_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("page");
+    // Received results first: after the device type changes they no longer fit.
+    const QStringList events = {"X-B run", "sample", "parameter units", "user", "device type"};
+    QTest::newRow("Review page") << events << int(MainWindow::ReviewPage);
+    QTest::newRow("QC page") << events << int(MainWindow::QcPage);
+    QTest::newRow("Setting page") << events << int(MainWindow::SettingPage);
+    QTest::newRow("QC page, L-J run") << QStringList({"L-J run"}) << int(MainWindow::QcPage);
+}
+
+void TestShell::pageBuiltLateShowsAsBuiltEarly()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, page);
+    QStringList early;
+    seenAfter(events, page, true, early);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList late;
+    seenAfter(events, page, false, late);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(early.size() > 10);
+    QCOMPARE(late.join(QLatin1Char('\n')), early.join(QLatin1Char('\n')));
 }
 
 void TestShell::mainWindowLooksAsBound()
