@@ -162,14 +162,11 @@ void MainWindow::initConnect()
     hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
         m_sample->updateWgt(time, sampleNo);
     };
-    // The pages are looked up as each hook runs: they are built late.
+    // The pages are looked up as each hook runs: they are built late, and a
+    // page not built yet reads everything afresh when it is.
     hooks.refreshReview = [this] {
         if (m_review)
             m_review->refreshCurrentTab();
-    };
-    hooks.qcCapacityFull = [this](const QList<int> &fileNos) {
-        page(QcPage);
-        return m_qc->isQcCapacityFull(fileNos);
     };
     hooks.ljResultsStored = [this] {
         if (m_qc)
@@ -249,6 +246,10 @@ void MainWindow::quit()
 void MainWindow::changeUser()
 {
     m_intake->tellWaitingBeforeLeaving();
+    // Kept as on leaving the QC page, so that the file shown last is found
+    // again however the session goes on.
+    if (m_qc)
+        m_qc->saveCurrentFileNo();
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
         m_ui->label_userName->setText(settings()->currentUser().UserID);

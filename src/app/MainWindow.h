@@ -34,7 +34,8 @@ class MainWindow;
 // - the result intake's refreshes: the Sample page (always built); the
 //   Review page and the L-J refresh only while that page is current, hence
 //   built; the X-B refresh, which only redraws a QC page on show;
-// - the intake's QC capacity question, which builds the QC page if need be;
+// - saving the QC page's current file on change of user and on quit: a QC
+//   page never built was never entered and has nothing to save;
 // - the device type and the current user change the settings object, which
 //   every page reads as it is built and entered (the Sample page and the
 //   user list of the Setting page also follow the user change).
