@@ -648,8 +648,8 @@ void TestQcWindows::listExportSelected()
     QCOMPARE(files.size(), 1);
     QFile csv(folder.filePath(files.first()));
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    const QStringList lines
-        = QString::fromLatin1(csv.readAll()).split(QRegularExpression("\\r\\n|\\r"), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLatin1(csv.readAll()).split(QRegularExpression("\\r\\n|\\r"));
+    lines.removeAll(QString());
     QCOMPARE(lines.size(), 7);
     const QStringList first = lines.at(5).split(',');
     const QStringList second = lines.at(6).split(',');
