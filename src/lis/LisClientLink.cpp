@@ -265,6 +265,11 @@ void LisClient::slot_recieveData()
 void LisClient::dispatch(int max)
 {
     const QList<QByteArray> messages = m_receiver.takeMessages(max);
+    if (messages.isEmpty())
+        return;
+    // The answers of the pass go out at its end, after one sync of the
+    // spool entries of every result it accepted.
+    m_inPass = true;
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
@@ -287,6 +292,53 @@ void LisClient::dispatch(int max)
         // What was read is not kept until the next message.
         m_receivedSample = SampleData();
         m_receivedQc = QcResultData();
+    }
+    finishPass();
+}
+
+void LisClient::reply(const QByteArray &frame)
+{
+    if (m_inPass) {
+        PassReply queued;
+        queued.Frame = frame;
+        m_passReplies.append(std::move(queued));
+        return;
+    }
+    writeToLink(frame);
+    logTraffic(frame);
+}
+
+void LisClient::finishPass()
+{
+    m_inPass = false;
+    QList<PassReply> replies;
+    replies.swap(m_passReplies);
+    bool accepted = false;
+    for (const PassReply &queued : qAsConst(replies))
+        accepted = accepted || queued.Kind >= 0;
+    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    if (accepted && !spool->sync())
+        qWarning() << "LIS link: the receive spool could not be synced; its last results are answered AE:"
+                   << spool->lastError();
+
+    SingletonManager *hub = SingletonManager::instance();
+    // Writing may drop the link (a peer that reads no answers) and start a
+    // pass of what it left; this one is already taken.
+    for (PassReply &queued : replies) {
+        QByteArray frame = queued.Frame;
+        if (queued.Kind >= 0) {
+            if (spool->isDurable(queued.Ticket)) {
+                if (queued.Kind == DATA_UPDATE_SAMPLES)
+                    hub->queueSample(queued.Sample);
+                else
+                    hub->queueQcResult(queued.QcRun, queued.Kind == DATA_UPDATE_QC_XB);
+                frame = ackFrame(queued.Header, ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+            } else {
+                frame = ackFrame(queued.Header, ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+            }
+        }
+        writeToLink(frame);
+        logTraffic(frame);
     }
 }
 
@@ -447,44 +499,55 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
             sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_SEGMENT_SEQUENCE_ERROR);
             return;
         }
-        // A result is on disk before it is acknowledged: one that cannot be
-        // kept is answered AE, so that the analyzer sends it again. Also a
-        // result the hub refuses for its device type is answered as taken:
-        // the sender must not send it again.
+        // A result is on stable storage before it is acknowledged: one that
+        // cannot be kept is answered AE, so that the analyzer sends it again.
+        // A result the station cannot take (a required field missing, another
+        // device type) is refused with AE before anything of it is kept.
+        PassReply accepted;
+        accepted.Header = m_lastMsh;
         if (patient) {
             if (m_receivedSample.Info.SampleNo.isEmpty()) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applySampleObservations(m_receivedSample);
-            if (hub->admitsDevice(m_receivedSample.Result.Para.DeviceType)) {
-                SpooledSample spooled {m_receivedSample, -1,
-                    resultKey(DATA_UPDATE_SAMPLES, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
-                if (!spoolResult(DATA_UPDATE_SAMPLES, message, spooled.SpoolFile)) {
-                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
-                    return;
-                }
-                hub->queueSample(spooled);
+            if (!admitDevice(
+                    m_receivedSample.Result.Para.DeviceType, DATA_UPDATE_SAMPLES, m_receivedSample.Info.SampleNo))
+                return;
+            accepted.Kind = DATA_UPDATE_SAMPLES;
+            accepted.Sample.Key
+                = resultKey(DATA_UPDATE_SAMPLES, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
+            if (!spoolResult(accepted.Kind, message, accepted.Sample.SpoolFile, accepted.Ticket)) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                return;
             }
+            accepted.Sample.Data = std::move(m_receivedSample);
         } else if (qc) {
-            if (m_receivedQc.Info.FileNo == 0) {
+            // Without its time a run cannot be told from the file's other
+            // runs: it would be acknowledged and then dropped as stored.
+            if (m_receivedQc.Info.FileNo == 0 || !m_receivedQc.Info.OperateDate.isValid()) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applyQcObservations(m_receivedQc);
-            if (hub->admitsDevice(m_receivedQc.Result.Para.DeviceType)) {
-                const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
-                const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
-                SpooledQcRun spooled {
-                    m_receivedQc, -1, resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
-                if (!spoolResult(kind, message, spooled.SpoolFile)) {
-                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
-                    return;
-                }
-                hub->queueQcResult(spooled, isXb);
+            const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
+            const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
+            if (!admitDevice(m_receivedQc.Result.Para.DeviceType, kind, QString::number(m_receivedQc.Info.FileNo)))
+                return;
+            accepted.Kind = kind;
+            accepted.QcRun.Key = resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
+            if (!spoolResult(kind, message, accepted.QcRun.SpoolFile, accepted.Ticket)) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                return;
             }
+            accepted.QcRun.Data = std::move(m_receivedQc);
+        } else {
+            // Neither a patient result nor a QC run: nothing to keep.
+            sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+            return;
         }
-        sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+        // Answered at the end of the pass, once its entry is synced.
+        m_passReplies.append(std::move(accepted));
     } else if (type == QLatin1String("ACK^R01")) {
         if (!withinCap)
             return;
@@ -507,10 +570,25 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
     }
 }
 
-bool LisClient::spoolResult(int kind, const QByteArray &message, int &file)
+bool LisClient::admitDevice(int deviceCode, int kind, const QString &recordNo)
+{
+    SingletonManager *hub = SingletonManager::instance();
+    int deviceType = -1;
+    if (hub->admitsDevice(deviceCode, kind, recordNo, &deviceType))
+        return true;
+    // Table 0357 code 103: the device-type observation (an IS value) is not
+    // one this station takes. MSA-3 says which.
+    const QString reason = QStringLiteral("Device type does not match: received %1, configured %2")
+                               .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
+    qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId << "refused:" << reason;
+    reply(ackFrame(m_lastMsh, ACK_TYPE_ERROR, ERROR_CONDITION_TABLE_VALUE_NOT_FOUND, reason));
+    return false;
+}
+
+bool LisClient::spoolResult(int kind, const QByteArray &message, int &file, quint64 &ticket)
 {
     ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
-    if (spool->append(kind, message, QDateTime::currentMSecsSinceEpoch(), file))
+    if (spool->append(kind, message, QDateTime::currentMSecsSinceEpoch(), file, ticket))
         return true;
     qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId
                << "could not be kept; answered AE:" << spool->lastError();
