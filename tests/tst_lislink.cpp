@@ -240,7 +240,8 @@ private slots:
     void orderQueryFromLisIsNotAnswered();
 
     // A port that anyone on the network reaches
-    void lisConnectionsAreCapped();
+    void fullServerDropsTheLongestIdle();
+    void idleLisConnectionIsClosed();
     void idleConnectionsCostNothing();
     void rowsOfOneMessageAreCapped_data();
     void rowsOfOneMessageAreCapped();
@@ -1096,26 +1097,68 @@ void TestLisLink::orderQueryFromLisIsNotAnswered()
 
 // ---- A port that anyone on the network reaches ----
 
-void TestLisLink::lisConnectionsAreCapped()
+void TestLisLink::fullServerDropsTheLongestIdle()
 {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < TcpServer::kMaxConnections; ++i) {
         peers.push_back(connectLis());
         QVERIFY(peers.back());
     }
-    // One more is closed at once; the others keep working.
-    QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, monitor()->serverListeningPort());
-    QVERIFY(extra.waitForConnected(5000));
-    QTRY_COMPARE(extra.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
+    // The first has completed a message since: the second is idle longest.
+    const int before = loggedEntries().size();
+    peers.front()->send(ackMessage(QStringLiteral("a1"), QStringLiteral("AA")));
+    QTRY_COMPARE(loggedEntries().size(), before + 1);
+
+    // One more takes the place of the one idle longest; the others stay.
+    const std::unique_ptr<Peer> extra = connectLis();
+    QVERIFY(extra);
+    QTRY_COMPARE(peers.at(1)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
     QVERIFY(monitor()->sendSamples(samplesToSend(1)));
-    for (const std::unique_ptr<Peer> &peer : peers)
-        QTRY_COMPARE(peer->count(), 1);
-    // A place that comes free takes the next connection.
-    peers.pop_back();
-    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections - 1);
-    QVERIFY(connectLis());
+    QTRY_COMPARE(extra->count(), 1);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        if (i != 1)
+            QTRY_COMPARE(peers.at(i)->count(), 1);
+    }
+    QCOMPARE(peers.front()->socket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(peers.at(1)->count(), 0);
+}
+
+void TestLisLink::idleLisConnectionIsClosed()
+{
+    LisClient::setIdleTimeoutForTests(400);
+    auto restore = qScopeGuard([] { LisClient::setIdleTimeoutForTests(0); });
+    const std::unique_ptr<Peer> silent = connectLis();
+    const std::unique_ptr<Peer> talking = connectLis();
+    QVERIFY(silent && talking);
+
+    // One peer completes a message now and then: it stays while the silent
+    // one is closed.
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    while (silent->socket()->state() != QAbstractSocket::UnconnectedState && clock.elapsed() < 10000) {
+        talking->send(ackMessage(QStringLiteral("k%1").arg(++sent), QStringLiteral("AA")));
+        QTest::qWait(50);
+    }
+    QCOMPARE(silent->socket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(monitor()->server()->clientCount(), 1);
+    // The status bar still shows a LIS connected.
+    QTRY_COMPARE(m_serverStates.last(), QStringLiteral("127.0.0.1"));
+
+    // Results written to it count as well.
+    clock.restart();
+    while (clock.elapsed() < 1000) {
+        QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+        QTest::qWait(50);
+    }
+    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(talking->count() > 10);
+
+    // Once nothing more comes or goes, it is closed too.
+    QTRY_COMPARE_WITH_TIMEOUT(talking->socket()->state(), QAbstractSocket::UnconnectedState, 10000);
+    QTRY_COMPARE(m_serverStates.last(), QString());
 }
 
 void TestLisLink::idleConnectionsCostNothing()

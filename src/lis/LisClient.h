@@ -19,6 +19,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 
 class QTcpSocket;
@@ -176,9 +177,22 @@ public:
     // Closes a socket handle that no socket object took over.
     static void closeSocketHandle(qintptr handle);
 
+    // A LIS connection that completes no message for this long (none
+    // received whole, no result written to it) is closed.
+    static constexpr int kIdleTimeoutMs = 60000;
+    // When this client last completed a message, or adopted its connection:
+    // milliseconds of the monotonic clock. Any thread may call it.
+    qint64 lastActivityMs() const { return m_lastActivityMs.load(); }
+    // Closes the connection in the client's own thread (any thread may call
+    // it); the client then reports it closed as if the peer had.
+    void dropConnection(const QString &reason);
+
     // For tests: how often a client looked at its socket and found nothing
     // to read, over all clients.
     static quint64 emptyReadCount();
+    // For tests: the idle time-out of LIS connections adopted from now on;
+    // 0 restores kIdleTimeoutMs.
+    static void setIdleTimeoutForTests(int ms);
     // For tests: called by every send job after it handed a message over and
     // before it begins to wait for the acknowledgement; an empty function
     // removes it.
@@ -324,6 +338,8 @@ private:
     // pass is written and logged in order; a result whose entry did not
     // reach stable storage is answered AE 207 and not queued.
     void finishPass();
+    void markActivity();
+    void onIdleTimer();
     bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
@@ -360,6 +376,10 @@ private:
     };
     bool m_inPass = false;
     QList<PassReply> m_passReplies;
+
+    QTimer *m_idleTimer = nullptr; // LIS connections only
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+    std::atomic<qint64> m_lastActivityMs {0};
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

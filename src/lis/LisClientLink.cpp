@@ -8,9 +8,11 @@
 #include "lis/LisClient.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -41,6 +43,18 @@ constexpr int kFramesPerPass = 16;
 constexpr qint64 kMaxUnsentReplyBytes = 1024 * 1024;
 
 std::atomic<quint64> emptyReads {0};
+std::atomic<int> idleTimeoutForTests {0};
+
+qint64 monotonicMs()
+{
+    // Counts from an arbitrary start that does not move with the wall clock.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
 
 QMutex beforeAckWaitLock;
 std::function<void()> beforeAckWait; // guarded by beforeAckWaitLock
@@ -56,6 +70,7 @@ QString ipv4Text(const QHostAddress &address)
 
 LisClient::LisClient(QObject *parent) : QObject(parent)
 {
+    m_lastActivityMs = monotonicMs();
     // The send job hands its bytes over from a pool thread; they are written
     // on the client's own thread.
     connect(this, &LisClient::sig_writeData, this, &LisClient::slot_writeData, Qt::QueuedConnection);
@@ -177,6 +192,15 @@ void LisClient::slot_setSocketDescriptor(qintptr handle)
     }
     watchSocket();
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
+    // A connection that completes no message gives its place up: else idle
+    // connections could hold every place of the port.
+    const int forTests = idleTimeoutForTests.load();
+    m_idleTimeoutMs = forTests > 0 ? forTests : kIdleTimeoutMs;
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, &LisClient::onIdleTimer);
+    markActivity();
+    m_idleTimer->start(m_idleTimeoutMs);
     emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, peerAddress());
     // Bytes that came before the signals were connected.
     if (m_socket->bytesAvailable() > 0)
@@ -198,6 +222,8 @@ void LisClient::slot_disconnected()
     m_closing = false;
     m_unsent.clear();
     m_unsentReplyBytes = 0;
+    if (m_idleTimer)
+        m_idleTimer->stop();
 
     if (m_connectTimer)
         m_connectTimer->stop();
@@ -270,6 +296,8 @@ void LisClient::dispatch(int max)
     // The answers of the pass go out at its end, after one sync of the
     // spool entries of every result it accepted.
     m_inPass = true;
+    if (m_serverSide)
+        markActivity();
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
@@ -340,6 +368,42 @@ void LisClient::finishPass()
         writeToLink(frame);
         logTraffic(frame);
     }
+}
+
+void LisClient::markActivity()
+{
+    m_lastActivityMs = monotonicMs();
+}
+
+void LisClient::onIdleTimer()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 idle = monotonicMs() - m_lastActivityMs.load();
+    if (idle < m_idleTimeoutMs) {
+        m_idleTimer->start(int(m_idleTimeoutMs - idle));
+        return;
+    }
+    dropConnection(QStringLiteral("it completed no message for %1 s").arg(m_idleTimeoutMs / 1000.0));
+}
+
+void LisClient::dropConnection(const QString &reason)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { dropConnection(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    qInfo() << "LIS connection" << peerAddress() << "closed:" << qPrintable(reason);
+    m_receiver.clear();
+    m_socket->abort();
+}
+
+void LisClient::setIdleTimeoutForTests(int ms)
+{
+    idleTimeoutForTests = qMax(0, ms);
 }
 
 void LisClient::readHeader(const QByteArray &message)
@@ -604,6 +668,8 @@ void LisClient::slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, co
 
 void LisClient::slot_writeData(const QByteArray &data)
 {
+    // A result sent to a LIS is a message completed on its connection.
+    markActivity();
     writeToLink(data, false);
     resetSetIds();
 }
