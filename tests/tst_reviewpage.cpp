@@ -87,6 +87,8 @@ private slots:
     void pageSizeNotANumberShowsNoRows();
     void tabs();
     void clicksShowTheSample();
+    void pageMoveKeepsViewModelAndPanelsInStep_data();
+    void pageMoveKeepsViewModelAndPanelsInStep();
     void leavingForgetsTheSearch();
     void deleteSelectedNeedsASelection();
     void deleteAllEmptiesTheStore();
@@ -488,6 +490,50 @@ void TestReviewPage::clicksShowTheSample()
     answerer.answerWith(chooseRows(false));
     preview->click();
     QCOMPARE(answerer.texts(), QStringList({"PrintPreview", "Please select a piece of data"}));
+}
+
+void TestReviewPage::pageMoveKeepsViewModelAndPanelsInStep_data()
+{
+    QTest::addColumn<QStringList>("before"); // moves made before the row is clicked
+    QTest::addColumn<QString>("move");
+
+    QTest::newRow("next") << QStringList() << "nextBtn";
+    QTest::newRow("forward five") << QStringList() << "rightBtn";
+    QTest::newRow("previous") << QStringList {"nextBtn"} << "preBtn";
+    QTest::newRow("back five") << QStringList {"rightBtn"} << "leftBtn";
+}
+
+// A page move shows other samples: no row stays highlighted, the model holds
+// no selection and the panels no longer show a sample of the page left.
+void TestReviewPage::pageMoveKeepsViewModelAndPanelsInStep()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, move);
+    addSamples(700, 0, kDay, "Li Lei");
+    enter(100);
+    ReviewResult *list = current();
+    for (const QString &name : qAsConst(before))
+        child<QPushButton>(list, name.toLatin1().constData())->click();
+    auto *view = child<CusMutiSelectTableView>(list, "tableView");
+    auto *name = child<QLineEdit>(child<PatientInfoPanel>(m_view.get(), "patientInfo"), "nameEdit");
+    clickRow(list, 3);
+    QCOMPARE(list->selectedIds().size(), 1);
+    QCOMPARE(name->text(), QString("Li Lei"));
+
+    child<QPushButton>(list, move.toLatin1().constData())->click();
+    QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(list->selectedIds().isEmpty());
+    QVERIFY(name->text().isEmpty());
+    QVERIFY(!child<QWidget>(m_view.get(), "customPara")->isEnabled());
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    child<QPushButton>(m_view.get(), "printBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Print", "Please select a piece of data"}));
+
+    // A row of the new page is then the one shown and acted on.
+    clickRow(list, 0);
+    QCOMPARE(list->selectedIds(), QList<int> {list->model()->rows().first().Id});
+    QCOMPARE(name->text(), QString("Li Lei"));
 }
 
 void TestReviewPage::leavingForgetsTheSearch()

@@ -71,6 +71,11 @@ void ReviewResult::moveToPage(int page)
     setCurrentPage(page);
     loadList(m_condition, page * pageSize(), m_searchList);
     updatePageInfo();
+    // The page shows other samples: the reload emptied the model's
+    // selection, so no row stays highlighted and the panels let go of the
+    // sample of the page left.
+    clearSelection();
+    emit clearWgtInfo();
 }
 
 void ReviewResult::setPageSize(int rows)

@@ -67,7 +67,9 @@ public slots:
     void tableViewClickedSlot(QModelIndex index);
 
 private:
-    // Reads page `page` of the stored condition and updates the pager.
+    // The one place where the list moves to another page: reads page `page`
+    // of the stored condition, updates the pager, and clears the selection
+    // and the panels.
     void moveToPage(int page);
     int pageCount() const;
     // Collects the samples of an operation into the three lists; false,

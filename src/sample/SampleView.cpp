@@ -340,9 +340,11 @@ void SampleView::refreshPatientPanel()
     m_ui->patientInfo->setModified(false);
 }
 
-void SampleView::refGroupChanged(const QString &name)
+void SampleView::refGroupChanged(const QString &)
 {
-    const int groupId = settings()->refGroupIdByName(name);
+    // The panel knows whether the name stands for the sample's own group,
+    // which may be a deleted one whose name a new group took.
+    const int groupId = m_ui->patientInfo->refGroupId();
     const int tab = m_ui->tabWidget_3->currentIndex();
     const bool paraTab
         = m_ui->tabWidget_3->widget(tab) == m_ui->customPara || m_ui->tabWidget_3->widget(tab) == m_ui->researchPara;

@@ -4,6 +4,7 @@
 #include "common/SampleRecords.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/UtilityFunctions.h"
 #include "print/PrinterLayer.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/LineEditHelpers.h"
@@ -57,7 +58,7 @@ bool replaceWithCopy(const QString &source, const QString &target)
         if (read == 0)
             break;
     }
-    return out.commit();
+    return commitSaveFile(out);
 }
 
 // Selects the entry whose text is text exactly; none keeps the current one.
@@ -236,10 +237,12 @@ void PrintSetupPanel::slot_selectIconFile(QString file)
     const QString logo = logoPath();
     if (file == logo)
         return;
-    // A copy that fails keeps the logo there was.
+    // A copy that fails keeps the logo there was, and says so.
     QDir().mkpath(QFileInfo(logo).absolutePath());
-    replaceWithCopy(file, logo);
+    const bool copied = replaceWithCopy(file, logo);
     refreshLogo();
+    if (!copied)
+        Messagebox::inform(QObject::tr("Save failed!"));
 }
 
 void PrintSetupPanel::slot_iconDeleteAction()
