@@ -15,12 +15,19 @@
 // Usage: bench_samplelist [samples]   (default 1000000)
 //        bench_samplelist collect [samples]   (default 500: the time and
 //        peak memory of collecting every sample of "All Sample" for printing)
+//        bench_samplelist refresh [samples in the day]   (default 20000: the
+//        Sample page showing a day of that many samples, refreshed after the
+//        intake stored one more)
 //        bench_samplelist print [samples]   (default 500: Review "All" printed
 //        to the PDF printer, collected and painted; time and peak memory)
 
+#include "DefaultParaUnits.h"
+#include "FullSample.h"
 #include "HubDatabaseFixture.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
+#include "app/PageIndex.h"
+#include "app/ResultIntake.h"
 #include "common/SettingRecords.h"
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
@@ -33,6 +40,7 @@
 #include "resource/CorvaneResources.h"
 #include "review/ReviewResult.h"
 #include "sample/SampleModel.h"
+#include "sample/SampleView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -214,6 +222,77 @@ int benchCollection(int samples)
     return collected && infos.size() == samples ? 0 : 1;
 }
 
+// The Sample page on a day of D samples; then, round after round, one more
+// sample of that day is received (a full five-part result), stored by the
+// intake, and the page refreshed as the intake refreshes it. The figure is
+// the refresh (from the intake's call until the page shows the new sample),
+// the median of the rounds.
+int benchRefresh(int daySamples)
+{
+    constexpr int kWarmUp = 3;
+    constexpr int kMeasured = 21;
+    HubDatabaseFixture hub;
+    if (!hub.isValid())
+        return 1;
+    hub.settings()->loadSettings();
+    hub.settings()->setParaUnits(defaultParaUnits());
+
+    const QDate day = kFirstDay.addDays(100);
+    const qint64 start = QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    QSqlDatabase db = hub.db();
+    QSqlQuery query(db);
+    // D samples spread over the day up to 22:00, each its own number.
+    if (!db.transaction()
+        || !exec(query,
+            QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                           "insert into E_Sample (SampleNo, PatientNo, Name, Gender, Age, AgeType, OperateTime, "
+                           "Operator, Mode, BloodPattern, RefGroup, State, Match) "
+                           "select printf('D%05d', i), 'P' || i, 'Patient ' || i, 'Female', 40, 0, "
+                           "? + i * 79200 / ?, 'admin', 0, 1, 0, 0, 1 from n"),
+            {daySamples, start, daySamples})
+        || !db.commit())
+        return 1;
+
+    SampleView view;
+    view.resize(1900, 1000);
+    view.show();
+    view.enterPage();
+
+    QList<double> times;
+    ResultIntake intake;
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [] {
+        return int(PAGE_SAMPLE);
+    };
+    hooks.showSample = [&](const QDateTime &time, const QString &sampleNo) {
+        QElapsedTimer timer;
+        timer.start();
+        view.updateWgt(time, sampleNo);
+        times << timer.nsecsElapsed() / 1e6;
+    };
+    intake.setPageHooks(hooks);
+
+    SampleData sample = fullSample();
+    for (int round = 0; round < kWarmUp + kMeasured; ++round) {
+        sample.Info.SampleNo = QStringLiteral("N%1").arg(round, 3, 10, QLatin1Char('0'));
+        sample.Info.OperateTime = QDateTime(day, QTime(22, 0), Qt::LocalTime).addSecs(round);
+        hub.hub()->enqueueSample(sample);
+        intake.dataUpdate(DATA_UPDATE_SAMPLES);
+        QCoreApplication::processEvents();
+    }
+    if (times.size() != kWarmUp + kMeasured || view.sampleModel()->rows().size() != daySamples + times.size()) {
+        std::fprintf(stderr, "the page did not show every sample stored\n");
+        return 1;
+    }
+    QList<double> measured = times.mid(kWarmUp);
+    std::sort(measured.begin(), measured.end());
+    std::printf("refresh after one new sample, %d in the day: %.2f ms\n", daySamples, measured.at(measured.size() / 2));
+    std::printf("(min %.2f, max %.2f ms of %d rounds; target <= 20 ms at 20,000, within 2.5x of 1,000; "
+                "the day shown first: %.2f ms)\n",
+        measured.first(), measured.last(), int(measured.size()), times.first());
+    return 0;
+}
+
 // Print "All" on the Review page's "All Sample" to the PDF printer: every
 // stored sample collected and painted, one report each, and marked printed.
 int benchPrint(int samples)
@@ -257,6 +336,8 @@ int main(int argc, char *argv[])
     initCorvaneResources();
     if (args.value(1) == QLatin1String("collect"))
         return benchCollection(args.size() > 2 ? args.at(2).toInt() : 500);
+    if (args.value(1) == QLatin1String("refresh"))
+        return benchRefresh(args.size() > 2 ? std::max(1, args.at(2).toInt()) : 20000);
     if (args.value(1) == QLatin1String("print"))
         return benchPrint(args.size() > 2 ? args.at(2).toInt() : 500);
     const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;

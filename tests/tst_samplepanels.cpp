@@ -23,6 +23,7 @@
 #include "sample/SampleResultModel.h"
 #include "widgets/CusDate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -819,6 +820,7 @@ void TestSamplePanels::patientReusedGroupName_data()
     QTest::newRow("its sample moved to the group in use") << 5 << "X" << 7;
     QTest::newRow("a deleted name no group took") << 4 << "" << 4;
     QTest::newRow("a group in use") << 7 << "" << 7;
+    QTest::newRow("a group in use picked again") << 7 << "X" << 7;
 }
 
 // A deleted group's name given to a new group: choosing that name means the
@@ -834,8 +836,18 @@ void TestSamplePanels::patientReusedGroupName()
             makeRefGroup(5, "X", 0, 876000, QString(), false, true), makeRefGroup(7, "X", 0, 876000)});
     PatientInfoPanel panel;
     panel.reloadLists();
+    panel.show();
     QComboBox *group = comboOf(panel, "refGroupCbx");
     QCOMPARE(group->count(), 2);
+    // Picks an entry from the drop-down list as the operator does.
+    const auto pick = [group](const QString &name) {
+        group->showPopup();
+        QAbstractItemView *list = group->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QRect entry = list->visualRect(list->model()->index(group->findText(name), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_VERIFY(!list->isVisible());
+    };
 
     // A group picked for the sample shown before does not stay picked.
     SampleInfo before;
@@ -843,19 +855,24 @@ void TestSamplePanels::patientReusedGroupName()
     panel.blockEditorSignals(true);
     panel.showSample(before);
     panel.blockEditorSignals(false);
-    group->setCurrentIndex(group->findText("X"));
+    pick("X");
 
     SampleInfo info;
     info.RefGroup = shownGroup;
     panel.blockEditorSignals(true);
     panel.showSample(info);
     panel.blockEditorSignals(false);
+    panel.setModified(false);
     QCOMPARE(group->currentText(), m_db->settings()->refGroupNameById(shownGroup));
 
-    retype(panel.findChild<QLineEdit *>("nameEdit"), "Li Lei");
+    QSignalSpy announced(&panel, &PatientInfoPanel::refGroupChanged);
     if (!picked.isEmpty())
-        group->setCurrentIndex(group->findText(picked));
+        pick(picked);
+    // Picking the name the field shows chooses the group in use all the same.
+    QCOMPARE(panel.isModified(), collected != shownGroup);
+    QCOMPARE(announced.count(), collected != shownGroup ? 1 : 0);
     QCOMPARE(panel.refGroupId(), collected);
+    retype(panel.findChild<QLineEdit *>("nameEdit"), "Li Lei");
     SampleInfo out;
     panel.collectSample(out);
     QCOMPARE(out.RefGroup, collected);

@@ -61,6 +61,9 @@ public:
     // without a time last) over info; info is left alone when none matches.
     bool selectLatestBySampleNo(const QString &sampleNo, SampleInfo &info);
     bool countWhere(const SampleCondition &condition, int &count);
+    // The greatest Id stored, 0 for an empty table. Ids only grow: a row
+    // stored later has a greater one.
+    bool maxId(int &id);
 
     // The selects append to the caller's list and never clear it.
     bool selectIdsWhere(const SampleCondition &condition, QList<int> &ids);
@@ -68,6 +71,8 @@ public:
     // Newest first (descending Id).
     bool selectWhere(const SampleCondition &condition, QList<SampleInfo> &rows);
     bool selectPageWhere(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+    // The rows of the condition among those Ids, newest first.
+    bool selectWhereIds(const SampleCondition &condition, const QList<int> &ids, QList<SampleInfo> &rows);
 
     // Pages of the same order read by key, for a page next to one already
     // read: at most count selected rows with an Id below (or above) id, the

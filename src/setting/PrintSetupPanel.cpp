@@ -228,8 +228,12 @@ void PrintSetupPanel::slot_btn_icon_clicked()
     // The widget dialog on every platform, so the look and the test seam are
     // the same everywhere.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    connect(&dialog, &QFileDialog::fileSelected, this, &PrintSetupPanel::slot_selectIconFile);
-    BaseDialog::execDialog(&dialog);
+    // The chosen file is copied once the dialog has closed, so that a
+    // failure is told over the panel, not over a closing file dialog.
+    QString chosen;
+    connect(&dialog, &QFileDialog::fileSelected, this, [&chosen](const QString &file) { chosen = file; });
+    if (BaseDialog::execDialog(&dialog) == QDialog::Accepted && !chosen.isEmpty())
+        slot_selectIconFile(chosen);
 }
 
 void PrintSetupPanel::slot_selectIconFile(QString file)
