@@ -1,3 +1,4 @@
+#include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
@@ -882,41 +883,9 @@ void TestSamplePanels::patientReusedGroupName()
 
 namespace {
 
-CustomParaInfo customPara(int id, const QString &name, const QString &unit, const QMap<int, QString> &ranges)
-{
-    CustomParaInfo para;
-    para.ID = id;
-    para.ParaName = name;
-    para.ParaUnit = unit;
-    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
-        CusParaRangeInfo range;
-        range.CusParaId = id;
-        range.RefGroupId = it.key();
-        range.Lower = it.value().section('|', 0, 0);
-        range.Upper = it.value().section('|', 1, 1);
-        para.Ranges << range;
-    }
-    return para;
-}
-
 QString cell(QAbstractItemModel *model, int row, int column)
 {
     return model->data(model->index(row, column)).toString();
-}
-
-// Edits a result cell through the view as a person would.
-void typeResult(QTableView *view, int row, const QString &text)
-{
-    const QModelIndex index = view->model()->index(row, PARA_COLUMN_RESULT);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the typed text on its next turn of the event loop.
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -1024,7 +993,7 @@ void TestSamplePanels::customLoadAndSave()
 
     auto *view = child<QTableView>(&panel, "tableView");
     QCOMPARE(view->width(), 530);
-    typeResult(view, 0, "12.5");
+    typeCustomResult(view, 0, "12.5");
     QCOMPARE(cell(model, 0, 2), QStringLiteral("12.5"));
     QCOMPARE(cell(model, 0, 1), QStringLiteral("H"));
     QVERIFY(panel.model()->isModified());
@@ -1061,7 +1030,7 @@ void TestSamplePanels::customSaveFailureKeepsTyping()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     panel.loadSample(7, kGroup);
-    typeResult(child<QTableView>(&panel, "tableView"), 0, "4.2");
+    typeCustomResult(child<QTableView>(&panel, "tableView"), 0, "4.2");
 
     DialogAnswerer answerer;
     QTest::mouseClick(child<QPushButton>(&panel, "saveBtn"), Qt::LeftButton);
@@ -1089,7 +1058,7 @@ void TestSamplePanels::customPromptOnHide()
     auto *view = child<QTableView>(&panel, "tableView");
 
     // Cancel: the typing is dropped at the next showing.
-    typeResult(view, 0, "8");
+    typeCustomResult(view, 0, "8");
     {
         DialogAnswerer answerer({QDialog::Rejected});
         panel.hide();
@@ -1102,7 +1071,7 @@ void TestSamplePanels::customPromptOnHide()
     QCOMPARE(m_db->count("E_SampleCusPara"), 0);
 
     // OK saves.
-    typeResult(view, 0, "9");
+    typeCustomResult(view, 0, "9");
     {
         DialogAnswerer answerer({QDialog::Accepted});
         panel.hide();

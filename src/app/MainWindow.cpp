@@ -155,6 +155,13 @@ void MainWindow::switchPage(int index)
     // A switch made by the program checks the page's button as a click would;
     // the buttons are auto-exclusive, so the old one is released.
     const QList<QToolButton *> buttons = {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn};
+    if (!m_ui->stackedWidget->mayLeaveCurrentPage()) {
+        // The page keeps typing it could not store: it stays, and so does its
+        // button.
+        if (m_currentIndex >= 0 && m_currentIndex < buttons.size())
+            buttons.at(m_currentIndex)->setChecked(true);
+        return;
+    }
     if (index >= 0 && index < buttons.size())
         buttons.at(index)->setChecked(true);
     m_ui->navigateWgt->setCurrentIndex(index);
