@@ -82,6 +82,7 @@ private slots:
     void operatorDialogTitles_data();
     void operatorDialogTitles();
     void operatorDialogAnswers();
+    void operatorDialogLeftWithEscape();
     void searchDialogCondition();
     void searchDialogRefusesEndBeforeStart();
 
@@ -306,6 +307,31 @@ void TestReviewPage::operatorDialogAnswers()
          }});
     QVERIFY(checkedAtOpening);
     QCOMPARE(counts, (QList<int> {OPERATE_COUNT_ALL, OPERATE_COUNT_SELECTED}));
+}
+
+void TestReviewPage::operatorDialogLeftWithEscape()
+{
+    // Escape, sent to the active dialog as a keyboard would, leaves it as
+    // "cancel" does: closed, nothing chosen, whichever radio button is checked.
+    DialogAnswerer answerer;
+    bool activeWhenAsked = false;
+    bool closedByKey = false;
+    answerer.answerWith([&](QWidget *dialog) {
+        activeWhenAsked = QTest::qWaitForWindowActive(dialog);
+        child<QRadioButton>(dialog, "allRadio")->setChecked(true);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+        closedByKey = !dialog->isVisible();
+        // A key that did nothing: closed without an answer.
+        dialog->close();
+        return int(QDialog::Rejected);
+    });
+    OperatorInfoDlg dialog(OPERATE_DELETE);
+    int answers = 0;
+    connect(&dialog, &OperatorInfoDlg::operatorState, this, [&answers] { ++answers; });
+    dialog.exec();
+    QVERIFY(activeWhenAsked);
+    QVERIFY(closedByKey);
+    QCOMPARE(answers, 0);
 }
 
 // ---- Search dialog ----
