@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "PdfReading.h"
@@ -220,6 +221,8 @@ private slots:
     void centredTitlesAndEndnote();
     void iconBox_data();
     void iconBox();
+    void textsTranslatedAsObjectTexts_data();
+    void textsTranslatedAsObjectTexts();
 };
 
 void TestPrinting::printerLayer()
@@ -952,4 +955,61 @@ void TestPrinting::iconBox()
 }
 
 QTEST_MAIN(TestPrinting)
+// The reports' captions, headings and warnings are translated in code, so
+// they use the plain object context.
+void TestPrinting::textsTranslatedAsObjectTexts_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("sample report") << 0
+                                   << QStringList {"QObject|Sample ID:S-7", "QObject|Parameter", "QObject|Ref.Range",
+                                          "QObject|WBC Message", "QObject|PLT Message"};
+    QTest::newRow("QC list") << 1 << QStringList {"QObject|Level:1", "QObject|Result"};
+    QTest::newRow("L-J chart") << 2
+                               << QStringList {"QObject|L-J QC Result Chart", "QObject|Lot No. : LOT-42",
+                                      "QObject|Level : QObject|Mid"};
+    QTest::newRow("no printer") << 3 << QStringList {"QObject|Attention", "QObject|Printer is not exist!"};
+    QTest::newRow("no template") << 4 << QStringList {"QObject|Attention", "QObject|Sample Template is not exist!"};
+}
+
+void TestPrinting::textsTranslatedAsObjectTexts()
+{
+    QFETCH(int, job);
+    QFETCH(QStringList, texts);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    // Wide columns, so that no two texts run into each other on the page.
+    const QByteArray lines = "paper,A4,Landscape\n"
+                             "Label,10,20,\"Arial\" 9 0 0,SampleID\n"
+                             "Label,10,25,\"Arial\" 9 0 0,Level\n"
+                             "Table,8,40,180,30,\"Arial\" 9 1 0,4,\"Arial\" 9 0 0,1,0,1,2,3,4,5,2,4,30,30,30,30,30,2\n"
+                             "Flag,10,80,150,90,\"Arial\" 9 1 0,\"Arial\" 8 0 0\n";
+    QVERIFY(fixture.writeTemplate("sample/wide.pt", lines));
+    QVERIFY(fixture.writeTemplate("qc/wide.pt", lines));
+    fixture.setPrint([&](PrintSettingInfo &p) {
+        p.SampleReportTemplate = job == 4 ? "missing" : "wide";
+        p.QcReportTemplate = "wide";
+        if (job == 3)
+            p.Printer.clear();
+    });
+
+    ContextTranslator translator;
+    DialogAnswerer answerer;
+    bool printed = false;
+    if (job == 1)
+        printed = fixture.manager()->printQc(
+            {qcFile(1, QDateTime::currentDateTime())}, {parameterRows(2)}, PRINT_MODE_PRINT);
+    else if (job == 2)
+        printed = fixture.manager()->printQcChart(qcFile(1, QDateTime()), {{QPixmap(10, 10)}}, PRINT_MODE_PRINT);
+    else
+        printed = fixture.manager()->printSample({sampleInfo("S-7")}, {parameterRows(2)}, PRINT_MODE_PRINT);
+
+    const QString seen
+        = printed ? pdfText(fixture.lastPdf(), 1) : answerer.titles().join('\n') + '\n' + answerer.texts().join('\n');
+    QCOMPARE(printed, job < 3);
+    for (const QString &text : texts)
+        QVERIFY2(seen.contains(text), qPrintable(text + " not in:\n" + seen));
+    QVERIFY2(!seen.contains("PrintManager|"), qPrintable(seen));
+}
+
 #include "tst_printing.moc"

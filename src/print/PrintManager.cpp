@@ -27,7 +27,7 @@ SettingInterface *settings()
 
 void warn(const QString &text)
 {
-    Messagebox::warning(nullptr, PrintManager::tr("Attention"), text, QMessageBox::Ok);
+    Messagebox::warning(nullptr, QObject::tr("Attention"), text, QMessageBox::Ok);
 }
 
 // A configured template name is used only as a plain file name: a name that
@@ -153,7 +153,7 @@ std::unique_ptr<QPrinter> PrintManager::openPrinter(QPrinter::PrinterMode resolu
     if (!printer) {
         // Also for a printer that is no longer installed: the job must not go
         // to another printer unnoticed.
-        warn(tr("Printer is not exist!"));
+        warn(QObject::tr("Printer is not exist!"));
         return nullptr;
     }
     processUnitScale = qMax(1, printer->resolution() / 18);
@@ -245,79 +245,79 @@ QString PrintManager::sampleLabelValue(const QString &key, const SampleInfo &inf
         return key.contains(QLatin1String(name));
     };
     if (is("SampleID")) {
-        caption = tr("Sample ID");
+        caption = QObject::tr("Sample ID");
         return info.SampleNo;
     }
     if (is("PatientID")) {
-        caption = tr("Patient ID");
+        caption = QObject::tr("Patient ID");
         return info.PatientNo;
     }
     if (is("SampleName")) {
-        caption = tr("Name");
+        caption = QObject::tr("Name");
         return info.Name;
     }
     if (is("Gender")) {
-        caption = tr("Gender");
+        caption = QObject::tr("Gender");
         return info.Gender;
     }
     if (is("SampleBirthday")) {
-        caption = tr("Birthday");
+        caption = QObject::tr("Birthday");
         return info.BirthDay.toString(Qt::TextDate);
     }
     if (is("Age")) {
-        caption = tr("Age");
+        caption = QObject::tr("Age");
         return info.Age < 0 ? QString() : QString::number(info.Age) + ageUnitText(info.AgeType);
     }
     if (is("PatientType")) {
-        caption = tr("Patient Type");
+        caption = QObject::tr("Patient Type");
         return info.PatientType;
     }
     if (is("Department")) {
-        caption = tr("Department");
+        caption = QObject::tr("Department");
         return info.Department;
     }
     if (is("BedNo")) {
-        caption = tr("BedNo");
+        caption = QObject::tr("BedNo");
         return info.BedNo;
     }
     if (is("Submitter")) {
-        caption = tr("Submitter");
+        caption = QObject::tr("Submitter");
         return info.Clinician;
     }
     if (is("PrintTime")) {
-        caption = tr("PrintTime");
+        caption = QObject::tr("PrintTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("DrawTime")) {
-        caption = tr("DrawTime");
+        caption = QObject::tr("DrawTime");
         return setting->dateTimeText(info.DrawTime);
     }
     if (is("DeliveryTime")) {
-        caption = tr("DeliveryTime");
+        caption = QObject::tr("DeliveryTime");
         return setting->dateTimeText(info.DeliveryTime);
     }
     if (is("ReportTime")) {
-        caption = tr("ReportTime");
+        caption = QObject::tr("ReportTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("OperateTime")) {
-        caption = tr("OperateTime");
+        caption = QObject::tr("OperateTime");
         return setting->dateTimeText(info.OperateTime);
     }
     if (is("Mode")) {
-        caption = tr("Mode");
+        caption = QObject::tr("Mode");
         return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
     }
     if (is("Operator")) {
-        caption = tr("Operator");
+        caption = QObject::tr("Operator");
         return setting->currentUser().UserName;
     }
     if (is("Checker")) {
-        caption = tr("Checker");
+        caption = QObject::tr("Checker");
         return info.Checker;
     }
     if (is("Remark")) {
-        caption = tr("Remark");
+        caption = QObject::tr("Remark");
         return info.Comment;
     }
     return QString();
@@ -329,7 +329,7 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
     const PageLimits limits = pageLimits(m_sampleTemplatePath);
     ReportTemplate report;
     QPainter painter;
-    if (!beginReport(printer, m_sampleTemplatePath, tr("Sample Template is not exist!"), report, painter))
+    if (!beginReport(printer, m_sampleTemplatePath, QObject::tr("Sample Template is not exist!"), report, painter))
         return false;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
@@ -390,39 +390,39 @@ QString PrintManager::qcLabelValue(const QString &key, const QcLjInfo &info, QSt
         return key.contains(QLatin1String(name));
     };
     if (is("FileNo")) {
-        caption = tr("File No.");
+        caption = QObject::tr("File No.");
         return QString::number(info.FileNo);
     }
     if (is("Level")) {
-        caption = tr("Level");
+        caption = QObject::tr("Level");
         return QString::number(info.Level);
     }
     if (is("Mode")) {
-        caption = tr("Mode");
+        caption = QObject::tr("Mode");
         return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
     }
     if (is("LotNo")) {
-        caption = tr("Lot No.");
+        caption = QObject::tr("Lot No.");
         return info.LotNo;
     }
     if (is("SampleID")) {
-        caption = tr("Sample ID");
+        caption = QObject::tr("Sample ID");
         return info.SampleId;
     }
     if (is("ExpDate")) {
-        caption = tr("Exp.Date");
+        caption = QObject::tr("Exp.Date");
         return setting->dateText(info.ExpDate);
     }
     if (is("OperateTime")) {
-        caption = tr("OperateTime");
+        caption = QObject::tr("OperateTime");
         return setting->dateTimeText(info.OperateDate);
     }
     if (is("ReportTime")) {
-        caption = tr("ReportTime");
+        caption = QObject::tr("ReportTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("PrintTime")) {
-        caption = tr("PrintTime");
+        caption = QObject::tr("PrintTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     return QString();
@@ -433,7 +433,7 @@ bool PrintManager::paintQcReport(QPrinter *printer)
     computeQcTemplatePath();
     ReportTemplate report;
     QPainter painter;
-    if (!beginReport(printer, m_qcTemplatePath, tr("QC Template is not exist!"), report, painter))
+    if (!beginReport(printer, m_qcTemplatePath, QObject::tr("QC Template is not exist!"), report, painter))
         return false;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
@@ -490,7 +490,7 @@ void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) cons
     textFont.setWeight(QFont::Normal);
 
     painter.setFont(titleFont);
-    painter.drawText(QRect(4 * s, 15 * s, 150 * s, 3 * s), Qt::AlignCenter, tr("L-J QC Result Chart"));
+    painter.drawText(QRect(4 * s, 15 * s, 150 * s, 3 * s), Qt::AlignCenter, QObject::tr("L-J QC Result Chart"));
 
     painter.setFont(textFont);
     painter.drawLine(QPoint(3 * s, 25 * s), QPoint(145 * s, 25 * s));
@@ -500,17 +500,17 @@ void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) cons
     auto text = [&painter, s](int x, int y, const QString &line) {
         painter.drawText(QPoint(x * s, y * s), line);
     };
-    text(8, 30, captioned(tr("File No."), QString::number(file.FileNo)));
-    text(8, 35, captioned(tr("Mode"), sampleModeText(file.Mode, file.Spare)));
-    text(66, 30, captioned(tr("Lot No."), file.LotNo));
-    text(66, 35, captioned(tr("Level"), chartLevelText(file.Level)));
-    text(116, 30, captioned(tr("Sample ID"), file.SampleId));
-    text(116, 35, captioned(tr("Exp.Date"), settings()->dateText(file.ExpDate)));
+    text(8, 30, captioned(QObject::tr("File No."), QString::number(file.FileNo)));
+    text(8, 35, captioned(QObject::tr("Mode"), sampleModeText(file.Mode, file.Spare)));
+    text(66, 30, captioned(QObject::tr("Lot No."), file.LotNo));
+    text(66, 35, captioned(QObject::tr("Level"), chartLevelText(file.Level)));
+    text(116, 30, captioned(QObject::tr("Sample ID"), file.SampleId));
+    text(116, 35, captioned(QObject::tr("Exp.Date"), settings()->dateText(file.ExpDate)));
 
     QString caption;
     const QString reportTime = qcLabelValue(QStringLiteral("ReportTime"), file, caption);
     text(8, 208, captioned(caption, reportTime));
-    text(132, 208, captioned(tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
+    text(132, 208, captioned(QObject::tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
 }
 
 bool PrintManager::paintQcChart(QPrinter *printer)
