@@ -6,27 +6,30 @@ build
 set +e
 status=0
 
-# A short run of the fuzz target, when clang and its fuzzer runtime are
-# installed (they are not required): its own build with address and
-# undefined-behaviour checks.
-fuzz_probe="$(mktemp)"
-if command -v clang++ >/dev/null 2>&1 \
-    && printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' \
-        | clang++ -x c++ -fsanitize=fuzzer -o "$fuzz_probe" - >/dev/null 2>&1; then
-    fuzz_build="$CORVANE_ROOT/build-fuzz"
-    fuzz_corpus="$(mktemp -d)"
-    CC=clang CXX=clang++ cmake -S "$CORVANE_ROOT" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-        -DCORVANE_FUZZ=ON >/dev/null \
-        && cmake --build "$fuzz_build" -j "$(nproc)" --target fuzz_lisreceive \
-        && "$fuzz_build/bin/fuzz_lisreceive" -runs=20000 -artifact_prefix="$fuzz_build/" \
-            "$fuzz_corpus" "$CORVANE_ROOT/fuzz/corpus" 2>&1 | tail -n 20
-    fuzz_status=${PIPESTATUS[0]}
-    [ "$fuzz_status" -ne 0 ] && status=$fuzz_status
-    rm -rf "$fuzz_corpus"
+# A short run of the HL7 receiver's fuzz target, in a clang build of its own
+# with address and undefined-behaviour checks: a finding (or a target that
+# does not build) fails the run. The seeds in fuzz/corpus start it; what it
+# finds on the way is kept only for this run.
+fuzz_build="$CORVANE_ROOT/build-fuzz"
+fuzz_corpus="$(mktemp -d)"
+mkdir -p "$fuzz_build"
+fuzz_log="$fuzz_build/fuzz.log"
+rm -f "$fuzz_log"
+echo "Building and running the fuzz target (log: $fuzz_log)"
+CC=clang CXX=clang++ cmake -S "$CORVANE_ROOT" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+    -DCORVANE_FUZZ=ON >/dev/null \
+    && cmake --build "$fuzz_build" -j "$(nproc)" --target fuzz_lisreceive >"$fuzz_build/build.log" 2>&1 \
+    && "$fuzz_build/bin/fuzz_lisreceive" -runs=20000 -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
+        "$fuzz_corpus" "$CORVANE_ROOT/fuzz/corpus" >"$fuzz_log" 2>&1
+fuzz_status=$?
+if [ "$fuzz_status" -eq 0 ]; then
+    grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units|stat::new_units_added)' "$fuzz_log"
 else
-    echo "clang with its fuzzer runtime not found: fuzz run skipped"
+    echo "fuzz run FAILED (status $fuzz_status):"
+    if [ -s "$fuzz_log" ]; then tail -n 60 "$fuzz_log"; else tail -n 60 "$fuzz_build/build.log"; fi
+    status=$fuzz_status
 fi
-rm -f "$fuzz_probe"
+rm -rf "$fuzz_corpus"
 
 # The tests run last, so their summary closes the output.
 cd "$CORVANE_BUILD"

@@ -10,13 +10,25 @@
 // is timed over every stored day and over one day. Prints its figures;
 // nothing is asserted. Run a Release build for figures worth comparing.
 //
+// Also the intake's look-up of a sample number's matched measurement on its
+// day, as it stores a sample.
+//
 // Usage: bench_samplelist [samples]   (default 1000000)
 //        bench_samplelist collect [samples]   (default 500: the time and
 //        peak memory of collecting every sample of "All Sample" for printing)
+//        bench_samplelist refresh [samples in the day]   (default 20000: the
+//        Sample page showing a day of that many samples, refreshed after the
+//        intake stored one more)
+//        bench_samplelist print [samples]   (default 500: Review "All" printed
+//        to the PDF printer, collected and painted; time and peak memory)
 
+#include "DefaultParaUnits.h"
+#include "FullSample.h"
 #include "HubDatabaseFixture.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
+#include "app/PageIndex.h"
+#include "app/ResultIntake.h"
 #include "common/SettingRecords.h"
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
@@ -25,18 +37,23 @@
 #include "database/SampleCondition.h"
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
+#include "print/PrinterLayer.h"
 #include "resource/CorvaneResources.h"
 #include "review/ReviewResult.h"
 #include "sample/SampleModel.h"
+#include "sample/SampleView.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -111,7 +128,7 @@ double bestMs(const std::function<void()> &before, const std::function<void()> &
 
 void report(const QString &what, double ms, const char *target)
 {
-    std::printf("%-30s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+    std::printf("%-34s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
 }
 
 // A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
@@ -127,22 +144,21 @@ double statusMiB(const char *field)
     return -1.0;
 }
 
-// "All" on the Review page's "All Sample" collects every stored sample for
-// printing: N five-part samples, each with its three histograms of 256
-// channels and DIFF and BASO scattergrams of 2000 points, so each report
-// gets five drawn pictures. Prints the time and the peak memory.
-int benchCollection(int samples)
+// Stores N five-part samples, each with its three histograms of 256 channels
+// and DIFF and BASO scattergrams of 2000 points, so that each report gets five
+// drawn pictures.
+bool storeFivePartSamples(HubDatabaseFixture &hub, int samples)
 {
-    HubDatabaseFixture hub;
     if (!hub.isValid())
-        return 1;
+        return false;
     hub.settings()->loadSettings();
     AuxiSettingInfo aux = hub.settings()->auxiSetting();
     aux.DeviceType = DEVICE_MODEL_RV64Z;
     hub.settings()->setAuxiSetting(aux);
 
     QSqlDatabase db = hub.db();
-    db.transaction();
+    if (!db.transaction())
+        return false;
     for (int i = 0; i < samples; ++i) {
         SampleInfo info;
         info.SampleNo = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -171,18 +187,30 @@ int benchCollection(int samples)
         }
         PendingFileRemovals files;
         if (!SampleTable(db).insert(info))
-            return 1;
+            return false;
         result.SampleId = info.Id;
         if (!SampleResultTable(db).insert(result, files) || !files.commit(db) || !db.transaction())
-            return 1;
+            return false;
     }
-    db.commit();
+    return db.commit();
+}
 
-    // Restart the peak count, so the peak is that of the collection.
+// Restarts the peak count (VmHWM), so that the peak is that of what follows.
+void restartPeakCount()
+{
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
-    clearRefs.close();
+}
+
+// "All" on the Review page's "All Sample" collects every stored sample for
+// printing. Prints the time and the peak memory.
+int benchCollection(int samples)
+{
+    HubDatabaseFixture hub;
+    if (!storeFivePartSamples(hub, samples))
+        return 1;
+    restartPeakCount();
     const double rssBefore = statusMiB("VmRSS");
     QList<SampleInfo> infos;
     QList<SampleResultData> results;
@@ -202,6 +230,107 @@ int benchCollection(int samples)
     std::printf("memory: %.0f MiB resident before, %.0f MiB peak after (VmHWM)\n", rssBefore, statusMiB("VmHWM"));
     return collected && infos.size() == samples ? 0 : 1;
 }
+
+// The Sample page on a day of D samples; then, round after round, one more
+// sample of that day is received (a full five-part result), stored by the
+// intake, and the page refreshed as the intake refreshes it. The figure is
+// the refresh (from the intake's call until the page shows the new sample),
+// the median of the rounds.
+int benchRefresh(int daySamples)
+{
+    constexpr int kWarmUp = 3;
+    constexpr int kMeasured = 21;
+    HubDatabaseFixture hub;
+    if (!hub.isValid())
+        return 1;
+    hub.settings()->loadSettings();
+    hub.settings()->setParaUnits(defaultParaUnits());
+
+    const QDate day = kFirstDay.addDays(100);
+    const qint64 start = QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    QSqlDatabase db = hub.db();
+    QSqlQuery query(db);
+    // D samples spread over the day up to 22:00, each its own number.
+    if (!db.transaction()
+        || !exec(query,
+            QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < ? - 1) "
+                           "insert into E_Sample (SampleNo, PatientNo, Name, Gender, Age, AgeType, OperateTime, "
+                           "Operator, Mode, BloodPattern, RefGroup, State, Match) "
+                           "select printf('D%05d', i), 'P' || i, 'Patient ' || i, 'Female', 40, 0, "
+                           "? + i * 79200 / ?, 'admin', 0, 1, 0, 0, 1 from n"),
+            {daySamples, start, daySamples})
+        || !db.commit())
+        return 1;
+
+    SampleView view;
+    view.resize(1900, 1000);
+    view.show();
+    view.enterPage();
+
+    QList<double> times;
+    ResultIntake intake;
+    ResultIntake::PageHooks hooks;
+    hooks.currentPage = [] {
+        return int(PAGE_SAMPLE);
+    };
+    hooks.showSample = [&](const QDateTime &time, const QString &sampleNo) {
+        QElapsedTimer timer;
+        timer.start();
+        view.updateWgt(time, sampleNo);
+        times << timer.nsecsElapsed() / 1e6;
+    };
+    intake.setPageHooks(hooks);
+
+    SampleData sample = fullSample();
+    for (int round = 0; round < kWarmUp + kMeasured; ++round) {
+        sample.Info.SampleNo = QStringLiteral("N%1").arg(round, 3, 10, QLatin1Char('0'));
+        sample.Info.OperateTime = QDateTime(day, QTime(22, 0), Qt::LocalTime).addSecs(round);
+        hub.hub()->enqueueSample(sample);
+        intake.dataUpdate(DATA_UPDATE_SAMPLES);
+        QCoreApplication::processEvents();
+    }
+    if (times.size() != kWarmUp + kMeasured || view.sampleModel()->rows().size() != daySamples + times.size()) {
+        std::fprintf(stderr, "the page did not show every sample stored\n");
+        return 1;
+    }
+    QList<double> measured = times.mid(kWarmUp);
+    std::sort(measured.begin(), measured.end());
+    std::printf("refresh after one new sample, %d in the day: %.2f ms\n", daySamples, measured.at(measured.size() / 2));
+    std::printf("(min %.2f, max %.2f ms of %d rounds; target <= 20 ms at 20,000, within 2.5x of 1,000; "
+                "the day shown first: %.2f ms)\n",
+        measured.first(), measured.last(), int(measured.size()), times.first());
+    return 0;
+}
+
+// Print "All" on the Review page's "All Sample" to the PDF printer: every
+// stored sample collected and painted, one report each, and marked printed.
+int benchPrint(int samples)
+{
+    QTemporaryDir pdfDir;
+    qputenv("CORVANE_PRINT_DIR", pdfDir.path().toLocal8Bit());
+    HubDatabaseFixture hub;
+    if (!pdfDir.isValid() || !storeFivePartSamples(hub, samples))
+        return 1;
+    PrintSettingInfo print = hub.settings()->printSetting();
+    print.Printer = PrinterLayer::pdfPrinterName();
+    if (!hub.settings()->setPrintSetting(print))
+        return 1;
+
+    ReviewResult review;
+    restartPeakCount();
+    QElapsedTimer timer;
+    timer.start();
+    review.printSamples(OPERATE_COUNT_ALL, OPERATE_PRINT, SampleCondition(), nullptr);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("print \"All\": %d five-part samples, %.2f s (%.1f ms a sample), %.0f MiB peak (VmHWM)\n", samples,
+        seconds, seconds * 1000.0 / std::max(1, samples), statusMiB("VmHWM"));
+    const QFileInfoList pdfs = QDir(pdfDir.path()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+    if (pdfs.size() != 1 || pdfs.first().size() == 0) {
+        std::fprintf(stderr, "no PDF was written\n");
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -216,6 +345,10 @@ int main(int argc, char *argv[])
     initCorvaneResources();
     if (args.value(1) == QLatin1String("collect"))
         return benchCollection(args.size() > 2 ? args.at(2).toInt() : 500);
+    if (args.value(1) == QLatin1String("refresh"))
+        return benchRefresh(args.size() > 2 ? std::max(1, args.at(2).toInt()) : 20000);
+    if (args.value(1) == QLatin1String("print"))
+        return benchPrint(args.size() > 2 ? args.at(2).toInt() : 500);
     const int samples = args.size() > 1 ? args.at(1).toInt() : 1000000;
     if (samples <= 0) {
         std::fprintf(stderr, "usage: bench_samplelist [samples]\n");
@@ -255,6 +388,33 @@ int main(int argc, char *argv[])
         report(QStringLiteral("day list"), dayMs, "<= 20 ms");
         if (dayList.rows().isEmpty())
             status = 1;
+
+        // The intake's look-up of the matched measurement of a sample number
+        // on its day, as for every sample it stores: each number of the last
+        // stored day once, the time of one look-up.
+        {
+            SampleTable table(db);
+            const QDate lastDay = kFirstDay.addDays((samples - 1) / kPerDay);
+            const quint32 from = SampleTable::toStoredTime(QDateTime(lastDay, QTime(0, 0)));
+            const quint32 to = SampleTable::toStoredTime(QDateTime(lastDay, QTime(23, 59, 59)));
+            QStringList numbers;
+            for (int no = 0; no < kPerDay; ++no)
+                numbers << QStringLiteral("%1").arg(no, 4, 10, QLatin1Char('0'));
+            int found = 0;
+            const double ms = bestMs([&] { found = 0; },
+                                  [&] {
+                                      for (const QString &number : qAsConst(numbers)) {
+                                          int id = -1;
+                                          int state = 0;
+                                          if (table.findMatched(number, from, to, id, state) && id != -1)
+                                              ++found;
+                                      }
+                                  })
+                / numbers.size();
+            std::printf("%-30s %8.4f ms   (target flat from 100k to 1M)\n", "intake match look-up:", ms);
+            if (found == 0)
+                status = 1;
+        }
 
         const int pageSize = AuxiSettingInfo().ReviewPageShowNum;
         struct List

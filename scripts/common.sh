@@ -7,9 +7,9 @@ CORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVANE_BUILD="$CORVANE_ROOT/build"
 CORVANE_BUILD_TYPE=Debug
 CORVANE_PACKAGES=(cmake g++ make pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
-    libqt5serialport5-dev libqt5opengl5-dev libqcustomplot-dev qttools5-dev-tools
+    libqt5opengl5-dev libqcustomplot-dev qttools5-dev-tools
     libssl-dev libsqlite3-dev xvfb xauth libgl1-mesa-dri poppler-utils fonts-dejavu-core
-    openbox xdotool x11-utils)
+    openbox xdotool x11-utils clang libclang-rt-dev)
 
 install_missing() {
     local missing=()
@@ -27,7 +27,10 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
+# build [TARGET...]: configures and builds the given targets, or all of them.
 build() {
     cmake -S "$CORVANE_ROOT" -B "$CORVANE_BUILD" -DCMAKE_BUILD_TYPE="$CORVANE_BUILD_TYPE" >/dev/null
-    cmake --build "$CORVANE_BUILD" -j "$(nproc)"
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$CORVANE_BUILD" -j "$(nproc)" "${targets[@]}"
 }

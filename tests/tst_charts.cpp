@@ -15,6 +15,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,6 +115,85 @@ std::unique_ptr<Scattergram2DView> reportView(bool printMode, int type)
     return view;
 }
 
+// A report picture drawn the way the OpenGL view draws it: the view built off
+// screen as a report builds it, grabbed at the canvas size, recoloured and
+// labelled on the canvas. The report pictures must look the same.
+QImage glReportPicture(int kind, const SampleResultData &result, const QStringList &labels, bool secondBasoLook,
+    bool dark, const QColor &fill)
+{
+    QImage image;
+    {
+        const auto view = reportView(!dark, -1);
+        if (kind == 1) {
+            view->setType(0);
+            view->setData(result.DiffY, result.DiffX, result.DiffType);
+        } else if (kind == 4) {
+            view->setType(secondBasoLook ? 2 : 1);
+            const int count = std::min(result.BasoX.size(), result.BasoY.size());
+            QVector<double> classes(count, 3.0);
+            for (int index : result.BasoColor) {
+                if (index >= 0 && index < count)
+                    classes[index] = 4.0;
+            }
+            view->setData(result.BasoY, result.BasoX, classes);
+        }
+        view->updateView();
+        image = view->grabImage(QSize(180, 150));
+    }
+    if (dark)
+        whitenBackground(image);
+    QPixmap canvas(180, 150);
+    canvas.fill(fill);
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint(0, 0), image);
+    QFont font;
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(dark ? Qt::white : Qt::black);
+    const auto rightX = [&painter](const QString &text) {
+        return std::min(150, 178 - painter.fontMetrics().horizontalAdvance(text));
+    };
+    painter.drawText(QPoint(2, 10), labels.value(0));
+    painter.drawText(QPoint(rightX(labels.value(2)), 10), labels.value(2));
+    painter.drawText(QPoint(rightX(labels.value(1)), 140), labels.value(1));
+    painter.end();
+    return canvas.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A five-part result's scattergrams as an analyzer sends them: 2000 cells of
+// five classes in clusters over the channel range, some on the axes (channel
+// 0), some beyond the y caps, some with fractional channels; a few BASO cells
+// highlighted.
+SampleResultData scatteredResult(quint32 seed)
+{
+    QRandomGenerator random(seed);
+    SampleResultData result;
+    for (int k = 0; k < 2000; ++k) {
+        const int cluster = random.bounded(5);
+        const double x = std::clamp(40.0 + cluster * 45 + random.bounded(40.0) - 20, 0.0, 300.0);
+        const double y = std::clamp(30.0 + cluster * 50 + random.bounded(60.0) - 30, 0.0, 300.0);
+        const bool edge = k % 97 == 0;
+        result.DiffX << (edge ? 0.0 : k % 3 == 0 ? x + 0.37 : std::round(x));
+        result.DiffY << (k % 89 == 0 ? 0.0 : std::round(y));
+        result.DiffType << (k % 50 == 0 ? 0.0 : cluster + 1.0);
+        result.BasoX << (edge ? 0.0 : std::round(x));
+        result.BasoY << (k % 61 == 0 ? 280.0 : std::round(y * 0.5));
+    }
+    result.BasoColor = {5, 17, 300, 1999, 2000, -3};
+    return result;
+}
+
+// The pixels in which two pictures of one size differ.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            count += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+    }
+    return count;
+}
+
 // Collects the debug messages written while it lives.
 class DebugLog
 {
@@ -186,6 +267,8 @@ private slots:
     void viewKeepsItsGeometryOnScreen();
     void brokenShaderIsLogged();
     void withoutOpenGl();
+    void reportPictureIsTheViewsPicture_data();
+    void reportPictureIsTheViewsPicture();
 
     void storedPicture();
     void darkPictureIgnoresStoredPicture();
@@ -808,12 +891,13 @@ void TestCharts::withoutOpenGl()
         result.DiffX = {150};
         result.DiffY = {100};
         result.DiffType = {2};
+        // The report pictures need no OpenGL: the point is there.
         const QImage light = scattergramPixmap(1, result, {"LAS", "MAS", "DIFF"}, false, false).toImage();
         QCOMPARE(light.size(), QSize(180, 150));
-        QVERIFY(hasColour(light, Qt::black)); // the labels
-        QCOMPARE(light.pixelColor(90, 75), QColor(Qt::white));
+        QCOMPARE(light.pixelColor(100, 90), QColor(Qt::black));
         const QImage dark = scattergramPixmapDark(1, result, {"LAS", "MAS", "DIFF"}, false).toImage();
-        QCOMPARE(dark.pixelColor(90, 75), QColor(Qt::black));
+        QCOMPARE(dark.pixelColor(100, 90), Green);
+        QVERIFY(hasColour(dark, Dark));
         QVERIFY(hasColour(dark, Qt::white));
         return;
     }
@@ -828,6 +912,54 @@ void TestCharts::withoutOpenGl()
     const QString output = QString::fromLocal8Bit(child.readAll());
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
     QVERIFY2(output.contains("PASS   : TestCharts::withoutOpenGl()"), qPrintable(output));
+}
+
+void TestCharts::reportPictureIsTheViewsPicture_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("secondBasoLook");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("darkCanvas");
+    QTest::addColumn<quint32>("seed");
+    for (const bool dark : {false, true}) {
+        const char *look = dark ? "dark" : "light";
+        QTest::addRow("DIFF %s", look) << 1 << false << dark << false << 7u;
+        QTest::addRow("BASO %s", look) << 4 << false << dark << false << 8u;
+        QTest::addRow("BASO second look %s", look) << 4 << true << dark << false << 9u;
+    }
+    QTest::addRow("DIFF for the LIS") << 1 << false << true << true << 11u;
+    QTest::addRow("BASO for the LIS") << 4 << true << true << true << 12u;
+}
+
+// The report pictures are painted without OpenGL; side by side with the
+// picture the OpenGL view draws of the same points they are the same, point
+// for point, in both looks.
+void TestCharts::reportPictureIsTheViewsPicture()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, secondBasoLook);
+    QFETCH(bool, dark);
+    QFETCH(bool, darkCanvas);
+    QFETCH(quint32, seed);
+    const SampleResultData result = scatteredResult(seed);
+    const QStringList labels {"LAS", "MAS", kind == 4 ? "BASO" : "DIFF"};
+
+    const QImage painted = (darkCanvas ? scattergramPixmapDark(kind, result, labels, secondBasoLook)
+                                       : scattergramPixmap(kind, result, labels, secondBasoLook, dark))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    const QImage drawn
+        = glReportPicture(kind, result, labels, secondBasoLook, dark, darkCanvas ? Qt::black : Qt::white);
+    QCOMPARE(painted.size(), QSize(180, 150));
+    QCOMPARE(drawn.size(), painted.size());
+    // The view's picture holds the points, so the comparison means something.
+    int points = 0;
+    for (const QColor &colour : dark ? QList<QColor> {Blue, Green, Cyan, Red, Magenta} : QList<QColor> {Qt::black})
+        points += pixelsOf(drawn, colour).size();
+    QVERIFY(points > 500);
+    // Another OpenGL driver may round a point on a pixel edge the other way.
+    const int differing = differingPixels(painted, drawn);
+    QVERIFY2(differing <= painted.width() * painted.height() / 500, qPrintable(QString::number(differing)));
 }
 
 void TestCharts::storedPicture()

@@ -16,6 +16,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <utility>
@@ -755,13 +756,13 @@ void TestCommon::dailyLogConcurrentEntriesStayWhole()
     };
 
     const QDateTime before = QDateTime::currentDateTime();
-    QAtomicInt failures = 0;
+    std::atomic<int> failures {0};
     std::vector<std::unique_ptr<QThread>> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back(QThread::create([&, t] {
             for (int i = 0; i < entriesPerThread; ++i) {
                 if (!appendDailyLog(folder, payload(t, i)))
-                    failures.fetchAndAddRelaxed(1);
+                    ++failures;
             }
         }));
         threads.back()->start();
@@ -769,7 +770,7 @@ void TestCommon::dailyLogConcurrentEntriesStayWhole()
     for (auto &thread : threads)
         QVERIFY(thread->wait());
     const QDateTime after = QDateTime::currentDateTime();
-    QCOMPARE(failures.loadRelaxed(), 0);
+    QCOMPARE(failures.load(), 0);
 
     QByteArray content;
     for (const QString &name : {logName(before), logName(after)}) {

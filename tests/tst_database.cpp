@@ -138,6 +138,7 @@ private slots:
     void sampleConditions();
     void sampleChangesByCondition();
     void sampleStateAndMatch();
+    void matchLookUpSearchesNumberAndDay();
     void sampleLatestAndPages();
 };
 
@@ -226,8 +227,10 @@ void TestDatabase::keptInsertStoresWhatQtStores()
         QCOMPARE(storedForm(db, keptId), storedForm(db, qtId));
 
         // A type the tables never insert is refused, not stored in some form.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Insert not run, a value does not bind")));
         QVERIFY(!table.insertBound(
             QStringLiteral("insert into t (v) values (:v)"), {QDateTime::currentDateTime()}, keptId));
         QVERIFY(!table.insertBound(QStringLiteral("insert into t (v) values (:v)"), {1, 2}, keptId));
@@ -867,6 +870,28 @@ void TestDatabase::sampleStateAndMatch()
     QVERIFY(table.selectById(a.Id, rows));
     QCOMPARE(rows.value(0).Checker, QString("it's me"));
     QCOMPARE(rows.value(0).ReportTime, at(5, 10));
+}
+
+// The intake looks up every sample it stores: the look-up walks the rows of
+// one sample number and day, not every day that number was measured on.
+void TestDatabase::matchLookUpSearchesNumberAndDay()
+{
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
+    QSqlQuery query(baseDb());
+    QVERIFY(query.prepare("explain query plan select Id, State from E_Sample where SampleNo = ? and "
+                          "OperateTime >= ? and OperateTime <= ? and Match = 1"));
+    query.addBindValue("7");
+    query.addBindValue(1);
+    query.addBindValue(2);
+    QVERIFY(query.exec());
+    QStringList plan;
+    while (query.next())
+        plan << query.value(3).toString();
+    QCOMPARE(plan.size(), 1);
+    QVERIFY2(plan.first().contains(
+                 "USING INDEX E_Sample_SampleNo_OperateTime (SampleNo=? AND OperateTime>? AND OperateTime<?)"),
+        qPrintable(plan.first()));
 }
 
 void TestDatabase::sampleLatestAndPages()

@@ -20,6 +20,7 @@
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
+#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QApplication>
@@ -71,12 +72,13 @@ QcResultData qcRun(const QString &lotNo, int fileNo, const QDateTime &time, doub
     return run;
 }
 
-// A built-in default group, groups by age and gender, and a deleted group
-// that fits everyone.
+// A built-in default group, groups by age and gender, a deleted group that
+// fits everyone, and one whose name a group in use took over.
 QVector<RefGroupInfo> refGroups(bool withDefault)
 {
     return {makeRefGroup(0, "General", 0, kOld, QString(), withDefault), makeRefGroup(1, "Infant", 0, kYear),
-        makeRefGroup(2, "Child", kYear, 14 * kYear), makeRefGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
+        makeRefGroup(2, "Child", kYear, 14 * kYear), makeRefGroup(6, "Adult male", 18 * kYear, kOld, "", false, true),
+        makeRefGroup(3, "Adult male", 14 * kYear, kOld, "Male"),
         makeRefGroup(4, "Adult female", 14 * kYear, kOld, "Female"),
         makeRefGroup(5, "Retired", 0, kOld * 2, "", false, true)};
 }
@@ -357,6 +359,7 @@ void TestIntake::referenceGroup_data()
     QTest::addColumn<bool>("withDefault");
     QTest::addColumn<int>("group");
 
+    // The group in use of that name, not the deleted one before it.
     QTest::newRow("adult male, sent group replaced") << 30 << int(AGE_UNIT_YEAR) << "Male" << true << 3;
     QTest::newRow("infant by months") << 6 << int(AGE_UNIT_MONTH) << "" << true << 1;
     QTest::newRow("child by years") << 10 << int(AGE_UNIT_YEAR) << "Female" << true << 2;
@@ -648,21 +651,54 @@ void TestIntake::qcBatches()
 void TestIntake::qcCapacityFull()
 {
     DialogAnswerer answerer;
-    addQcFile(1);
-    ResultIntake::PageHooks hooks;
-    hooks.qcCapacityFull = [](const QList<int> &) {
-        return true;
+    for (int fileNo : {1, 2, 3})
+        addQcFile(fileNo);
+    // File 1 has room for one run more, file 2 none, file 3 is empty.
+    const auto fill = [this](int fileNo, int runs) {
+        QVERIFY(
+            m_db->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                      "insert into E_QcLjResult(LjId, OperateDate) select (select Id from E_QcLj "
+                                      "where FileNo = %2), datetime('2024-01-01', '+' || i || ' minutes') from n")
+                           .arg(runs)
+                           .arg(fileNo)));
     };
-    m_intake->setPageHooks(hooks);
+    fill(1, QcBaseData::LJ_RUN_CAPACITY - 1);
+    fill(2, QcBaseData::LJ_RUN_CAPACITY);
 
-    m_db->hub()->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
-    m_db->hub()->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 10:00:00")), true);
+    SingletonManager *hub = m_db->hub();
+    hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
+    hub->enqueueQcResult(qcRun("LOT-3", 3, at("2024-03-01 10:00:00")), false);
+    hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:01:00")), false);
+    hub->enqueueQcResult(qcRun("LOT-2", 2, at("2024-03-01 10:01:00")), false);
+    hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:02:00")), false);
+    hub->enqueueQcResult(qcRun("QC-XB", 0, at("2024-03-01 10:02:00")), true);
+    hub->enqueueQcResult(qcRun("LOT-3", 3, at("2024-03-01 10:03:00")), false);
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
 
-    QCOMPARE(answerer.texts(), QStringList {"Qc result capacity is full"});
-    QCOMPARE(m_db->count("E_QcLjResult"), 0);
-    QVERIFY(m_db->hub()->takeQcQueue(false).isEmpty());
-    QCOMPARE(m_db->hub()->takeQcQueue(true).size(), 1);
+    // The files with room take their runs, the first that came; no file
+    // passes its capacity.
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select f.FileNo, count(r.Id), max(r.OperateDate) from E_QcLj f "
+                       "left join E_QcLjResult r on r.LjId = f.Id group by f.FileNo order by f.FileNo"));
+    QStringList perFile;
+    while (query.next())
+        perFile << QStringLiteral("%1:%2 %3")
+                       .arg(query.value(0).toInt())
+                       .arg(query.value(1).toInt())
+                       .arg(query.value(2).toString().mid(11, 5));
+    QCOMPARE(perFile, QStringList({"1:500 10:00", "2:500 08:20", "3:2 10:03"}));
+
+    // One notice names each full file and how many of its runs were lost.
+    QCOMPARE(answerer.shownCount(), 1);
+    const QStringList lines = answerer.lastText().split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Qc result capacity is full"));
+    QVERIFY2(
+        lines.value(1).startsWith("QC file 1 ") && lines.value(1).contains(" 2 received"), qPrintable(lines.value(1)));
+    QVERIFY2(
+        lines.value(2).startsWith("QC file 2 ") && lines.value(2).contains(" 1 received"), qPrintable(lines.value(2)));
+    // The X-B run waits for its own intake.
+    QVERIFY(hub->takeQcQueue(false).isEmpty());
+    QCOMPARE(hub->takeQcQueue(true).size(), 1);
 }
 
 void TestIntake::failingSampleBatch()

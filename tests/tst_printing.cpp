@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -211,6 +212,14 @@ private slots:
     void hugeGroupCount();
     void qcList();
     void preview();
+    void lineEnds_data();
+    void lineEnds();
+    void unreadableTemplate();
+    void researchRowsLoseMarks();
+    void twoGroupTable();
+    void centredTitlesAndEndnote();
+    void iconBox_data();
+    void iconBox();
 };
 
 void TestPrinting::printerLayer()
@@ -701,6 +710,245 @@ void TestPrinting::preview()
     QVERIFY(!fixture.manager()->printQc({qcFile(0, QDateTime())}, {parameterRows(3)}, 3));
     QCOMPARE(answerer.shownCount(), 1);
     QVERIFY(fixture.pdfs().isEmpty());
+}
+
+void TestPrinting::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("line feed") << QByteArray("\n");
+    QTest::newRow("Windows") << QByteArray("\r\n");
+    QTest::newRow("carriage return alone") << QByteArray("\r");
+}
+
+// Every line end a text editor saves reads as one.
+void TestPrinting::lineEnds()
+{
+    QFETCH(QByteArray, lineEnd);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.writeTemplate("sample/ends.pt",
+        "paper,A5,Landscape" + lineEnd + "String,10,20,\"Arial\" 10 0 0,FIRSTLINE" + lineEnd
+            + "String,10,40,\"Arial\" 10 0 0,SECONDLINE" + lineEnd));
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = "ends"; });
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(1)}, PRINT_MODE_PRINT));
+    const QString text = pdfText(fixture.lastPdf());
+    QVERIFY2(text.contains("FIRSTLINE") && text.contains("SECONDLINE"), qPrintable(text));
+    QVERIFY(pdfPageSize(fixture.lastPdf()).contains("A5"));
+}
+
+// A template that is there but cannot be read prints nothing and shows
+// nothing; the job is not done, so nothing is marked printed.
+void TestPrinting::unreadableTemplate()
+{
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.writeTemplate("sample/locked.pt", "String,10,20,\"Arial\" 10 0 0,PRINTED\n"));
+    const QString path = fixture.programPath() + "/print/pt/sample/locked.pt";
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    if (QFile(path).open(QIODevice::ReadOnly)) {
+        // Permissions do not stop the superuser: a kernel file that nobody
+        // may read stands in for the template.
+        const QString unreadable = "/proc/sys/vm/drop_caches";
+        QVERIFY(QFile::remove(path));
+        if (!QFile::link(unreadable, path) || QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("no file here is unreadable for this user");
+    }
+    QVERIFY(QFileInfo(path).isFile());
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = "locked"; });
+
+    DialogAnswerer answerer;
+    QVERIFY(!fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(3)}, PRINT_MODE_PRINT));
+    QCOMPARE(answerer.shownCount(), 0);
+    QVERIFY(fixture.pdfs().isEmpty());
+}
+
+// Research rows (parameter index above 29) print without flag and edit mark;
+// index 29 and rows without an index keep both.
+void TestPrinting::researchRowsLoseMarks()
+{
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.writeTemplate("sample/marks.pt",
+        "paper,A4,Portrait\n"
+        "Table,8,20,130,60,\"Arial\" 9 1 0,4,\"Arial\" 9 0 0,1,0,1,2,3,4,5,2,4,20,12,12,12,12,10\n"));
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = "marks"; });
+    QVector<ResultItemInfo> rows;
+    for (int index : {28, 29, 30, 54, -1}) {
+        const QString tag = index < 0 ? QString("X") : QString::number(index);
+        ResultItemInfo row;
+        row.ParaIndex = index;
+        row.Name = "NM" + tag;
+        row.Flag = "FL" + tag;
+        row.Result = "RS" + tag;
+        row.EditFlag = "ED" + tag;
+        rows << row;
+    }
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {rows}, PRINT_MODE_PRINT));
+    const QString text = pdfText(fixture.lastPdf());
+    for (const QString tag : {"28", "29", "30", "54", "X"}) {
+        const bool keeps = tag != QLatin1String("30") && tag != QLatin1String("54");
+        QVERIFY2(text.contains("NM" + tag) && text.contains("RS" + tag), qPrintable(tag));
+        QCOMPARE(text.contains("FL" + tag), keeps);
+        QCOMPARE(text.contains("ED" + tag), keeps);
+    }
+}
+
+// Two column groups side by side: 27 rows give 14 to the first group and 13
+// to the second, which stands half a pitch lower; each group repeats the
+// captions, its columns shifted by one group width plus the first offset.
+void TestPrinting::twoGroupTable()
+{
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    // left 10, top 60, header 4, two groups, first offset 2, steps 16, 10,
+    // 10, 10 and 12, trailing 10: a group is 70 units wide.
+    QVERIFY(fixture.writeTemplate("sample/groups2.pt",
+        "paper,A4,Portrait\n"
+        "Table,10,60,140,70,\"Arial\" 7 0 0,4,\"Arial\" 7 0 0,2,0,1,2,3,4,5,2,4,16,10,10,10,12,10\n"
+        "String,10,200,\"Arial\" 7 0 0,Reference\n"));
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = "groups2"; });
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(27, "N")}, PRINT_MODE_PRINT));
+    const QString pdf = fixture.lastPdf();
+    QCOMPARE(pdfPages(pdf), 1);
+
+    const int dpi = PrintFixture::resolution();
+    const int s = PrintManager::unitScale();
+    const double toPixels = dpi / 72.0;
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    const PdfWord reference = findPdfWord(words, "Reference");
+    QVERIFY(!reference.Text.isEmpty());
+    auto baseline = [&](const PdfWord &w) {
+        return 200 * s + (w.YMax - reference.YMax) * toPixels;
+    };
+    auto half = [](double v) {
+        return std::floor(v + 0.5);
+    };
+    const QList<double> groupColumns[2] = {{12, 28, 38, 48, 58, 70}, {84, 100, 110, 120, 130, 142}};
+
+    // Captions of both groups.
+    QList<PdfWord> captions;
+    for (const PdfWord &w : words) {
+        if (w.Text == QLatin1String("Parameter"))
+            captions << w;
+    }
+    QCOMPARE(captions.size(), 2);
+    for (int g = 0; g < 2; ++g) {
+        QVERIFY(qAbs(captions.at(g).XMin * toPixels - groupColumns[g].at(0) * s) < 0.6);
+        QVERIFY(qAbs(baseline(captions.at(g)) - half(62.5 * s)) < 0.6);
+    }
+    for (int r = 0; r < 27; ++r) {
+        const int g = r < 14 ? 0 : 1;
+        const double pitches = r - g * 13.5 + 2.2;
+        const PdfWord name = findPdfWord(words, QString("N%1").arg(r));
+        const PdfWord unit = findPdfWord(words, QString("U%1").arg(r));
+        QVERIFY2(!name.Text.isEmpty() && !unit.Text.isEmpty(), qPrintable(QString::number(r)));
+        QVERIFY2(qAbs(name.XMin * toPixels - groupColumns[g].at(0) * s) < 0.6, qPrintable(QString::number(r)));
+        QVERIFY2(qAbs(unit.XMin * toPixels - groupColumns[g].at(4) * s) < 0.6, qPrintable(QString::number(r)));
+        QVERIFY2(qAbs(baseline(name) - half((60 + pitches * 4) * s)) < 0.6, qPrintable(QString::number(r)));
+    }
+}
+
+// Title and subtitle are centred on the page by their widths in the printer's
+// font; the endnote stands where its line puts it.
+void TestPrinting::centredTitlesAndEndnote()
+{
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    QVERIFY(fixture.writeTemplate("sample/titles.pt",
+        "paper,A4,Portrait\n"
+        "Title,0,20,\"Arial\" 16 1 0,NOTTHETITLE\n"
+        "SubTitle,0,30,\"Arial\" 11 0 1\n"
+        "Endnote,15,180,\"Arial\" 9 0 0\n"
+        "String,10,200,\"Arial\" 16 1 0,Reference\n"));
+    fixture.setPrint([](PrintSettingInfo &p) {
+        p.SampleReportTemplate = "titles";
+        p.ReportTitle = "Wide Report Title";
+        p.SubTitle = "Haematology Unit";
+        p.Endnote = "Signed below";
+    });
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(1)}, PRINT_MODE_PRINT));
+    const QString pdf = fixture.lastPdf();
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    QVERIFY(findPdfWord(words, "NOTTHETITLE").Text.isEmpty());
+
+    const auto printer = PrinterLayer::createPrinter(PrinterLayer::pdfPrinterName(), QPrinter::ScreenResolution);
+    QVERIFY(printer);
+    const int s = PrintManager::unitScale();
+    const double toPixels = printer->resolution() / 72.0;
+    QFont titleFont("Arial");
+    titleFont.setPointSize(16);
+    titleFont.setWeight(QFont::Bold);
+    QFont subTitleFont("Arial");
+    subTitleFont.setPointSize(11);
+    subTitleFont.setItalic(true);
+    const int titleWidth = QFontMetrics(titleFont, printer.get()).horizontalAdvance("Wide Report Title");
+    const int subTitleWidth = QFontMetrics(subTitleFont, printer.get()).boundingRect("Haematology Unit").width();
+
+    const PdfWord title = findPdfWord(words, "Wide");
+    const PdfWord subTitle = findPdfWord(words, "Haematology");
+    const PdfWord endnote = findPdfWord(words, "Signed");
+    const PdfWord reference = findPdfWord(words, "Reference");
+    QVERIFY(!title.Text.isEmpty() && !subTitle.Text.isEmpty() && !endnote.Text.isEmpty());
+    QVERIFY2(qAbs(title.XMin * toPixels - int((420 - titleWidth / 2) * s / 6.0)) < 1.0,
+        qPrintable(QString::number(title.XMin * toPixels)));
+    QVERIFY2(qAbs(subTitle.XMin * toPixels - int((420 - subTitleWidth / 2) * s / 6.0)) < 1.0,
+        qPrintable(QString::number(subTitle.XMin * toPixels)));
+    // The title's baseline, through the reference in the same font.
+    QVERIFY(qAbs((title.YMax - reference.YMax) * toPixels - (20 - 200) * s) < 0.6);
+    QVERIFY(qAbs(endnote.XMin * toPixels - 15 * s) < 0.6);
+    QVERIFY(pdfText(pdf).contains("Signed below"));
+}
+
+void TestPrinting::iconBox_data()
+{
+    QTest::addColumn<QString>("logo");
+    QTest::addColumn<QColor>("inside");
+    QTest::newRow("logo") << "red" << QColor(Qt::red);
+    QTest::newRow("no logo") << "" << QColor(Qt::white);
+    QTest::newRow("logo that is no picture") << "garbage" << QColor(Qt::white);
+}
+
+// The logo fills its box, stretched; without a readable logo the box stays
+// white. Either way the box covers what was drawn before it.
+void TestPrinting::iconBox()
+{
+    QFETCH(QString, logo);
+    QFETCH(QColor, inside);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QString logoPath = fixture.programPath() + "/print/pt/icon.jpg";
+    QFile::remove(logoPath);
+    if (logo == QLatin1String("red")) {
+        QImage red(30, 10, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(logoPath, "JPG", 100));
+    } else if (logo == QLatin1String("garbage")) {
+        QFile file(logoPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+    }
+    QVERIFY(fixture.writeTemplate("sample/icon.pt",
+        "paper,A4,Portrait\n"
+        "Line,10,40,100,40\n"
+        "Icon,20,30,40,20\n"));
+    fixture.setPrint([](PrintSettingInfo &p) { p.SampleReportTemplate = "icon"; });
+    QVERIFY(fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(1)}, PRINT_MODE_PRINT));
+
+    const int dpi = PrintFixture::resolution();
+    const int s = dpi / 18;
+    const QImage page = pdfImage(fixture.lastPdf(), 1, dpi);
+    QVERIFY(!page.isNull());
+    auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
+    };
+    // The whole box, the line under it included.
+    for (const QPoint &unit : {QPoint(21, 31), QPoint(40, 40), QPoint(59, 49)}) {
+        const QColor seen(page.pixel(unit * s));
+        QVERIFY2(near(seen, inside), qPrintable(seen.name()));
+    }
+    // The line outside the box.
+    QVERIFY(darkInColumn(page, 15 * s, 40 * s - 1, 40 * s));
+    QVERIFY(darkInColumn(page, 80 * s, 40 * s - 1, 40 * s));
+    QVERIFY(!darkInColumn(page, 80 * s, 52 * s, 53 * s));
 }
 
 QTEST_MAIN(TestPrinting)

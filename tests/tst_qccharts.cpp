@@ -293,6 +293,7 @@ private slots:
     void ljChartPrintedFromThePage();
 
     void xbChart();
+    void xbChartAfterEveryRunIsDeleted();
     void xbChartQueryFailed();
     void xbSetupSave();
     void xbSetupRefuses_data();
@@ -660,6 +661,43 @@ void TestQcCharts::xbChart()
     // Every refresh goes back to run 1.
     f.page()->slotUpdateWindowView();
     QCOMPARE(markXs(rows), repeated(1, 3));
+}
+
+// Deleting every X-B run from the list leaves nothing of them on the chart
+// tab: no result, no statistics, no test date, no mark.
+void TestQcCharts::xbChartAfterEveryRunIsDeleted()
+{
+    ChartFixture f;
+    QVERIFY(f.isValid());
+    QVERIFY(f.addXbRuns(3));
+    f.openPage();
+    f.showTab(1, 1);
+    auto *window = child<QcXbChartWnd>(f.page(), "xbChart");
+    const QList<QcChartItem *> rows = window->chartRows();
+    const char *const values[] = {"lbResult", "lbMeanValue", "lbSDValue", "lbCVValue"};
+    for (const char *name : values)
+        QVERIFY2(!label(rows.at(1), name).isEmpty(), name);
+    QVERIFY(!label(window->headerRow(), "lbTestDate").isEmpty());
+
+    f.showTab(1, 2);
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    QPushButton *remove = child<QPushButton>(f.page(), "xbDelBtn");
+    QVERIFY(remove->isEnabled());
+    remove->click();
+    QCOMPARE(answerer.texts(), QStringList({"Delete"}));
+    QCOMPARE(f.hub().count("E_QcXbResult"), 0);
+
+    f.showTab(1, 1);
+    QCOMPARE(window->pagination()->pageCount(), 0);
+    QCOMPARE(markXs(rows), repeated(-1, 3));
+    for (QcChartItem *row : rows) {
+        for (const char *name : values)
+            QVERIFY2(label(row, name).isEmpty(), qPrintable(label(row, "lbPara") + " " + name));
+        // The targets and limits still show.
+        QVERIFY(!label(row, "lbRef").isEmpty());
+    }
+    QCOMPARE(label(window->headerRow(), "lbTestDate"), QString());
 }
 
 void TestQcCharts::xbChartQueryFailed()

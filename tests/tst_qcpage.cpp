@@ -138,6 +138,7 @@ private slots:
 
     void enteringStartsOnLjTest();
     void currentFileFromTheSettings();
+    void storedFileDeletedGivesTheFirstFile();
     void typeSwitch_data();
     void typeSwitch();
 
@@ -488,6 +489,32 @@ void TestQcPage::currentFileFromTheSettings()
     QCOMPARE(m_view->baseData()->currentFileNo, 1);
     m_view->leavePage();
     QCOMPARE(SettingFile::readQcLjFileNo(), QStringLiteral("1"));
+}
+
+// The number kept from the last session names a file deleted since: the
+// page starts on the first file, with its runs on the tabs, and the
+// selector can choose again.
+void TestQcPage::storedFileDeletedGivesTheFirstFile()
+{
+    openPage({{"QcLjSetting/FileNo", "3"}});
+    const int first = addFile(makeFile(2));
+    QVERIFY(first > 0);
+    addRuns(first, 2);
+    QVERIFY(addFile(makeFile(5)) > 0);
+    const int deleted = addFile(makeFile(3));
+    QVERIFY(m_db->exec(QStringLiteral("delete from E_QcLj where Id = %1").arg(deleted)));
+
+    m_view->enterPage();
+    QCOMPARE(m_view->baseData()->currentFileNo, 2);
+    QCOMPARE(m_view->baseData()->ljResults.size(), 2);
+    auto *selector = child<QcFileInfoWgt>(child(page(), "testWgt"), "QcFileInfoWgt");
+    auto *combo = child<QComboBox>(selector, "cbbFileNo");
+    QCOMPARE(combo->currentText(), QStringLiteral("2"));
+    QCOMPARE(text(selector, "lbLotNo"), QStringLiteral("LOT2"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(m_view->baseData()->currentFileNo, 5);
+    m_view->leavePage();
+    QCOMPARE(SettingFile::readQcLjFileNo(), QStringLiteral("5"));
 }
 
 void TestQcPage::typeSwitch_data()
@@ -1042,18 +1069,21 @@ void TestQcPage::capacityOfTheReceivingFile()
     hub->enqueueQcResult(run(1, "2024-03-01T10:00:00"), false);
     hub->enqueueQcResult(run(2, "2024-03-01T10:01:00"), false);
     // The hub's signal reaches the window's intake through the event loop.
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList {"Qc result capacity is full"}, 10000);
-    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 0);
-    QCOMPARE(m_db->count("E_QcLjResult"), QcBaseData::LJ_RUN_CAPACITY);
+    // The full file refuses its run; the other file takes its own.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 1, 10000);
+    QVERIFY2(answerer.lastText().startsWith("Qc result capacity is full\nQC file 1 "), qPrintable(answerer.lastText()));
+    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1);
+    QCOMPARE(
+        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", full).toInt(), QcBaseData::LJ_RUN_CAPACITY);
 
     hub->enqueueQcResult(run(2, "2024-03-01T10:02:00"), false);
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1, 10000);
+        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 2, 10000);
     QCOMPARE(answerer.shownCount(), 1);
-    // The setup tab was refreshed: its file now has a run to empty.
+    // The setup tab was refreshed: its file now has runs to empty.
     QVERIFY(button(qc, "emptyBtn")->isEnabled());
     auto *files = child<CusTableView>(child(qc, "setupWgt"), "tableView");
-    QCOMPARE(files->model()->index(0, 6).data().toString(), QStringLiteral("1/500"));
+    QCOMPARE(files->model()->index(0, 6).data().toString(), QStringLiteral("2/500"));
 }
 
 QTEST_MAIN(TestQcPage)

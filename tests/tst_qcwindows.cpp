@@ -1,5 +1,6 @@
 #include "ChildWidgets.h"
 #include "DialogAnswerer.h"
+#include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
 #include "LisPeer.h"
 #include "OperatorChoice.h"
@@ -117,6 +118,7 @@ private slots:
     void listEditSelectsTheRowAgain();
     void listButtonsFollowTheSelection();
     void listExportSelected();
+    void listExportToAFullDisk();
     void listDeleteAll();
     void listPrintSelected();
     void listCommAll();
@@ -646,8 +648,8 @@ void TestQcWindows::listExportSelected()
     QCOMPARE(files.size(), 1);
     QFile csv(folder.filePath(files.first()));
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    const QStringList lines
-        = QString::fromLatin1(csv.readAll()).split(QRegularExpression("\\r\\n|\\r"), Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLatin1(csv.readAll()).split(QRegularExpression("\\r\\n|\\r"));
+    lines.removeAll(QString());
     QCOMPARE(lines.size(), 7);
     const QStringList first = lines.at(5).split(',');
     const QStringList second = lines.at(6).split(',');
@@ -655,6 +657,32 @@ void TestQcWindows::listExportSelected()
     QCOMPARE(first.value(3), QStringLiteral("5.30"));
     QCOMPARE(second.value(0), QStringLiteral("2"));
     QCOMPARE(second.value(3), QStringLiteral("5.50"));
+}
+
+// An export that cannot be written whole says so and leaves no file behind,
+// not even a part of one.
+void TestQcWindows::listExportToAFullDisk()
+{
+    fileWithRuns({5.1, 5.2, 5.3});
+    enterPage();
+    child<QTabWidget>(m_view.get(), "ljTabWgt")->setCurrentIndex(3);
+    const QDir folder(m_db->programPath() + "/export");
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    {
+        // Room for the first few bytes only.
+        FileSizeLimit full(64);
+        QVERIFY(full.isValid());
+        button(m_view.get(), "exportBtn")->click();
+    }
+    QCOMPARE(answerer.texts(), QStringList({"Export", "Export failed"}));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // With room again the same export is written.
+    answerer.answerWith(chooseRows(true));
+    button(m_view.get(), "exportBtn")->click();
+    QCOMPARE(answerer.texts().mid(2), QStringList({"Export", "Export success"}));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestQcWindows::listDeleteAll()

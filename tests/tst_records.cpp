@@ -163,7 +163,11 @@ template<typename C> void checkContainer(const char *containerName, ContainerOp 
         c.move(0, 3);
         break;
     case SwapItems:
+#if QT_VERSION >= QT_VERSION_CHECK(5, 13, 0)
         c.swapItemsAt(1, 3);
+#else
+        c.swap(1, 3);
+#endif
         break;
     case EraseRange:
         c.erase(c.begin() + 1, c.begin() + 3);

@@ -1,6 +1,7 @@
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "app/ResultIntake.h"
 #include "common/ParaIndex.h"
 #include "common/SetupRecords.h"
 #include "common/ValueSets.h"
@@ -62,6 +63,8 @@ private slots:
     void pagesByKeyMatchOffsets();
     void pagesMatchOffsetsAsRowsChange_data();
     void pagesMatchOffsetsAsRowsChange();
+    void refreshMatchesFullLoad_data();
+    void refreshMatchesFullLoad();
     void selection();
     void stateMarks_data();
     void stateMarks();
@@ -188,6 +191,144 @@ void TestSampleModels::sampleList()
         addSample(QStringLiteral("M%1").arg(i), onDay("11:00:00"));
     model.query(dayCondition(QString(), 1), 0, false);
     QCOMPARE(model.rowCount(), 62);
+}
+
+namespace {
+// A received measurement as the intake takes it from the hub; the list
+// shows none of its results.
+SampleData received(const QString &sampleNo, const QDateTime &time)
+{
+    SampleData data;
+    data.Info.SampleNo = sampleNo;
+    data.Info.OperateTime = time;
+    return data;
+}
+
+// What a list shows of its rows: Id, number, match and state.
+QStringList listed(const QList<SampleInfo> &rows)
+{
+    QStringList texts;
+    for (const SampleInfo &row : rows)
+        texts << QStringLiteral("%1 %2 m%3 s%4").arg(row.Id).arg(row.SampleNo).arg(row.Match).arg(row.State);
+    return texts;
+}
+} // namespace
+
+void TestSampleModels::refreshMatchesFullLoad_data()
+{
+    QTest::addColumn<int>("stateClear");
+    // "number@hh:mm:ss" on the day listed, "number@+1d hh:mm:ss" on another
+    // (a later day is then listed); "|" ends a batch.
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QString>("selected"); // the number of the row selected before
+    QTest::addColumn<int>("moreRows"); // matched samples listed besides
+
+    // A list past its blank lines tells its views row by row what changed.
+    for (int more : {0, 60}) {
+        const char *length = more == 0 ? "" : ", long list";
+        const auto row = [length](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", name, length);
+        };
+        row("new numbers") << 0 << QStringList {"S5@09:00:00", "S6@09:10:00"} << "S1" << more;
+        row("a repeat takes the match") << 0 << QStringList {"S1@09:00:00"} << "S2" << more;
+        row("the repeat of the selected row") << 0 << QStringList {"S2@09:00:00"} << "S2" << more;
+        row("a repeat of an audited match") << 0 << QStringList {"S3@09:00:00"} << "S3" << more;
+        row("one number twice in a batch") << 0 << QStringList {"S7@09:00:00", "S7@09:05:00"} << "S1" << more;
+        row("batch after batch") << 0
+                                 << QStringList {"S5@09:00:00", "|", "S5@09:10:00", "S1@09:20:00", "|", "S5@09:30:00"}
+                                 << "S1" << more;
+        row("repeats under NoAudit") << int(SAMPLE_STATE_AUDITED) << QStringList {"S3@09:00:00", "S1@09:05:00"} << "S4"
+                                     << more;
+        row("a printed match repeated under NoPrint")
+            << int(SAMPLE_STATE_PRINTED) << QStringList {"S4@09:00:00"} << "S1" << more;
+        row("other days only") << 0 << QStringList {"S1@-1d 09:00:00", "S8@-2d 10:00:00"} << "S1" << more;
+        row("a day change at midnight") << 0 << QStringList {"S9@23:59:59", "|", "S9@+1d 00:00:00", "S1@+1d 00:00:01"}
+                                        << "S1" << more;
+    }
+}
+
+void TestSampleModels::refreshMatchesFullLoad()
+{
+    QFETCH(int, stateClear);
+    QFETCH(QStringList, batches);
+    QFETCH(QString, selected);
+    QFETCH(int, moreRows);
+
+    const qint64 early = onDay("07:00:00").toSecsSinceEpoch();
+    QVERIFY(moreRows == 0
+        || m_db->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                     "insert into E_Sample (SampleNo, OperateTime, State, Match) "
+                                     "select 'L' || i, %2 + i, 0, 1 from n")
+                          .arg(moreRows)
+                          .arg(early)));
+    addSample("S1", onDay("08:00:00", kDay.addDays(-1)));
+    addSample("S1", onDay("08:00:00"));
+    addSample("S2", onDay("08:10:00"), 0);
+    addSample("S2", onDay("08:20:00"));
+    addSample("S3", onDay("08:30:00"), 1, SAMPLE_STATE_AUDITED);
+    addSample("S4", onDay("08:40:00"), 1, SAMPLE_STATE_PRINTED);
+
+    SampleCondition condition = dayCondition(QString(), 1);
+    condition.StateClear = stateClear;
+    SampleModel model(SampleModel::MODE_SAMPLE_LIST);
+    model.query(condition, 0, false);
+    int selectedRow = -1;
+    for (int i = 0; i < model.rows().size(); ++i) {
+        if (model.rows().at(i).SampleNo == selected)
+            selectedRow = i;
+    }
+    QVERIFY(selectedRow != -1);
+    model.updateTableViewSelected({model.index(selectedRow, 0)});
+    const QPersistentModelIndex current = model.index(selectedRow, 0);
+    const int selectedId = model.rows().at(selectedRow).Id;
+
+    ResultIntake intake;
+    // Each batch is stored, then the list of the day it ends on is brought up
+    // to date (as the page follows the last sample received).
+    QList<SampleData> batch;
+    QDate day = kDay;
+    const auto store = [&] {
+        for (const SampleData &data : qAsConst(batch))
+            m_db->hub()->enqueueSample(data);
+        intake.dataUpdate(DATA_UPDATE_SAMPLES);
+        batch.clear();
+        condition.setDayRange(day, day);
+        model.refresh(condition);
+
+        SampleModel fresh(SampleModel::MODE_SAMPLE_LIST);
+        fresh.query(condition, 0, false);
+        QCOMPARE(listed(model.rows()), listed(fresh.rows()));
+        QCOMPARE(model.totalCount(), fresh.totalCount());
+    };
+    for (const QString &entry : qAsConst(batches)) {
+        if (entry == "|") {
+            store();
+            continue;
+        }
+        const QStringList parts = entry.split('@');
+        QString time = parts.at(1);
+        QDate onDate = kDay;
+        if (time.contains(' ')) {
+            onDate = kDay.addDays(time.section(' ', 0, 0).chopped(1).toInt());
+            time = time.section(' ', 1);
+        }
+        day = std::max(day, onDate);
+        batch << received(parts.at(0), onDay(time, onDate));
+    }
+    store();
+
+    // The selection keeps its sample while the list shows it.
+    if (day != kDay)
+        return;
+    const int selectedAt = [&] {
+        for (int i = 0; i < model.rows().size(); ++i) {
+            if (model.rows().at(i).Id == selectedId)
+                return i;
+        }
+        return -1;
+    }();
+    QCOMPARE(model.selectedIds(), selectedAt == -1 ? QList<int>() : QList<int>({selectedId}));
+    QCOMPARE(current.isValid() ? current.row() : -1, selectedAt);
 }
 
 void TestSampleModels::reviewList()

@@ -25,9 +25,11 @@
 #include "widgets/CusMutiSelectTableView.h"
 
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -159,6 +161,10 @@ private slots:
     void receivedSampleSwitchesDay();
     void receivedSampleHiddenByFilter();
     void batchWaitsForOpenQuestion();
+    void receivedSamplesRefreshTheList();
+    void matchMoveKeepsTheSampleSelected();
+    void selectedRowShownWithRowsAbove_data();
+    void selectedRowShownWithRowsAbove();
     void audit_data();
     void audit();
     void commonUserSeesNoAudit();
@@ -198,6 +204,13 @@ private:
     // A measurement received from the analyzer, once the intake stored it.
     bool receive(const QString &sampleNo, const QDateTime &time) const;
     int stateOf(int sampleId) const;
+    // count matched samples on the day, numbered from first, one a minute
+    // from 08:00, without results (bulk, for long lists).
+    bool addDay(const QDate &day, int count, int first = 1);
+    // Whether the list shows the row whole.
+    bool rowInView(int row) const;
+    // The list's rows as a fresh load of its day reads them.
+    QList<int> freshListIds() const;
 
     std::unique_ptr<HubDatabaseFixture> m_db;
     std::unique_ptr<MainWindow> m_window;
@@ -317,6 +330,39 @@ bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) con
 int TestSamplePage::stateOf(int sampleId) const
 {
     return m_db->scalar("select State from E_Sample where Id = ?", sampleId).toInt();
+}
+
+bool TestSamplePage::addDay(const QDate &day, int count, int first)
+{
+    const qint64 start = QDateTime(day, QTime(8, 0)).toSecsSinceEpoch();
+    return m_db->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1 - 1) "
+                                     "insert into E_Sample (SampleNo, Name, OperateTime, Mode, BloodPattern, RefGroup, "
+                                     "State, Match) select %2 + i, 'Patient ' || (%2 + i), %3 + i * 60, 0, 1, %4, 0, 1 "
+                                     "from n")
+                          .arg(count)
+                          .arg(first)
+                          .arg(start)
+                          .arg(kGroup));
+}
+
+bool TestSamplePage::rowInView(int row) const
+{
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+}
+
+QList<int> TestSamplePage::freshListIds() const
+{
+    SampleCondition condition;
+    const QDate day = widget<QDateEdit>("dateEdit")->date();
+    condition.setDayRange(day, day);
+    condition.Match = 1;
+    SampleModel fresh(SampleModel::MODE_SAMPLE_LIST);
+    fresh.query(condition, 0, false);
+    QList<int> ids;
+    for (const SampleInfo &row : fresh.rows())
+        ids << row.Id;
+    return ids;
 }
 
 int TestSamplePage::addSample(
@@ -883,6 +929,146 @@ void TestSamplePage::batchWaitsForOpenQuestion()
     QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '1'").toInt(), 0);
     QCOMPARE(m_db->scalar("select count(*) from E_Sample where SampleNo = '2'").toInt(), 1);
     QTRY_COMPARE(shownSampleNo(), QString("3"));
+}
+
+void TestSamplePage::receivedSamplesRefreshTheList()
+{
+    const QDate today = QDate::currentDate();
+    const int audited
+        = addSample("7", QDateTime(today, QTime(7, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 1, SAMPLE_STATE_AUDITED);
+    QVERIFY(addDay(today, 80, 100));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    const auto listIds = [this] {
+        QList<int> ids;
+        for (const SampleInfo &row : page()->sampleModel()->rows())
+            ids << row.Id;
+        return ids;
+    };
+
+    // A new number: listed first and shown, as a fresh load of the day.
+    QVERIFY(receive("501", QDateTime(today, QTime(10, 0))));
+    QCOMPARE(listIds(), freshListIds());
+    QCOMPARE(shownSampleNo(), QString("501"));
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(rowInView(0));
+
+    // A repeat takes its number's row to the top of the list.
+    QVERIFY(receive("140", QDateTime(today, QTime(10, 5))));
+    QCOMPARE(listIds(), freshListIds());
+    QCOMPARE(listIds().size(), 82);
+    QCOMPARE(page()->sampleModel()->rows().at(0).SampleNo, QString("140"));
+    QCOMPARE(shownSampleNo(), QString("140"));
+
+    // A repeat of an audited match is stored without the match: the list
+    // stays, and the audited row is shown where it is, without scrolling.
+    const int auditedRow = listIds().indexOf(audited);
+    list->scrollTo(list->model()->index(auditedRow, 0), QAbstractItemView::PositionAtCenter);
+    const int scrolled = list->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QVERIFY(receive("7", QDateTime(today, QTime(10, 10))));
+    QCOMPARE(listIds(), freshListIds());
+    QCOMPARE(list->currentIndex().row(), auditedRow);
+    QCOMPARE(page()->sampleModel()->rows().at(page()->currentRow()).Id, audited);
+    QCOMPARE(list->verticalScrollBar()->value(), scrolled);
+
+    // The match moved among the repeats while that tab is open: the list
+    // follows once the next sample arrives.
+    list->scrollToTop();
+    clickRow(0);
+    QCOMPARE(shownSampleNo(), QString("140"));
+    clickTab(1);
+    auto *repeats = widget<QTableView>("repeatView");
+    QVERIFY(repeats->model()->setData(repeats->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(receive("502", QDateTime(today, QTime(10, 15))));
+    QCOMPARE(listIds(), freshListIds());
+    QCOMPARE(shownSampleNo(), QString("502"));
+}
+
+void TestSamplePage::matchMoveKeepsTheSampleSelected()
+{
+    const QDate today = QDate::currentDate();
+    addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    const int older = addSample("3", QDateTime(today, QTime(8, 5)), measuredResult(3), TEST_MODE_CBC_DIFF, 0);
+    addSample("2", QDateTime(today, QTime(8, 10)), measuredResult(3));
+    addSample("3", QDateTime(today, QTime(8, 20)), measuredResult(3));
+    addSample("4", QDateTime(today, QTime(8, 30)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    clickRow(1);
+    QCOMPARE(shownSampleNo(), QString("3"));
+
+    // The older measurement becomes the match; back on the list, its row
+    // stands after "2" (the list runs in the order they were stored) and is
+    // the one selected and shown.
+    clickTab(1);
+    auto *repeats = widget<QTableView>("repeatView");
+    QVERIFY(repeats->model()->setData(repeats->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+    clickTab(0);
+    const QList<SampleInfo> &rows = page()->sampleModel()->rows();
+    QCOMPARE(rows.at(2).Id, older);
+    QCOMPARE(page()->currentRow(), 2);
+    QCOMPARE(widget<CusMutiSelectTableView>("tableView")->currentIndex().row(), 2);
+    QCOMPARE(shownSampleNo(), QString("3"));
+    QCOMPARE(widget<QLineEdit>("nameEdit")->text(), QString("Patient 3"));
+    QCOMPARE(page()->sampleModel()->selectedIds(), QList<int>({older}));
+}
+
+void TestSamplePage::selectedRowShownWithRowsAbove_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("today"); // samples today
+    QTest::newRow("another day chosen") << "day" << 10;
+    QTest::newRow("page entered again") << "enter" << 10;
+    QTest::newRow("program started") << "start" << 10;
+    QTest::newRow("program started on a long day") << "start" << 200;
+}
+
+void TestSamplePage::selectedRowShownWithRowsAbove()
+{
+    QFETCH(QString, how);
+    QFETCH(int, today);
+    const QDate day = QDate::currentDate();
+    QVERIFY(addDay(day.addDays(-1), 200, 1000));
+    QVERIFY(addDay(day, today));
+
+    if (how == "start") {
+        // As the program starts: the page is entered while the window is built.
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    } else {
+        m_window = openWindow();
+        QVERIFY(m_window);
+        // The oldest row of a long day (a filter chosen selects it), at the
+        // bottom of the list.
+        widget<QDateEdit>("dateEdit")->setDate(day.addDays(-1));
+        widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_AUDIT);
+        QCOMPARE(widget<CusMutiSelectTableView>("tableView")->currentIndex().row(), 199);
+        QTRY_VERIFY(rowInView(199));
+        QVERIFY(!rowInView(0));
+        if (how == "day") {
+            widget<QDateEdit>("dateEdit")->setDate(day);
+        } else {
+            m_window->switchPage(MainWindow::ReviewPage);
+            m_window->switchPage(MainWindow::SamplePage);
+        }
+    }
+
+    // The oldest sample of the day is selected and in view, with as many of
+    // the rows above it as the list can show.
+    const int oldest = today - 1;
+    auto *list = widget<CusMutiSelectTableView>("tableView");
+    QCOMPARE(list->currentIndex().row(), oldest);
+    QCOMPARE(shownSampleNo(), QString::number(1));
+    QTRY_VERIFY(rowInView(oldest));
+    QVERIFY(rowInView(oldest - 1));
+    if (!rowInView(0)) {
+        // Scrolled only as far as needed: the row is the last one shown.
+        const QRect rect = list->visualRect(list->model()->index(oldest, 0));
+        QVERIFY(list->viewport()->height() - rect.bottom() < rect.height());
+    }
 }
 
 void TestSamplePage::audit_data()

@@ -116,6 +116,8 @@ private slots:
     void patientLayouts();
     void patientLookupList();
     void patientRefGroupGuard();
+    void patientReusedGroupName_data();
+    void patientReusedGroupName();
 
     // Custom-parameter panel
     void customAlarmFlag_data();
@@ -804,6 +806,59 @@ void TestSamplePanels::patientRefGroupGuard()
     SampleInfo collected;
     panel.collectSample(collected);
     QCOMPARE(collected.RefGroup, 6);
+}
+
+void TestSamplePanels::patientReusedGroupName_data()
+{
+    QTest::addColumn<int>("shownGroup");
+    QTest::addColumn<QString>("picked"); // from the list; empty: none
+    QTest::addColumn<int>("collected");
+
+    QTest::newRow("picked: the group in use") << 1 << "X" << 7;
+    QTest::newRow("a deleted group stays with its sample") << 5 << "" << 5;
+    QTest::newRow("its sample moved to the group in use") << 5 << "X" << 7;
+    QTest::newRow("a deleted name no group took") << 4 << "" << 4;
+    QTest::newRow("a group in use") << 7 << "" << 7;
+}
+
+// A deleted group's name given to a new group: choosing that name means the
+// new group, and a sample stored under the deleted one keeps it.
+void TestSamplePanels::patientReusedGroupName()
+{
+    QFETCH(int, shownGroup);
+    QFETCH(QString, picked);
+    QFETCH(int, collected);
+
+    m_db->settings()->setRefGroups(
+        {makeRefGroup(1, "Adult", 0, 876000), makeRefGroup(4, "Old", 0, 876000, QString(), false, true),
+            makeRefGroup(5, "X", 0, 876000, QString(), false, true), makeRefGroup(7, "X", 0, 876000)});
+    PatientInfoPanel panel;
+    panel.reloadLists();
+    QComboBox *group = comboOf(panel, "refGroupCbx");
+    QCOMPARE(group->count(), 2);
+
+    // A group picked for the sample shown before does not stay picked.
+    SampleInfo before;
+    before.RefGroup = 7;
+    panel.blockEditorSignals(true);
+    panel.showSample(before);
+    panel.blockEditorSignals(false);
+    group->setCurrentIndex(group->findText("X"));
+
+    SampleInfo info;
+    info.RefGroup = shownGroup;
+    panel.blockEditorSignals(true);
+    panel.showSample(info);
+    panel.blockEditorSignals(false);
+    QCOMPARE(group->currentText(), m_db->settings()->refGroupNameById(shownGroup));
+
+    retype(panel.findChild<QLineEdit *>("nameEdit"), "Li Lei");
+    if (!picked.isEmpty())
+        group->setCurrentIndex(group->findText(picked));
+    QCOMPARE(panel.refGroupId(), collected);
+    SampleInfo out;
+    panel.collectSample(out);
+    QCOMPARE(out.RefGroup, collected);
 }
 
 // ---- Custom-parameter panel ----

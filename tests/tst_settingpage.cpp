@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
 #include "RecordingPage.h"
 #include "app/MainWindow.h"
@@ -217,6 +218,7 @@ private slots:
     void missingOrEmptyTemplateIsRefused_data();
     void missingOrEmptyTemplateIsRefused();
     void logoReplacedAndDeleted();
+    void logoCopyOnAFullDisk();
 
 private:
     // A fresh hub with the settings loaded; extra settings are written into
@@ -1048,11 +1050,12 @@ void TestSettingPage::logoReplacedAndDeleted()
 
     DialogAnswerer answerer;
     answerer.answerWith(chooseFile(chosen, true)); // gone before it is copied
+    answerer.answer(QDialog::Accepted);
     answerer.answerWith(chooseFile(chosen));
     answerer.answerWith(chooseFile(logo)); // the logo itself changes nothing
 
     QTest::mouseClick(icon, Qt::LeftButton);
-    QCOMPARE(answerer.shownCount(), 1);
+    QCOMPARE(answerer.texts().mid(1), QStringList({"Save failed!"}));
     QCOMPARE(readFile(logo), old);
     QVERIFY(!icon->icon().isNull());
 
@@ -1060,7 +1063,7 @@ void TestSettingPage::logoReplacedAndDeleted()
     QTest::mouseClick(icon, Qt::LeftButton);
     QCOMPARE(readFile(logo), replacement);
     QTest::mouseClick(icon, Qt::LeftButton);
-    QCOMPARE(answerer.shownCount(), 3);
+    QCOMPARE(answerer.shownCount(), 4);
     QCOMPARE(readFile(logo), replacement);
     QVERIFY(!button(&panel, "btnSave")->isEnabled());
 
@@ -1079,7 +1082,39 @@ void TestSettingPage::logoReplacedAndDeleted()
     QCOMPARE(entries, QStringList({"Delete"}));
     QVERIFY(!QFile::exists(logo));
     QVERIFY(icon->icon().isNull());
-    QCOMPARE(answerer.shownCount(), 3);
+    QCOMPARE(answerer.shownCount(), 4);
+}
+
+// A logo that cannot be copied whole keeps the one there was, leaves no part
+// of the copy behind, and says so.
+void TestSettingPage::logoCopyOnAFullDisk()
+{
+    QVERIFY(openHub());
+    const QString folder = m_fixture->programPath() + QStringLiteral("/print/pt");
+    const QString logo = folder + QStringLiteral("/icon.jpg");
+    const QByteArray old = jpegBytes(Qt::red);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(logo, old));
+    const QString chosen = m_fixture->programPath() + QStringLiteral("/chosen.jpg");
+    QVERIFY(writeFile(chosen, jpegBytes(Qt::blue)));
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    PrintSetupPanel panel;
+    panel.enterPage();
+    QPushButton *icon = button(&panel, "btn_icon");
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseFile(chosen));
+    {
+        // Room for the first few bytes only.
+        FileSizeLimit full(64);
+        QVERIFY(full.isValid());
+        QTest::mouseClick(icon, Qt::LeftButton);
+    }
+    QCOMPARE(readFile(logo).size(), old.size());
+    QCOMPARE(readFile(logo), old);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(answerer.texts().mid(1), QStringList({"Save failed!"}));
+    QVERIFY(!icon->icon().isNull());
 }
 
 QTEST_MAIN(TestSettingPage)

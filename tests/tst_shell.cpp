@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "QcTestFiles.h"
 #include "RecordingPage.h"
 #include "SystemPickedLisPort.h"
 #include "TestProgramDir.h"
@@ -16,13 +17,18 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "database/QcLjTable.h"
 #include "database/UserTable.h"
 #include "lis/LisMonitor.h"
+#include "qc/QcBaseData.h"
+#include "qc/QcFileInfoWgt.h"
+#include "qc/QcView.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/BaseContentWidget.h"
 #include "widgets/ComStackWgt.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,6 +153,8 @@ private slots:
     void analyzerLinkWaitsForTheLogin();
     void initialPasswordMustBeChangedBeforeUse_data();
     void initialPasswordMustBeChangedBeforeUse();
+    void qcFileShownLastIsKeptWhenTheSessionEnds_data();
+    void qcFileShownLastIsKeptWhenTheSessionEnds();
 
     void loginChecksNameAndPassword();
     void navigateGeometry_data();
@@ -506,6 +514,78 @@ void TestShell::initialPasswordMustBeChangedBeforeUse()
     UserInfo admitted;
     QCOMPARE(table.checkLogin(QStringLiteral("admin"), QStringLiteral("admin"), admitted), !change);
     QCOMPARE(table.checkLogin(QStringLiteral("admin"), QStringLiteral("Fresh 7x"), admitted), change);
+}
+
+void TestShell::qcFileShownLastIsKeptWhenTheSessionEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("qcShown");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("quit button") << "quit" << true << "2";
+    QTest::newRow("main window closed") << "close" << true << "2";
+    QTest::newRow("change of user") << "changeUser" << true << "2";
+    QTest::newRow("QC page never shown") << "quit" << false << "1";
+}
+
+// The L-J file the QC page shows is kept for the next start however the
+// session ends, also while the page is still showing; a page never shown
+// changes nothing.
+void TestShell::qcFileShownLastIsKeptWhenTheSessionEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, qcShown);
+    QFETCH(QString, kept);
+    makeProgramDir();
+    QVERIFY(SettingFile::writeValue(QString::fromLatin1(SettingFile::FileName), "QcLjSetting/FileNo", "1"));
+    SingletonManager::resetForTests();
+    qputenv(UserTable::AdminPasswordVariable, "Qc file 4-kept");
+    DialogAnswerer answerer({}, QDialog::Rejected);
+    answerer.answerWith([](QWidget *dialog) {
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Qc file 4-kept"));
+        return int(QDialog::Accepted);
+    });
+
+    // Files 1 and 2, file 2 picked on the QC page; the session ends in any
+    // case, so that a failed step cannot leave the program running.
+    bool picked = false;
+    QString keptBeforeQuit;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        poll.stop();
+        if (qcShown) {
+            QcLjTable files(Manager_DataBase::getDatabase(BASE_DATABASE));
+            QcLjInfo first = ljFile(1, {{PARA_WBC, {7.0, 0.5}}});
+            QcLjInfo second = ljFile(2, {{PARA_WBC, {7.0, 0.5}}});
+            if (files.insert(first) && files.insert(second)) {
+                child<QToolButton>(window, "qcBtn")->click();
+                auto *page = window->findChild<QcView *>();
+                auto *shown = page ? page->findChild<QWidget *>(QStringLiteral("testWgt")) : nullptr;
+                if (auto *selector = shown ? shown->findChild<QcFileInfoWgt *>() : nullptr) {
+                    child<QComboBox>(selector, "cbbFileNo")->setCurrentIndex(1);
+                    picked = page->baseData()->currentFileNo == 2;
+                }
+            }
+        }
+        if (ending == QLatin1String("close")) {
+            window->close();
+            return;
+        }
+        if (ending == QLatin1String("changeUser")) {
+            child<QPushButton>(window, "cancellationBtn")->click(); // the login left with "Exit"
+            keptBeforeQuit = SettingFile::readQcLjFileNo();
+        }
+        child<QPushButton>(window, "quitBtn")->click();
+    });
+    poll.start(10);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QCOMPARE(picked, qcShown);
+    if (ending == QLatin1String("changeUser"))
+        QCOMPARE(keptBeforeQuit, kept);
+    QCOMPARE(SettingFile::readQcLjFileNo(), kept);
 }
 
 void TestShell::loginChecksNameAndPassword()

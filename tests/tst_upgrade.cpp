@@ -531,7 +531,7 @@ void TestUpgrade::countsSampleRowsPerIdBlock()
         QSqlDatabase db = openFixture(dir.filePath("/base.db"));
         QCOMPARE(rows(db, counts), rows(db, expected));
         QCOMPARE(rows(db, counts).size(), blocks);
-        for (const QString &change : {"insert into E_Sample (SampleNo) values ('new')",
+        for (const QString &change : QStringList {"insert into E_Sample (SampleNo) values ('new')",
                  "delete from E_Sample where Id between 1000 and 1100", "update E_Sample set Id = 9000 where Id = 7"}) {
             QVERIFY(run(db, change));
             QCOMPARE(rows(db, counts), rows(db, expected));

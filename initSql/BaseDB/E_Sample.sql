@@ -28,6 +28,7 @@ CREATE TABLE E_Sample (
 );
 CREATE INDEX E_Sample_OperateTime ON E_Sample (OperateTime);
 CREATE INDEX E_Sample_SampleNo ON E_Sample (SampleNo);
+CREATE INDEX E_Sample_SampleNo_OperateTime ON E_Sample (SampleNo, OperateTime);
 CREATE INDEX E_Sample_Name ON E_Sample (Name);
 CREATE INDEX E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0;
 CREATE INDEX E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0;

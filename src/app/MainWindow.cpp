@@ -132,9 +132,6 @@ void MainWindow::initConnect()
         m_review->refreshCurrentTab();
     };
     QcView *qc = m_qc;
-    hooks.qcCapacityFull = [qc](const QList<int> &fileNos) {
-        return qc->isQcCapacityFull(fileNos);
-    };
     hooks.ljResultsStored = [qc] {
         qc->onLjResultsStored();
     };
@@ -205,6 +202,10 @@ void MainWindow::quit()
 void MainWindow::changeUser()
 {
     m_intake->tellWaitingBeforeLeaving();
+    // Kept as on leaving the QC page, so that the file shown last is found
+    // again however the session goes on.
+    if (m_qc)
+        m_qc->saveCurrentFileNo();
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
         m_ui->label_userName->setText(settings()->currentUser().UserID);

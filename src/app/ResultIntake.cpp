@@ -19,10 +19,12 @@
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
+#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QDebug>
 #include <QFuture>
+#include <QHash>
 #include <QMap>
 #include <QSqlError>
 #include <QtConcurrent>
@@ -437,10 +439,7 @@ void ResultIntake::storeSamples()
 // ten samples: the tables that hold them are kept between batches.
 struct ResultIntake::SampleStatements
 {
-    explicit SampleStatements(const QSqlDatabase &db)
-        : driver(db.driver()), samples(db), research(db), results(db)
-    {
-    }
+    explicit SampleStatements(const QSqlDatabase &db) : driver(db.driver()), samples(db), research(db), results(db) { }
     const QSqlDriver *driver; // of the connection the statements belong to
     SampleTable samples;
     ResearchParaResultTable research;
@@ -588,35 +587,26 @@ void ResultIntake::storeLjRuns()
     if (taken.isEmpty())
         return;
 
-    QList<int> fileNos;
-    for (const SpooledQcRun &run : taken) {
-        if (!fileNos.contains(run.Data.Info.FileNo))
-            fileNos << run.Data.Info.FileNo;
-    }
-    if (m_hooks.qcCapacityFull && m_hooks.qcCapacityFull(fileNos)) {
-        qWarning() << "Result intake: the QC store is full;" << taken.size() << "L-J runs were not stored";
-        spoolDone(taken);
-        addNotice(QObject::tr("Qc result capacity is full"));
-        return;
-    }
-
-    // File number -> times of its runs that found no QC file.
+    // File number -> times of its runs that were left out, by reason.
     QMap<int, QList<QDateTime>> unknownFiles;
+    QMap<int, QList<QDateTime>> fullFiles;
+    const auto note = [](QMap<int, QList<QDateTime>> &files, const QcLjInfo &info) {
+        QList<QDateTime> &times = files[info.FileNo];
+        if (!times.contains(info.OperateDate))
+            times << info.OperateDate;
+    };
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
-    const StoreSummary summary
-        = storeInTransactions(taken, [this, db, &unknownFiles](const QList<SpooledQcRun> &batch) {
-              QList<int> unknown;
-              const bool committed = storeLjBatch(batch, db, unknown);
-              if (committed) {
-                  for (int index : qAsConst(unknown)) {
-                      const QcLjInfo &info = batch.at(index).Data.Info;
-                      QList<QDateTime> &times = unknownFiles[info.FileNo];
-                      if (!times.contains(info.OperateDate))
-                          times << info.OperateDate;
-                  }
-              }
-              return committed;
-          });
+    const StoreSummary summary = storeInTransactions(taken, [&](const QList<SpooledQcRun> &batch) {
+        LjRunsLeftOut leftOut;
+        const bool committed = storeLjBatch(batch, db, leftOut);
+        if (committed) {
+            for (int index : qAsConst(leftOut.unknownFile))
+                note(unknownFiles, batch.at(index).Data.Info);
+            for (int index : qAsConst(leftOut.fileFull))
+                note(fullFiles, batch.at(index).Data.Info);
+        }
+        return committed;
+    });
 
     if (!unknownFiles.isEmpty()) {
         QStringList numbers;
@@ -627,6 +617,23 @@ void ResultIntake::storeLjRuns()
         }
         addNotice(QObject::tr("No QC file with the number %1: its QC results were not saved.")
                       .arg(numbers.join(QStringLiteral(", "))));
+    }
+    if (!fullFiles.isEmpty()) {
+        // The analyzer was acknowledged already and does not send these runs
+        // again: the operator must know which file to make room in.
+        QStringList lines {QObject::tr("Qc result capacity is full")};
+        for (auto it = fullFiles.cbegin(); it != fullFiles.cend(); ++it) {
+            qWarning() << "Result intake: the L-J runs" << it.value() << "of QC file number" << it.key()
+                       << "were not stored: the file holds" << QcBaseData::LJ_RUN_CAPACITY << "runs";
+            lines << QObject::tr("QC file %1 already holds %2 results; %n received result(s) of this file were not "
+                                 "saved.",
+                nullptr, int(it.value().size()))
+                         .arg(it.key())
+                         .arg(QcBaseData::LJ_RUN_CAPACITY);
+        }
+        lines << QObject::tr(
+            "The analyzer does not send them again: delete results to make room, then run these controls again.");
+        addNotice(lines.join(QLatin1Char('\n')));
     }
     if (!summary.failed.isEmpty()) {
         const QList<SpooledQcRun> failed = pick(taken, summary.failed);
@@ -640,9 +647,9 @@ void ResultIntake::storeLjRuns()
         m_hooks.ljResultsStored();
 }
 
-bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, QList<int> &unknownRuns)
+bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, LjRunsLeftOut &leftOut)
 {
-    unknownRuns.clear();
+    leftOut = LjRunsLeftOut();
     IntakeTransaction transaction(db, m_lastError);
     if (!transaction.begun())
         return false;
@@ -651,6 +658,8 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
     QcLjTable ljFiles(db);
     QcLjResultTable results(db);
     ReceivedMessageTable keys(db);
+    // E_QcLj Id -> runs the file holds, those stored by this batch included.
+    QHash<int, int> fileRuns;
     for (int i = 0; i < runs.size(); ++i) {
         const QcResultData &run = runs.at(i).Data;
         bool isNew = true;
@@ -669,7 +678,7 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
         }
         // A run belongs to its file; one whose file does not exist is left out.
         if (info.LjId == -1) {
-            unknownRuns << i;
+            leftOut.unknownFile << i;
             continue;
         }
         bool found = false;
@@ -679,15 +688,32 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
         }
         if (found)
             continue;
+        // A file takes runs up to its capacity; the runs of other files in
+        // the batch are stored all the same.
+        auto held = fileRuns.find(info.LjId);
+        if (held == fileRuns.end()) {
+            int count = 0;
+            if (!results.countByLjId(info.LjId, count)) {
+                transaction.rollback(files, QStringLiteral("the runs of a QC file could not be counted"));
+                return false;
+            }
+            held = fileRuns.insert(info.LjId, count);
+        }
+        if (held.value() >= QcBaseData::LJ_RUN_CAPACITY) {
+            leftOut.fileFull << i;
+            continue;
+        }
         settings.qcResultToBaseUnits(info);
         if (!results.insert(info, run.Info.OperateDate, files)) {
             transaction.rollback(files, QStringLiteral("a statement failed"));
             return false;
         }
+        ++held.value();
     }
     if (!transaction.commit(files))
         return false;
-    // Runs left out by rule (no such file, stored before) are done as well.
+    // Runs left out by rule (no such file, file full, stored before) are
+    // done as well.
     spoolDone(runs);
     return true;
 }

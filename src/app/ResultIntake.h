@@ -24,7 +24,9 @@ struct SpooledSample;
 // Stores what the LIS threads queued in the hub: samples into E_Sample,
 // E_ResearchParaResult and E_SampleResult (choosing the matched measurement
 // of each sample number and day and the patient's reference group), L-J runs
-// into E_QcLjResult under their QC file, and X-B runs into E_QcXbResult;
+// into E_QcLjResult under their QC file (up to the file's capacity of runs;
+// the operator is told which file refused how many), and X-B runs into
+// E_QcXbResult;
 // then refreshes the page that shows the new data. The main window calls
 // collect from its slot for the hub's sig_dataUpdate, on the GUI thread.
 //
@@ -54,16 +56,13 @@ class ResultIntake : public QObject
 
 public:
     // What the intake asks of the main window and its pages. An unset hook
-    // does nothing; an unset capacity question answers "not full" and an
-    // unset page question "no page".
+    // does nothing; an unset page question answers "no page".
     struct PageHooks
     {
         std::function<int()> currentPage; // PageIndex, or any other value
         // SampleView::updateWgt with the time and number of the last stored sample.
         std::function<void(const QDateTime &, const QString &)> showSample;
         std::function<void()> refreshReview; // ReviewView::refreshCurrentTab
-        // QcView::isQcCapacityFull with the distinct file numbers of an L-J batch.
-        std::function<bool(const QList<int> &)> qcCapacityFull;
         std::function<void()> ljResultsStored; // QcView::onLjResultsStored
         std::function<void()> xbResultsStored; // QcView::onXbResultsStored
     };
@@ -116,8 +115,14 @@ private:
     struct SampleStatements;
     bool storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlDatabase db, SampleStatements &tables);
     bool storeSample(SampleData &data, SampleStatements &tables, SampleDayWindows &days, PendingFileRemovals &files);
-    // unknownRuns: positions in runs of the runs whose file does not exist.
-    bool storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, QList<int> &unknownRuns);
+    // The runs of an L-J batch that were not stored by rule, as positions
+    // in the batch.
+    struct LjRunsLeftOut
+    {
+        QList<int> unknownFile; // no QC file has their number
+        QList<int> fileFull; // their file holds its capacity of runs
+    };
+    bool storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, LjRunsLeftOut &leftOut);
     bool storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db);
     // Puts records that failed back into the queue, logs them in one line
     // and tells the operator once.

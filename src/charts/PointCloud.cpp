@@ -1,6 +1,7 @@
 #include "charts/PointCloud.h"
 
 #include "charts/Camera.h"
+#include "charts/ScatterScene.h"
 
 namespace {
 
@@ -19,31 +20,12 @@ void PointCloud::setData(const QVector<QVector4D> &points, bool raiseOthers)
         vertex[1] = point.y();
         vertex[2] = point.z();
         if (!m_monochrome) {
-            const double cls = point.w();
-            float red = 0.8f;
-            float green = 0.0f;
-            float blue = 0.8f;
-            bool classified = true;
-            if (qFuzzyCompare(cls, 1.0)) {
-                red = 0.0f;
-                blue = 0.8f;
-            } else if (qFuzzyCompare(cls, 2.0)) {
-                red = 0.0f;
-                green = 0.8f;
-                blue = 0.0f;
-            } else if (qFuzzyCompare(cls, 3.0)) {
-                red = 0.0f;
-                green = 0.8f;
-            } else if (qFuzzyCompare(cls, 4.0)) {
-                blue = 0.0f;
-            } else {
-                classified = false;
-            }
-            if (!classified && raiseOthers)
+            const ScatterColour colour = scatterClassColour(point.w());
+            if (!colour.Classified && raiseOthers)
                 vertex[2] += 1.0f;
-            vertex[3] = red;
-            vertex[4] = green;
-            vertex[5] = blue;
+            vertex[3] = colour.Red;
+            vertex[4] = colour.Green;
+            vertex[5] = colour.Blue;
         }
         vertex += FloatsPerPoint;
     }

@@ -1,10 +1,8 @@
 #include "charts/Scattergram2DView.h"
 
+#include "charts/ScatterScene.h"
 #include "charts/Scattergram_view.h"
-#include "common/CommonFunctions.h"
 #include "ui_Scattergram2DView.h"
-
-#include <algorithm>
 
 Scattergram2DView::Scattergram2DView(QWidget *parent, bool printMode)
     : QWidget(parent), m_ui(std::make_unique<Ui::Scattergram2DView>())
@@ -46,20 +44,7 @@ void Scattergram2DView::setViewport(int x, int y, int width, int height)
 void Scattergram2DView::setData(
     const QVector<double> &yValues, const QVector<double> &xValues, const QVector<double> &classes)
 {
-    const bool baso = m_type == 1 || m_type == 2;
-    QVector<double> basoClasses = classes;
-    const int classified = std::min(yValues.size(), classes.size());
-    for (int i = 0; i < classified; ++i) {
-        if (yValues.at(i) < 15.0)
-            basoClasses[i] = 1.0;
-    }
-    const double cap = m_type == 1 ? 120.0 : 255.0;
-    QVector<double> capped;
-    capped.reserve(yValues.size());
-    for (double y : yValues)
-        capped << std::min(cap, y);
-    const QVector<double> z(capped.size(), 0.0);
-    m_ui->glWidget->setPoints(makeScatterPoints(xValues, capped, z, baso ? basoClasses : classes));
+    m_ui->glWidget->setPoints(scatterPoints(m_type, yValues, xValues, classes));
 }
 
 void Scattergram2DView::updateView()

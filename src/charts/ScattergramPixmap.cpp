@@ -1,6 +1,6 @@
 #include "charts/ScattergramPixmap.h"
 
-#include "charts/Scattergram2DView.h"
+#include "charts/ScatterScene.h"
 #include "common/CommonFunctions.h"
 
 #include <QPainter>
@@ -12,33 +12,37 @@ namespace {
 constexpr int KindDiff = 1;
 constexpr int KindBaso = 4;
 const QSize CanvasSize(180, 150);
+// The report's scattergram view: its GL view stands at x -10, y 30 of the
+// frame and is 140 x 103 large; its picture is stretched over the canvas.
+const QSize ViewSize(140, 103);
+const QColor DarkBackground(28, 32, 43);
 
-// Draws the result's points of the kind through an off-screen view and puts
-// them with the labels on a canvas filled with fill.
+// Draws the result's points of the kind as the report's scattergram view
+// shows them and puts them with the labels on a canvas filled with fill. The
+// scene is painted without OpenGL, so a job of many reports needs no GL
+// context and no widget.
 QPixmap drawnPicture(int kind, const SampleResultData &result, const QStringList &labels, bool secondBasoLook,
     bool dark, const QColor &fill)
 {
-    QImage image;
-    {
-        Scattergram2DView view(nullptr, !dark);
-        view.setViewport(-10, 30, 140, 103);
-        view.setTitles(QString(), QString(), QString());
-        if (kind == KindDiff) {
-            view.setType(0);
-            view.setData(result.DiffY, result.DiffX, result.DiffType);
-        } else if (kind == KindBaso) {
-            view.setType(secondBasoLook ? 2 : 1);
-            const int count = std::min(result.BasoX.size(), result.BasoY.size());
-            QVector<double> classes(count, 3.0);
-            for (int index : result.BasoColor) {
-                if (index >= 0 && index < count)
-                    classes[index] = 4.0;
-            }
-            view.setData(result.BasoY, result.BasoX, classes);
+    // Any other kind leaves the view as built: no type, no points.
+    int type = -1;
+    QVector<QVector4D> points;
+    if (kind == KindDiff) {
+        type = 0;
+        points = scatterPoints(type, result.DiffY, result.DiffX, result.DiffType);
+    } else if (kind == KindBaso) {
+        type = secondBasoLook ? 2 : 1;
+        const int count = std::min(result.BasoX.size(), result.BasoY.size());
+        QVector<double> classes(count, 3.0);
+        for (int index : result.BasoColor) {
+            if (index >= 0 && index < count)
+                classes[index] = 4.0;
         }
-        view.updateView();
-        image = view.grabImage(CanvasSize);
+        points = scatterPoints(type, result.BasoY, result.BasoX, classes);
     }
+    // Light look: the view's print mode, black points on white.
+    QImage image = paintScatterScene(type, points, ViewSize, dark ? DarkBackground : QColor(Qt::white), !dark)
+                       .scaled(CanvasSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (dark)
         whitenBackground(image);
 

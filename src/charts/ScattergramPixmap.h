@@ -8,7 +8,7 @@
 // The small report pictures of a result's scattergrams, kind 1 DIFF or 4
 // BASO (any other kind draws an empty scattergram). Labels: entry 0 at the
 // top left, entry 2 at the top right, entry 1 at the bottom right.
-// They build a widget off screen: GUI thread only.
+// They are painted without a widget or an OpenGL context.
 
 // The stored picture of the kind when the result carries one (recoloured
 // black on white in the light look, unchanged in the dark look, in its own

@@ -3,55 +3,15 @@
 #include "charts/Camera.h"
 #include "charts/CoordinateSystem2D.h"
 #include "charts/PointCloud.h"
+#include "charts/ScatterScene.h"
 
 #include <QTimer>
-
-namespace {
-
-// Camera and projection of one scatter type. The camera looks along the
-// negative z axis from z 900 at z 150.
-struct ScatterLook
-{
-    float CenterX = 150.0f;
-    float CenterY = 150.0f;
-    float FieldOfView = 20.0f;
-    float AspectFactor = 1.0f;
-};
-
-ScatterLook lookOf(int type)
-{
-    switch (type) {
-    case 0:
-    case 3:
-        return {127.5f, 127.5f, 17.0f, 1.0f};
-    case 1:
-        return {150.0f, 60.0f, 8.0f, 2.5f};
-    case 2:
-        return {150.0f, 127.5f, 17.0f, 1.1764706f};
-    default:
-        return {};
-    }
-}
-
-QVector3D eyeAt(const ScatterLook &look)
-{
-    return QVector3D(look.CenterX, look.CenterY, 900.0f);
-}
-
-QVector3D centerAt(const ScatterLook &look)
-{
-    return QVector3D(look.CenterX, look.CenterY, 150.0f);
-}
-
-const QVector3D Up(0.0f, 1.0f, 0.0f);
-
-} // namespace
 
 Scattergram_view::Scattergram_view(QWidget *parent)
     : QOpenGLWidget(parent),
       m_axes(std::make_unique<CoordinateSystem2D>()),
       m_cloud(std::make_unique<PointCloud>()),
-      m_camera(std::make_unique<Camera>(eyeAt(ScatterLook()), centerAt(ScatterLook()), Up))
+      m_camera(std::make_unique<Camera>(ScatterLook().eye(), ScatterLook().center(), ScatterLook::up()))
 {
     const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
     m_projection.perspective(m_fieldOfView, aspect, 1.0f, 2000.0f);
@@ -73,8 +33,8 @@ Scattergram_view::~Scattergram_view()
 void Scattergram_view::setScatterType(int type)
 {
     m_scatterType = type;
-    const ScatterLook look = lookOf(type);
-    m_camera->setCamera(eyeAt(look), centerAt(look), Up);
+    const ScatterLook look = scatterLook(type);
+    m_camera->setCamera(look.eye(), look.center(), ScatterLook::up());
     m_fieldOfView = look.FieldOfView;
     updateProjection();
     update();
@@ -114,10 +74,7 @@ void Scattergram_view::keepViewport()
 
 void Scattergram_view::updateProjection()
 {
-    const float factor = lookOf(m_scatterType).AspectFactor;
-    const float aspect = m_viewport.height() > 0 ? float(m_viewport.width()) / float(m_viewport.height()) : 1.0f;
-    m_projection.setToIdentity();
-    m_projection.perspective(m_fieldOfView, aspect * factor, 1.0f, 2000.0f);
+    m_projection = scatterProjection(m_fieldOfView, scatterLook(m_scatterType).AspectFactor, m_viewport.size());
 }
 
 void Scattergram_view::initializeGL()

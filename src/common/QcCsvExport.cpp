@@ -5,6 +5,7 @@
 #include "common/ProgramDir.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/UtilityFunctions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -76,6 +77,14 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QString csvTextField(const QString &text)
+{
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStart.contains(text.at(0)))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
 bool exportLjQcCsv(const QcLjInfo &info, const QList<QcLjResultInfo> &runs, const QList<QVector<ResultItemInfo>> &rows)
 {
     if (rows.isEmpty())
@@ -113,8 +122,8 @@ bool exportLjQcCsv(const QcLjInfo &info, const QList<QcLjResultInfo> &runs, cons
     text += line({QObject::tr("File No."), QObject::tr("Lot No."), QObject::tr("Level"), QObject::tr("Exp.Date"),
                 QObject::tr("Analysis Mode"), QObject::tr("Sample ID")})
         + QLatin1Char('\r');
-    text += line({QString::number(info.FileNo), info.LotNo, qcLevelText(info.Level), settings->dateText(info.ExpDate),
-                bloodModeText(info.Mode), info.SampleId})
+    text += line({QString::number(info.FileNo), csvTextField(info.LotNo), qcLevelText(info.Level),
+                settings->dateText(info.ExpDate), bloodModeText(info.Mode), csvTextField(info.SampleId)})
         + QStringLiteral("\r\r\n");
     text += line(names) + QLatin1Char('\r');
     text += line(targets) + QLatin1Char('\r');
@@ -141,5 +150,5 @@ bool exportLjQcCsv(const QcLjInfo &info, const QList<QcLjResultInfo> &runs, cons
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSaveFile(file);
 }

@@ -15,7 +15,8 @@
 // (parameters 0 to 26) possibly followed by picture rows, which are ignored.
 // The columns are the shown parameters 0 to 28 in index order; targets and
 // limits come from the ranges of the first run's rows. A field holding ",",
-// a double quote, CR or LF is quoted, inner quotes doubled.
+// a double quote, CR or LF is quoted, inner quotes doubled; the lot number
+// and the sample ID never start a formula (csvTextField).
 //
 // The line ends are those the spreadsheet importers of the lab expect: CR
 // after line 1, CR CR LF after line 2, CR after every later line.
@@ -26,3 +27,9 @@ bool exportLjQcCsv(const QcLjInfo &info, const QList<QcLjResultInfo> &runs, cons
 
 // One CSV field: quoted when it holds ",", a double quote, CR or LF.
 QString csvField(const QString &text);
+
+// A text an operator typed or a peer sent (lot number, sample ID), kept from
+// being read as a formula by a spreadsheet: one that begins with "=", "+",
+// "-", "@", a tab or a CR gets a leading "'". Quoting alone does not stop a
+// spreadsheet from evaluating it.
+QString csvTextField(const QString &text);

@@ -99,14 +99,16 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
         return false;
     }
 
-    QByteArray entry(kHeaderBytes + message.size(), Qt::Uninitialized);
-    char *out = entry.data();
-    std::memcpy(out, kMagic, 4);
-    qToLittleEndian<quint32>(quint32(message.size()), out + 4);
-    out[8] = char(kind);
-    qToLittleEndian<qint64>(receiveTime, out + 9);
-    qToLittleEndian<quint64>(checksum(message.constData(), message.size()), out + 17);
-    std::memcpy(out + kHeaderBytes, message.constData(), size_t(message.size()));
+    // The header is laid out in a fixed array, so every write has a known bound.
+    char header[kHeaderBytes];
+    std::memcpy(header, kMagic, 4);
+    qToLittleEndian<quint32>(quint32(message.size()), header + 4);
+    header[8] = char(kind);
+    qToLittleEndian<qint64>(receiveTime, header + 9);
+    qToLittleEndian<quint64>(checksum(message.constData(), message.size()), header + 17);
+    QByteArray entry;
+    entry.reserve(kHeaderBytes + message.size());
+    entry.append(header, kHeaderBytes).append(message);
 
     const bool written = m_current.write(entry) == entry.size();
     if (written) {

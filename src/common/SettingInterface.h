@@ -227,9 +227,13 @@ public:
 
     // The groups not deleted, in cached order.
     QVector<RefGroupInfo> activeRefGroups() const;
-    // Look-ups over every cached group, deleted ones included: a null text
-    // and 0 when none fits.
+    // The name of a cached group, deleted ones included; a null text when
+    // none has the id.
     QString refGroupNameById(int groupId) const;
+    // The group of a name: the group in use that has it, else a deleted one;
+    // 0 when none has it. A deleted group's name can be given to a new group,
+    // which is the one a name stands for from then on; a sample stored under
+    // the deleted group keeps it through its id.
     int refGroupIdByName(const QString &name) const;
     // Names of the active groups that fit a patient (age in whole hours as
     // text, empty when unknown; gender text, empty when unknown); the first

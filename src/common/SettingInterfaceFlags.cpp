@@ -194,11 +194,19 @@ QString SettingInterface::refGroupNameById(int groupId) const
 
 int SettingInterface::refGroupIdByName(const QString &name) const
 {
+    int deletedId = 0;
+    bool deletedFound = false;
     for (const RefGroupInfo &group : m_refGroups) {
-        if (group.GroupName == name)
+        if (group.GroupName != name)
+            continue;
+        if (!group.IsDeleted)
             return group.GroupID;
+        if (!deletedFound) {
+            deletedFound = true;
+            deletedId = group.GroupID;
+        }
     }
-    return 0;
+    return deletedId;
 }
 
 QStringList SettingInterface::matchRefGroupNames(const QString &ageHours, const QString &gender) const

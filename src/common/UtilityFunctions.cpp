@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 #include <QtConcurrent>
@@ -128,6 +129,23 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.write(bytes) == bytes.size();
+}
+
+bool commitSaveFile(QSaveFile &file)
+{
+    if (!file.isOpen())
+        return false;
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
+        qDebug() << "Failed to write the file." << file.fileName() << file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return false;
+    }
+    if (!file.commit()) {
+        qDebug() << "Failed to save the file." << file.fileName() << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void highestPoint(const QList<double> &values, int &index, double &value)

@@ -9,6 +9,8 @@
 #include <QVector2D>
 #include <QVector>
 
+class QSaveFile;
+
 // File, image, statistics and point helpers. They report only through their
 // results and the Qt debug log.
 
@@ -40,6 +42,13 @@ bool copyFileIntoDir(const QString &sourceFile, const QString &folder);
 bool readFileBytes(const QString &path, QByteArray &bytes);
 // Replaces the file's contents by bytes, creating a missing folder (one level only).
 bool writeFileBytes(const QString &path, const QByteArray &bytes);
+// Ends the writing of an open save file: true only when every byte written
+// reached the disk and the file took the place of its target. Qt's commit()
+// misses a failed flush of the write buffer (a full disk, for one) and would
+// put a short or empty file in place, so the buffer is flushed and checked
+// first. On any failure the temporary file goes and the target stays as it
+// was.
+bool commitSaveFile(QSaveFile &file);
 
 // Index and value of the largest positive value, the later one on ties;
 // both unchanged when no value is positive.

@@ -132,6 +132,9 @@ struct TableIndex
 const TableIndex kIndexes[] = {
     {"E_Sample_OperateTime", "CREATE INDEX IF NOT EXISTS E_Sample_OperateTime ON E_Sample (OperateTime)"},
     {"E_Sample_SampleNo", "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo ON E_Sample (SampleNo)"},
+    // The intake's match look-up: a sample number within one day.
+    {"E_Sample_SampleNo_OperateTime",
+        "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo_OperateTime ON E_Sample (SampleNo, OperateTime)"},
     {"E_Sample_Name", "CREATE INDEX IF NOT EXISTS E_Sample_Name ON E_Sample (Name)"},
     {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
     {"E_Sample_NoPrint", "CREATE INDEX IF NOT EXISTS E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0"},

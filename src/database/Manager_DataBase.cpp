@@ -153,7 +153,7 @@ bool Manager_DataBase::runSqlScript(const QString &scriptName, int kind)
 
     // Every piece before the last ";" is one statement, run as it stands; an
     // empty piece between two ";" is refused by the driver and fails the script.
-    QStringList statements = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    QStringList statements = text.split(QLatin1Char(';'));
     statements.removeLast();
 
     QSqlDatabase db = database(kind);

@@ -12,6 +12,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -580,6 +581,15 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
     return true;
 }
 
+bool SampleTable::maxId(int &id)
+{
+    QSqlQuery query(m_db);
+    if (!execBound(query, QStringLiteral("select max(Id) from E_Sample"), {}) || !query.next())
+        return false;
+    id = query.value(0).isNull() ? 0 : query.value(0).toInt();
+    return true;
+}
+
 bool SampleTable::selectIdsWhere(const SampleCondition &condition, QList<int> &ids)
 {
     const WhereClause where = whereClause(condition);
@@ -638,6 +648,38 @@ bool SampleTable::selectPageWhere(const SampleCondition &condition, QList<Sample
         QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
             + QStringLiteral(" order by Id desc limit ? offset ?"),
         where.values + QVariantList {count, offset}, rows);
+}
+
+bool SampleTable::selectWhereIds(const SampleCondition &condition, const QList<int> &ids, QList<SampleInfo> &rows)
+{
+    // A statement takes a few hundred Ids, well within SQLite's limit of
+    // bound values; the parts run from the greatest Ids down, so the rows
+    // come newest first overall. (SampleInfo records are not sorted: their
+    // assignment keeps Id and State.)
+    constexpr int kIdsAStatement = 500;
+    QList<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    QList<SampleInfo> found;
+    for (int first = 0; first < sorted.size(); first += kIdsAStatement) {
+        const QList<int> part = sorted.mid(first, kIdsAStatement);
+        QStringList marks;
+        QVariantList idValues;
+        for (int id : part) {
+            marks << QStringLiteral("?");
+            idValues << id;
+        }
+        const WhereClause where = whereClause(condition);
+        const QString idTerm = QStringLiteral("Id in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        QSqlQuery query(m_db);
+        if (!selectRows(query,
+                QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample")
+                    + (where.text.isEmpty() ? QStringLiteral(" WHERE ") : where.text + QStringLiteral(" AND ")) + idTerm
+                    + QStringLiteral(" order by Id desc"),
+                where.values + idValues, found))
+            return false;
+    }
+    rows << found;
+    return true;
 }
 
 bool SampleTable::selectPageNextTo(const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows,

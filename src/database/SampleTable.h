@@ -62,6 +62,9 @@ public:
     // without a time last) over info; info is left alone when none matches.
     bool selectLatestBySampleNo(const QString &sampleNo, SampleInfo &info);
     bool countWhere(const SampleCondition &condition, int &count);
+    // The greatest Id stored, 0 for an empty table. Ids only grow: a row
+    // stored later has a greater one.
+    bool maxId(int &id);
 
     // The rows of E_Sample are counted per block of 1024 Ids (Block = Id >>
     // ID_BLOCK_SHIFT) in E_SampleBlock, which triggers on E_Sample keep: the
@@ -109,6 +112,8 @@ public:
     // Newest first (descending Id).
     bool selectWhere(const SampleCondition &condition, QList<SampleInfo> &rows);
     bool selectPageWhere(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+    // The rows of the condition among those Ids, newest first.
+    bool selectWhereIds(const SampleCondition &condition, const QList<int> &ids, QList<SampleInfo> &rows);
 
     // The rows of selectPageWhere, read the cheapest way that the extent of
     // the condition (measureWhere, with nothing changed since) allows: from
@@ -118,7 +123,8 @@ public:
         const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows, int offset, int count);
     // Pages of the same order read by key, for a page near one already read:
     // the rows of the condition with an Id below (or above) id, passing over
-    // the skip nearest to it, then at most count, appended newest first.
+    // the skip nearest to it, then at most count (every one for a negative
+    // count), appended newest first.
     enum class IdSide { Below, Above };
     bool selectPageNextTo(const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows,
         IdSide side, int id, int skip, int count);

@@ -78,7 +78,9 @@ ReportTemplate::ReadResult ReportTemplate::read(const QString &path)
 void ReportTemplate::parse(const QString &text)
 {
     QString normalised = text;
+    // Windows (CR LF) and old Mac (CR) line ends both read as a line feed.
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Lines.clear();
     const QStringList lines = normalised.split(QLatin1Char('\n'));
     Lines.reserve(lines.size());

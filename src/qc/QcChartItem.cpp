@@ -70,6 +70,13 @@ void QcChartItem::setStatistics(const QcStatisticsInfo &statistics)
     m_ui->lbCVValue->setText(statistics.CV + QLatin1Char('%'));
 }
 
+void QcChartItem::clearStatistics()
+{
+    m_ui->lbMeanValue->clear();
+    m_ui->lbSDValue->clear();
+    m_ui->lbCVValue->clear();
+}
+
 void QcChartItem::setResultText(const QString &text)
 {
     m_ui->lbResult->setText(text);

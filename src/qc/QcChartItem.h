@@ -42,6 +42,8 @@ public:
     // as the chart's SD.
     void setData(double target, double limit, const QVector<QString> &values);
     void setStatistics(const QcStatisticsInfo &statistics);
+    // Empties the mean, SD and CV.
+    void clearStatistics();
     void setResultText(const QString &text);
     // Marks run index (from 1) and scrolls the chart to it.
     void setMarkIndex(int index);

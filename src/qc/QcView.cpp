@@ -25,6 +25,7 @@
 #include "ui_QcView.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -98,6 +99,9 @@ QcView::QcView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui::QcView
         m_data->registerModel(kind, m_models.at(kind));
 
     connect(m_data, &QcBaseData::updateWindowView, this, &QcView::slotUpdateWindowView);
+    // Every normal end of the program keeps the file shown, also while the
+    // page is showing.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QcView::saveCurrentFileNo);
     connect(m_ui->cbbQcType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QcView::slotQcTypeChanged);
     // A type the operator picks shows its first tab read afresh.
     connect(m_ui->cbbQcType, QOverload<int>::of(&QComboBox::activated), this, &QcView::slotUpdateWindowView);
@@ -120,27 +124,31 @@ void QcView::enterPage()
     m_ui->cbbQcType->setCurrentIndex(0);
     m_ui->ljTabWgt->setCurrentIndex(0);
     updateLjButtonGroups(0);
-    if (m_data->loadLjFiles() && !m_data->ljInfos.isEmpty())
-        m_data->setCurrentFileNo(SettingFile::readQcLjFileNo());
-    else
+    m_entered = true;
+    if (m_data->loadLjFiles() && !m_data->ljInfos.isEmpty()) {
+        // The file shown last, unless it has been deleted since: then the
+        // first file, as the selector could not bring back a file otherwise.
+        QString fileNo = SettingFile::readQcLjFileNo();
+        if (!m_data->hasFileNo(fileNo.toInt()))
+            fileNo.clear();
+        m_data->setCurrentFileNo(fileNo);
+    } else {
         slotUpdateWindowView();
+    }
 }
 
 void QcView::leavePage()
 {
-    if (!SettingFile::writeQcLjFileNo(m_data->currentFileNo))
-        qWarning() << "QC page: the current L-J file number could not be written to the settings file";
+    saveCurrentFileNo();
     m_ui->cbbQcType->setCurrentIndex(-1);
 }
 
-bool QcView::isQcCapacityFull(const QList<int> &fileNos) const
+void QcView::saveCurrentFileNo()
 {
-    for (int fileNo : fileNos) {
-        int runs = 0;
-        if (m_data->countLjResults(fileNo, runs) && runs >= QcBaseData::LJ_RUN_CAPACITY)
-            return true;
-    }
-    return false;
+    if (!m_entered)
+        return;
+    if (!SettingFile::writeQcLjFileNo(m_data->currentFileNo))
+        qWarning() << "QC page: the current L-J file number could not be written to the settings file";
 }
 
 void QcView::onLjResultsStored()

@@ -20,9 +20,8 @@ class QcView;
 // one row of buttons of which only the visible tab's group shows. The page
 // owns the QC data hub and the eleven table models of its windows; one
 // dispatcher acts on all 22 buttons: it asks, opens the dialogs, calls the
-// hub, prints, exports and sends, and tells the operator what failed. It
-// also answers the result intake: whether received L-J runs fit, and a
-// refresh once runs were stored.
+// hub, prints, exports and sends, and tells the operator what failed. The
+// result intake has it refresh once received runs were stored.
 class QcView : public BaseContentWidget
 {
     Q_OBJECT
@@ -34,11 +33,11 @@ public:
 
     void enterPage() override;
     void leavePage() override;
+    // Keeps the current L-J file number in the settings for the next visit
+    // and the next start: on leaving the page, on a change of user and when
+    // the program ends. Nothing while the page was never entered.
+    void saveCurrentFileNo();
 
-    // Whether one of the files a batch of received L-J runs goes to already
-    // holds as many runs as a file can (a file that cannot be counted does
-    // not refuse the batch: storing it reports any failure).
-    bool isQcCapacityFull(const QList<int> &fileNos) const;
     // Received L-J runs were stored while the page shows: the newest run is
     // shown again.
     void onLjResultsStored();
@@ -82,4 +81,5 @@ private:
     std::unique_ptr<Ui::QcView> m_ui;
     QcBaseData *m_data = nullptr; // child of the page
     QList<QcBaseModel *> m_models; // kinds 0 to 10; children of the page
+    bool m_entered = false; // a file number was chosen at least once
 };

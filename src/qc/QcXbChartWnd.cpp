@@ -75,16 +75,24 @@ void QcXbChartWnd::updateWindow()
 
 void QcXbChartWnd::refreshItems()
 {
+    const bool noRuns = m_data->xbResults.isEmpty();
     for (int i = 0; i < m_items.size(); ++i) {
         QcChartItem *row = m_items.at(i);
         const int para = XbParas[i];
-        if (m_data->xbResults.isEmpty())
+        // With no run left, nothing of a deleted run stays on show: neither
+        // its result nor statistics over runs that are gone.
+        if (noRuns) {
             row->clearChart();
+            row->setResultText(QString());
+            row->clearStatistics();
+        }
         const QString target = settings()->formatValue(para, m_data->xbTarget(i), allValid());
         const QString limit = settings()->formatValue(para, m_data->xbLimit(i), allValid());
         row->setData(target.toDouble(), limit.toDouble(), m_data->xbValueTexts(para));
     }
-    if (!m_data->xbResults.isEmpty())
+    if (noRuns)
+        m_header->setTestDate(QString());
+    else
         slotUpdateItemMarkLine(m_data->xbSelectedRow + 1);
 }
 

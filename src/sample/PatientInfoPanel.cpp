@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -148,6 +149,12 @@ void PatientInfoPanel::showSample(const SampleInfo &info)
 
     const QString groupName = settings()->refGroupNameById(info.RefGroup);
     m_shownGroupName = groupName.isNull() ? QStringLiteral("") : groupName;
+    m_shownGroupId = info.RefGroup;
+    {
+        // No list entry stays picked from the sample shown before.
+        const QSignalBlocker blocker(m_ui->refGroupCbx);
+        m_ui->refGroupCbx->setCurrentIndex(-1);
+    }
     m_ui->refGroupCbx->setCurrentText(m_shownGroupName);
 
     m_lookupList->hide();
@@ -203,7 +210,17 @@ void PatientInfoPanel::collectSample(SampleInfo &info) const
     const QString modeText = m_ui->modeEdit->text();
     info.Mode = bloodModeFromText(modeText);
     info.BloodPattern = testModeFromText(modeText);
-    info.RefGroup = settings()->refGroupIdByName(m_ui->refGroupCbx->currentText());
+    info.RefGroup = refGroupId();
+}
+
+int PatientInfoPanel::refGroupId() const
+{
+    const QComboBox *combo = m_ui->refGroupCbx;
+    const QString text = combo->currentText();
+    const bool picked = combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == text;
+    if (!picked && !m_shownGroupName.isEmpty() && text == m_shownGroupName)
+        return m_shownGroupId;
+    return settings()->refGroupIdByName(text);
 }
 
 void PatientInfoPanel::blockEditorSignals(bool block)

@@ -49,6 +49,11 @@ public:
     void clearSample();
     // Writes the fields into info; Id, OperateTime, State and Match stay.
     void collectSample(SampleInfo &info) const;
+    // The GroupID the reference-group field stands for: a group picked from
+    // the list, else the group of the shown sample while the field shows its
+    // name (a deleted group is reached only so: its name may belong to a new
+    // group), else the group of the name; 0 for an empty field.
+    int refGroupId() const;
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
@@ -95,4 +100,5 @@ private:
     int m_lookupKind = 0; // 0 department, 1 clinician
     bool m_modified = false;
     QString m_shownGroupName;
+    int m_shownGroupId = -1; // the RefGroup of the shown sample
 };

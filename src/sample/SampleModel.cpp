@@ -14,6 +14,9 @@
 #include "sample/SampleStateChange.h"
 #include "widgets/Messagebox.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -175,6 +178,9 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
 {
     if (searchList && condition.NoRows)
         return;
+    // Announced, so that the views count the rows again (the headers keep a
+    // size for each line).
+    emit layoutAboutToBeChanged();
     m_selectedIds.clear();
     m_rows.clear();
     const PageKey previous = m_pageKey;
@@ -182,8 +188,13 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
 
     SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
     if (m_mode == MODE_SAMPLE_LIST) {
-        table.selectWhere(condition, m_rows);
+        // The greatest Id first: a later refresh reads what has a greater one.
+        int seenId = 0;
+        const bool read = table.maxId(seenId) && table.selectWhere(condition, m_rows);
         table.countWhere(condition, m_totalCount);
+        m_listCondition = condition;
+        m_listSeenId = seenId;
+        m_listCurrent = read;
         emit layoutChanged();
         return;
     }
@@ -201,6 +212,122 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
         table.selectPageWhere(condition, m_rows, offset, rowCount());
     }
     emit layoutChanged();
+}
+
+void SampleModel::refresh(const SampleCondition &condition)
+{
+    if (m_mode != MODE_SAMPLE_LIST || !isListOf(condition)) {
+        query(condition, 0, false);
+        return;
+    }
+    SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    int newestId = 0;
+    if (!table.maxId(newestId)) {
+        query(condition, 0, false);
+        return;
+    }
+    if (newestId == m_listSeenId)
+        return;
+
+    // Every row stored since, of any day and state: only the listed rows of
+    // their sample numbers can have changed (the match moves among the
+    // measurements of one number and day). Those and the new rows are read
+    // again under the condition; what no longer meets it leaves the list.
+    QList<SampleInfo> stored;
+    if (!table.selectPageNextTo(
+            SampleCondition(), SampleTable::ListExtent(), stored, SampleTable::IdSide::Above, m_listSeenId, 0, -1)) {
+        query(condition, 0, false);
+        return;
+    }
+    QSet<QString> numbers;
+    QList<int> ids;
+    for (const SampleInfo &row : qAsConst(stored)) {
+        numbers.insert(row.SampleNo);
+        ids << row.Id;
+    }
+    QList<int> candidateRows;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (numbers.contains(m_rows.at(i).SampleNo)) {
+            candidateRows << i;
+            ids << m_rows.at(i).Id;
+        }
+    }
+    QList<SampleInfo> current; // newest first
+    if (!table.selectWhereIds(condition, ids, current)) {
+        query(condition, 0, false);
+        return;
+    }
+
+    // The new rows have greater Ids than any loaded one and go first; a
+    // loaded row read again stays where it is, with what was read, and one
+    // not read again has left the list.
+    int added = 0;
+    while (added < current.size() && current.at(added).Id > m_listSeenId)
+        ++added;
+    QHash<int, int> reread; // Id -> position in current
+    for (int i = added; i < current.size(); ++i)
+        reread.insert(current.at(i).Id, i);
+    QList<int> leaving;
+    for (int row : qAsConst(candidateRows)) {
+        if (!reread.contains(m_rows.at(row).Id))
+            leaving << row;
+    }
+    m_listSeenId = newestId;
+
+    // A long list tells its views the rows that go and come: a change of the
+    // whole layout has every view go through every line.
+    const int remaining = m_rows.size() - leaving.size();
+    const bool byRows = remaining >= MIN_SAMPLE_LIST_LINES;
+    QModelIndexList held;
+    QList<int> heldIds; // of the loaded rows the held indexes point at; -1 a blank line
+    if (!byRows) {
+        emit layoutAboutToBeChanged();
+        held = persistentIndexList();
+        for (const QModelIndex &index : qAsConst(held))
+            heldIds << (isLoadedRow(index.row()) ? m_rows.at(index.row()).Id : -1);
+    }
+    for (int i = leaving.size() - 1; i >= 0; --i) {
+        const int row = leaving.at(i);
+        if (byRows)
+            beginRemoveRows(QModelIndex(), row, row);
+        m_selectedIds.removeAll(m_rows.at(row).Id);
+        m_rows.removeAt(row);
+        if (byRows)
+            endRemoveRows();
+    }
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const auto found = reread.constFind(m_rows.at(row).Id);
+        if (found == reread.cend())
+            continue;
+        // The whole record: its assignment would keep the old State.
+        SampleInfo read = current.at(found.value());
+        swap(m_rows[row], read);
+        if (byRows)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    if (added > 0) {
+        if (byRows)
+            beginInsertRows(QModelIndex(), 0, added - 1);
+        // Put before the loaded rows, which are not copied.
+        for (int i = added - 1; i >= 0; --i)
+            m_rows.prepend(current.at(i));
+        if (byRows)
+            endInsertRows();
+    }
+    m_totalCount = m_rows.size();
+    if (!byRows) {
+        // Indexes the views hold (current row, selection) follow their sample.
+        QHash<int, int> rowOfId;
+        for (int row = 0; row < m_rows.size(); ++row)
+            rowOfId.insert(m_rows.at(row).Id, row);
+        QModelIndexList moved;
+        for (int i = 0; i < held.size(); ++i) {
+            const int row = heldIds.at(i) == -1 ? held.at(i).row() : rowOfId.value(heldIds.at(i), -1);
+            moved << (row == -1 || row >= rowCount() ? QModelIndex() : createIndex(row, held.at(i).column()));
+        }
+        changePersistentIndexList(held, moved);
+        emit layoutChanged();
+    }
 }
 
 bool SampleModel::readPage(SampleTable &table, const SampleCondition &condition, const SampleTable::ListExtent &extent,
@@ -234,6 +361,7 @@ void SampleModel::setPageSize(int rows)
 void SampleModel::clear()
 {
     m_pageKey = PageKey();
+    m_listCurrent = false;
     m_totalCount = 0;
     m_currentPage = 0;
     m_selectedIds.clear();
@@ -245,6 +373,7 @@ void SampleModel::setRowInfo(int row, const SampleInfo &info)
     if (!isLoadedRow(row))
         return;
     m_rows[row] = info;
+    m_listCurrent = false;
     emit layoutChanged();
 }
 
@@ -276,6 +405,18 @@ bool SampleModel::setSampleState(
         return false;
     }
 
+    // Under a state filter a mark set can take a sample out of the list, and
+    // one cleared on a sample not listed bring it in: the loaded rows would
+    // not show it.
+    if (m_mode == MODE_SAMPLE_LIST) {
+        const int filtered = m_listCondition.StateClear;
+        const bool leaves = set && (change.Mask & filtered) != 0;
+        const bool notListed = std::any_of(ids.cbegin(), ids.cend(), [this](int id) {
+            return std::none_of(m_rows.cbegin(), m_rows.cend(), [id](const SampleInfo &row) { return row.Id == id; });
+        });
+        if (byCondition || leaves || (filtered != 0 && notListed))
+            m_listCurrent = false;
+    }
     if (byCondition) {
         for (SampleInfo &row : m_rows)
             change.apply(row);
@@ -353,6 +494,10 @@ bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const S
         if (newMatches.contains(row.Id))
             row.Match = 1;
     }
+    // A measurement that took the match of a deleted one belongs in the
+    // list, which the kept rows do not hold.
+    if (byCondition || !newMatches.isEmpty())
+        m_listCurrent = false;
     m_rows.swap(kept);
     emit itemDelete();
     emit layoutChanged();

@@ -51,12 +51,29 @@ public:
     // that selects no rows by definition (NoRows, the empty search) changes
     // nothing. The selection is emptied.
     void query(const SampleCondition &condition, int offset, bool searchList);
+    // Mode 0: brings the loaded list of the condition up to date with what
+    // was stored since it was read, reading only that: the new rows, and the
+    // loaded rows of their sample numbers (a new measurement takes the
+    // match, and with it the list's row, from the one before). The rows end
+    // as a query would read them. A list of another condition, or one that
+    // was changed in memory away from the stored rows, is read whole. The
+    // selection keeps the Ids still listed.
+    void refresh(const SampleCondition &condition);
+    // Mode 0: whether the loaded rows are those of the condition (as read,
+    // or brought up to date since).
+    bool isListOf(const SampleCondition &condition) const { return m_listCurrent && condition == m_listCondition; }
+    // Mode 0: the loaded rows may no longer be the stored ones (a
+    // measurement of a listed sample number was changed through another
+    // model): the next refresh reads the list whole.
+    void setListStale() { m_listCurrent = false; }
     // Rows per page of the review list.
     void setPageSize(int rows);
     // Empties the rows and the selection and resets the count and the page
     // index; no signal.
     void clear();
-    // The loaded row takes every field of info but Id and State.
+    // The loaded row takes every field of info but Id and State; the list
+    // then stands for another measurement than its row holds, so the next
+    // refresh reads it whole.
     void setRowInfo(int row, const SampleInfo &info);
     // Writes the patient and sample columns of info into its row (not State,
     // not Match); on success the loaded rows with that Id take them too.
@@ -169,5 +186,11 @@ private:
     QList<int> m_selectedIds;
     QList<SampleInfo> m_rows; // Id descending
     PageKey m_pageKey;
+    // Mode 0: the condition of the loaded rows, whether they are still its
+    // stored rows, and the greatest E_Sample Id when they were brought up
+    // to date (what was stored since has greater ones).
+    SampleCondition m_listCondition;
+    bool m_listCurrent = false;
+    int m_listSeenId = 0;
     int m_mode = MODE_SAMPLE_LIST;
 };

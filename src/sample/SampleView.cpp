@@ -15,8 +15,10 @@
 
 #include "ui_SampleView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidgetItem>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +69,8 @@ SampleView::SampleView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui
     list->setModel(m_sampleModel);
     list->setMutiSelect(false);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A row chosen while the list is hidden is brought into view once it shows.
+    list->viewport()->installEventFilter(this);
 
     QTableView *repeats = m_ui->repeatView;
     repeats->setModel(m_repeatModel);
@@ -141,6 +145,22 @@ void SampleView::leavePage()
     m_ui->patientInfo->setModified(false);
     m_ui->customPara->clearSample();
     replaceRecord(m_shownSample, SampleInfo());
+    m_listFilter = -1;
+}
+
+bool SampleView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_revealPending && watched == m_ui->tableView->viewport()
+        && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+        // Once the list has its size and its rows are laid out.
+        QTimer::singleShot(0, this, [this] {
+            if (m_revealPending && m_ui->tableView->isVisible()) {
+                m_revealPending = false;
+                bringCurrentRowIntoView();
+            }
+        });
+    }
+    return BaseContentWidget::eventFilter(watched, event);
 }
 
 // ---- The list ----
@@ -176,6 +196,32 @@ bool SampleView::isLoadedRow(int row) const
     return row >= 0 && row < m_sampleModel->rows().size();
 }
 
+int SampleView::loadedRowOf(int sampleId) const
+{
+    if (sampleId == -1)
+        return -1;
+    const QList<SampleInfo> &rows = m_sampleModel->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).Id == sampleId)
+            return i;
+    }
+    return -1;
+}
+
+bool SampleView::loadList(const QDate &day, bool refresh)
+{
+    const int filter = m_ui->comboBox->currentIndex();
+    const bool newList = day != m_listDay || filter != m_listFilter;
+    m_listDay = day;
+    m_listFilter = filter;
+    const SampleCondition condition = buildCondition(day, false, QStringLiteral("1"), QString());
+    if (refresh)
+        m_sampleModel->refresh(condition);
+    else
+        m_sampleModel->query(condition, 0, false);
+    return newList;
+}
+
 void SampleView::currentSamples(QList<SampleInfo> &out) const
 {
     if (m_ui->tabWidget->currentIndex() == 1) {
@@ -189,9 +235,13 @@ void SampleView::currentSamples(QList<SampleInfo> &out) const
 
 void SampleView::dateChangedSlot(const QDate &date)
 {
+    // The list runs in the order the measurements were stored, and a match
+    // chosen among repeats takes another place in it: the sample shown is
+    // found again by its Id.
+    const int shownId = m_currentRow != -1 ? m_shownSample.Id : -1;
     m_ui->tableView->clearSelection();
-    m_sampleModel->query(buildCondition(date, false, QStringLiteral("1"), QString()), 0, false);
-    selectRowAfterReload(m_currentRow);
+    const bool newList = loadList(date, false);
+    selectRowAfterReload(m_currentRow, shownId, newList);
 }
 
 void SampleView::reloadList()
@@ -212,13 +262,18 @@ void SampleView::itemDelete()
     reloadList();
 }
 
-void SampleView::selectRowAfterReload(int row)
+void SampleView::selectRowAfterReload(int row, int sampleId, bool newList)
 {
     const int loaded = m_sampleModel->rows().size();
     int chosen = -1;
-    if (row != -1 && m_currentRow != -1 && m_currentRow < loaded)
-        chosen = m_currentRow;
-    else if (loaded > 0)
+    if (row != -1 && m_currentRow != -1) {
+        chosen = loadedRowOf(sampleId);
+        // A sample that left the list (audited under "NoAudit") leaves its
+        // place to the next one.
+        if (chosen == -1 && m_currentRow < loaded)
+            chosen = m_currentRow;
+    }
+    if (chosen == -1 && loaded > 0)
         chosen = loaded - 1; // the oldest of the day: the list runs newest first
 
     CusMutiSelectTableView *list = m_ui->tableView;
@@ -230,11 +285,41 @@ void SampleView::selectRowAfterReload(int row)
         return;
     }
     const QModelIndex index = m_sampleModel->index(chosen, 0);
-    list->setCurrentIndex(index);
-    list->selectRow(chosen);
-    list->scrollTo(index);
+    {
+        // The view would scroll the row to its edge, hiding the rows above it
+        // when it lies above the rows shown; it is brought into view below.
+        const bool autoScroll = list->hasAutoScroll();
+        list->setAutoScroll(false);
+        list->setCurrentIndex(index);
+        list->selectRow(chosen);
+        list->setAutoScroll(autoScroll);
+    }
+    revealCurrentRow(newList);
     m_sampleModel->updateTableViewSelected({index});
     tableViewClickedSlot(index);
+}
+
+void SampleView::revealCurrentRow(bool fromTop)
+{
+    CusMutiSelectTableView *list = m_ui->tableView;
+    if (fromTop)
+        list->scrollToTop();
+    // A hidden list has no size to go by yet.
+    m_revealPending = !list->isVisible();
+    if (!m_revealPending)
+        bringCurrentRowIntoView();
+}
+
+void SampleView::bringCurrentRowIntoView()
+{
+    CusMutiSelectTableView *list = m_ui->tableView;
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid())
+        return;
+    list->doItemsLayout();
+    // A row out of view goes to the bottom edge: the rows above it stay shown.
+    if (!list->viewport()->rect().contains(list->visualRect(current)))
+        list->scrollTo(current, QAbstractItemView::PositionAtBottom);
 }
 
 void SampleView::tableViewClickedSlot(const QModelIndex &index)
@@ -277,17 +362,20 @@ void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
         m_ui->dateEdit->setDate(day);
     }
     m_ui->tableView->clearSelection();
-    m_sampleModel->query(buildCondition(day, false, QStringLiteral("1"), QString()), 0, false);
+    // Only what was stored since the list was read is read: the list of a
+    // busy day is long, and the intake waits for this.
+    const bool newList = loadList(day, true);
     m_currentRow = -1;
-
+    int sampleId = -1;
     const QList<SampleInfo> &rows = m_sampleModel->rows();
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).SampleNo == sampleNo) {
             m_currentRow = i;
+            sampleId = rows.at(i).Id;
             break;
         }
     }
-    selectRowAfterReload(m_currentRow);
+    selectRowAfterReload(m_currentRow, sampleId, newList);
 }
 
 // ---- The panels ----
@@ -340,9 +428,11 @@ void SampleView::refreshPatientPanel()
     m_ui->patientInfo->setModified(false);
 }
 
-void SampleView::refGroupChanged(const QString &name)
+void SampleView::refGroupChanged(const QString &)
 {
-    const int groupId = settings()->refGroupIdByName(name);
+    // The panel knows whether the name stands for the sample's own group,
+    // which may be a deleted one whose name a new group took.
+    const int groupId = m_ui->patientInfo->refGroupId();
     const int tab = m_ui->tabWidget_3->currentIndex();
     const bool paraTab
         = m_ui->tabWidget_3->widget(tab) == m_ui->customPara || m_ui->tabWidget_3->widget(tab) == m_ui->researchPara;
@@ -577,8 +667,11 @@ void SampleView::btnClickedSlot()
 
 bool SampleView::markSample(int sampleId, OperateType type, bool set)
 {
-    if (m_ui->tabWidget->currentIndex() == 1)
+    if (m_ui->tabWidget->currentIndex() == 1) {
+        // The list's loaded rows do not learn of a mark made on a repeat.
+        m_sampleModel->setListStale();
         return m_repeatModel->setSampleState({sampleId}, type, set ? 1 : 0);
+    }
     return m_sampleModel->setSampleState({sampleId}, type, set, false, SampleCondition());
 }
 

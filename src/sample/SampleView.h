@@ -65,6 +65,9 @@ public slots:
     void oneItemChecked(int row);
     void updateBtnState();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The samples of a day; the list adds the state filter and match "1",
     // the repeats and the deletion the sample number.
@@ -74,6 +77,12 @@ private:
     // matched repeat on the second.
     void currentSamples(QList<SampleInfo> &out) const;
     bool isLoadedRow(int row) const;
+    // The loaded row of the sample with that Id; -1 when it is not listed.
+    int loadedRowOf(int sampleId) const;
+    // Loads the day's list: whole, or (refresh) only what was stored since
+    // it was read. True when it is another list than the one shown before
+    // (another day or filter, or the page was entered).
+    bool loadList(const QDate &day, bool refresh);
     void reloadList();
     void askSaveChanges();
     // False when the patient data could not be stored (the operator was told).
@@ -86,7 +95,14 @@ private:
     void selectFirstMatchedRepeat();
     // The matched repeat, read again, in the panels (Duplicate result tab).
     void showMatchedRepeatAgain();
-    void selectRowAfterReload(int row);
+    // Selects the row that shows the sample with sampleId, or when it is no
+    // longer listed the row at currentRow, or else the oldest (row -1 asks
+    // for the oldest at once); another list (newList) is shown from its top.
+    void selectRowAfterReload(int row, int sampleId, bool newList);
+    // Brings the current row of the list into view without hiding the rows
+    // above it more than needed; done once the list is shown when it is not.
+    void revealCurrentRow(bool fromTop);
+    void bringCurrentRowIntoView();
     void printSamples(const QList<SampleInfo> &samples, OperateType type);
     void refreshSettings();
     void refreshPatientPanel();
@@ -109,4 +125,8 @@ private:
     // The measurement the panels show: the list row, or a repeat chosen as
     // the new match. Patient data is saved into it.
     SampleInfo m_shownSample;
+    // The day and filter of the list shown; filter -1 when none is shown.
+    QDate m_listDay;
+    int m_listFilter = -1;
+    bool m_revealPending = false; // the current row is brought into view once the list shows
 };

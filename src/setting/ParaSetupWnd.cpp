@@ -16,7 +16,9 @@ ParaSetupWnd::ParaSetupWnd(QWidget *parent)
         buttons.at(id)->setProperty("btnStyle", "three_menu");
     }
 
-    connect(m_group, &QButtonGroup::idToggled, this, &ParaSetupWnd::slotButtonToggled);
+    // The button overload of the toggled signal is in every Qt 5 release.
+    connect(m_group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
+        [this](QAbstractButton *button, bool checked) { slotButtonToggled(m_group->id(button), checked); });
     m_ui->stackedWidget->switchPage(0);
 }
 

@@ -33,7 +33,9 @@ ParaUnitSettingPanel::ParaUnitSettingPanel(QWidget *parent)
                 hideUnitOptions();
         });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_ui->btnSave->setEnabled(true); });
-    connect(m_group, &QButtonGroup::idToggled, this, &ParaUnitSettingPanel::slotButtonToggled);
+    // The button overload of the toggled signal is in every Qt 5 release.
+    connect(m_group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
+        [this](QAbstractButton *button, bool checked) { slotButtonToggled(m_group->id(button), checked); });
 }
 
 ParaUnitSettingPanel::~ParaUnitSettingPanel() = default;

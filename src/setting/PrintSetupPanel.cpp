@@ -4,6 +4,7 @@
 #include "common/SampleRecords.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/UtilityFunctions.h"
 #include "print/PrinterLayer.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/LineEditHelpers.h"
@@ -57,7 +58,7 @@ bool replaceWithCopy(const QString &source, const QString &target)
         if (read == 0)
             break;
     }
-    return out.commit();
+    return commitSaveFile(out);
 }
 
 // Selects the entry whose text is text exactly; none keeps the current one.
@@ -227,8 +228,12 @@ void PrintSetupPanel::slot_btn_icon_clicked()
     // The widget dialog on every platform, so the look and the test seam are
     // the same everywhere.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    connect(&dialog, &QFileDialog::fileSelected, this, &PrintSetupPanel::slot_selectIconFile);
-    BaseDialog::execDialog(&dialog);
+    // The chosen file is copied once the dialog has closed, so that a
+    // failure is told over the panel, not over a closing file dialog.
+    QString chosen;
+    connect(&dialog, &QFileDialog::fileSelected, this, [&chosen](const QString &file) { chosen = file; });
+    if (BaseDialog::execDialog(&dialog) == QDialog::Accepted && !chosen.isEmpty())
+        slot_selectIconFile(chosen);
 }
 
 void PrintSetupPanel::slot_selectIconFile(QString file)
@@ -236,10 +241,12 @@ void PrintSetupPanel::slot_selectIconFile(QString file)
     const QString logo = logoPath();
     if (file == logo)
         return;
-    // A copy that fails keeps the logo there was.
+    // A copy that fails keeps the logo there was, and says so.
     QDir().mkpath(QFileInfo(logo).absolutePath());
-    replaceWithCopy(file, logo);
+    const bool copied = replaceWithCopy(file, logo);
     refreshLogo();
+    if (!copied)
+        Messagebox::inform(QObject::tr("Save failed!"));
 }
 
 void PrintSetupPanel::slot_iconDeleteAction()

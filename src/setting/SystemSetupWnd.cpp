@@ -17,7 +17,9 @@ SystemSetupWnd::SystemSetupWnd(QWidget *parent)
     for (QAbstractButton *button : m_group->buttons())
         button->setProperty("btnStyle", "three_menu");
 
-    connect(m_group, &QButtonGroup::idToggled, this, &SystemSetupWnd::slotButtonToggled);
+    // The button overload of the toggled signal is in every Qt 5 release.
+    connect(m_group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
+        [this](QAbstractButton *button, bool checked) { slotButtonToggled(m_group->id(button), checked); });
     m_ui->stackedWidget->switchPage(0);
 }
 

@@ -105,7 +105,13 @@ void BaseDialog::centreOnActiveWindow(QWidget *dialog)
     QWidget *anchor = dialog->parentWidget() ? dialog->parentWidget()->window() : QApplication::activeWindow();
     if (anchor == dialog || (anchor && !anchor->isVisible()))
         anchor = nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
     QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+#else
+    QScreen *screen = anchor ? QGuiApplication::screenAt(anchor->frameGeometry().center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+#endif
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
