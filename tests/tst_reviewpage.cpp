@@ -1,4 +1,5 @@
 #include "ChildWidgets.h"
+#include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
@@ -17,6 +18,7 @@
 #include "review/ReviewResult.h"
 #include "review/ReviewView.h"
 #include "review/SearchDlg.h"
+#include "sample/CustomParaPanel.h"
 #include "sample/PatientInfoPanel.h"
 #include "sample/SampleModel.h"
 #include "widgets/CusMutiSelectTableView.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +82,7 @@ private slots:
     void operatorDialogTitles_data();
     void operatorDialogTitles();
     void operatorDialogAnswers();
+    void operatorDialogLeftWithEscape();
     void searchDialogCondition();
     void searchDialogRefusesEndBeforeStart();
 
@@ -101,6 +105,9 @@ private slots:
     void printWithoutPrinterMarksNothing();
     void nothingCollectedHandsNothingOver();
     void sendMarksOnlyWhatWasSent();
+
+    void customTypingAskedBeforeEachAction_data();
+    void customTypingAskedBeforeEachAction();
 
 private:
     // Stored samples "R0001"... with a result each, one a minute; returns
@@ -136,7 +143,11 @@ void TestReviewPage::init()
 
 void TestReviewPage::cleanup()
 {
-    m_view.reset();
+    {
+        // Typing a failed test left behind is dropped without a question.
+        DialogAnswerer discard({}, QDialog::Rejected);
+        m_view.reset();
+    }
     m_db.reset();
     m_pdfDir.reset();
     qunsetenv("CORVANE_PRINT_DIR");
@@ -296,6 +307,31 @@ void TestReviewPage::operatorDialogAnswers()
          }});
     QVERIFY(checkedAtOpening);
     QCOMPARE(counts, (QList<int> {OPERATE_COUNT_ALL, OPERATE_COUNT_SELECTED}));
+}
+
+void TestReviewPage::operatorDialogLeftWithEscape()
+{
+    // Escape, sent to the active dialog as a keyboard would, leaves it as
+    // "cancel" does: closed, nothing chosen, whichever radio button is checked.
+    DialogAnswerer answerer;
+    bool activeWhenAsked = false;
+    bool closedByKey = false;
+    answerer.answerWith([&](QWidget *dialog) {
+        activeWhenAsked = QTest::qWaitForWindowActive(dialog);
+        child<QRadioButton>(dialog, "allRadio")->setChecked(true);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+        closedByKey = !dialog->isVisible();
+        // A key that did nothing: closed without an answer.
+        dialog->close();
+        return int(QDialog::Rejected);
+    });
+    OperatorInfoDlg dialog(OPERATE_DELETE);
+    int answers = 0;
+    connect(&dialog, &OperatorInfoDlg::operatorState, this, [&answers] { ++answers; });
+    dialog.exec();
+    QVERIFY(activeWhenAsked);
+    QVERIFY(closedByKey);
+    QCOMPARE(answers, 0);
 }
 
 // ---- Search dialog ----
@@ -774,6 +810,118 @@ void TestReviewPage::sendMarksOnlyWhatWasSent()
         m_db->scalar("select group_concat(Id) from E_Sample where State & 4").toString(), QString::number(ids.at(1)));
     QTest::qWait(100);
     QCOMPARE(lis.messages().size(), 1);
+}
+
+// ---- Typing kept ----
+
+void TestReviewPage::customTypingAskedBeforeEachAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("another row") << "row";
+    QTest::newRow("blank row") << "blank";
+    QTest::newRow("another tab") << "tab";
+    QTest::newRow("next page") << "page";
+    QTest::newRow("print") << "print";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("search") << "search";
+    QTest::newRow("received samples") << "received";
+    QTest::newRow("leaving the page") << "leave";
+}
+
+void TestReviewPage::customTypingAskedBeforeEachAction()
+{
+    QFETCH(QString, action);
+    m_db->settings()->setCustomParas({customPara(1, "CRP", "mg/L")});
+    const int first = addSamples(3);
+    const int typedFor = first + 1; // the second row of the first page
+    enter(action == "page" ? 2 : 100);
+    clickRow(current(), 1);
+    auto *panels = child<QTabWidget>(m_view.get(), "tabWgt2");
+    auto *custom = child<CustomParaPanel>(m_view.get(), "customPara");
+    QTest::mouseClick(
+        panels->tabBar(), Qt::LeftButton, {}, panels->tabBar()->tabRect(panels->indexOf(custom)).center());
+    auto *table = child<QTableView>(custom, "tableView");
+    typeCustomResult(table, 0, "12.5");
+    QCOMPARE(custom->sampleId(), typedFor);
+
+    int received = 0;
+    bool left = false;
+    const auto act = [&] {
+        if (action == "row") {
+            clickRow(current(), 0);
+        } else if (action == "blank") {
+            clickRow(current(), 5);
+        } else if (action == "tab") {
+            QTabBar *bar = child<QTabWidget>(m_view.get(), "tabWgt1")->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(ReviewView::TAB_NO_AUDIT).center());
+        } else if (action == "page") {
+            child<QPushButton>(current(), "nextBtn")->click();
+        } else if (action == "received") {
+            received = addSamples(1);
+            m_view->refreshCurrentTab();
+        } else if (action == "leave") {
+            left = m_view->mayLeavePage();
+        } else {
+            child<QPushButton>(m_view.get(), (action + "Btn").toLatin1().constData())->click();
+        }
+    };
+    const auto stored = [&] {
+        return m_db->scalar("select Result from E_SampleCusPara where SampleId = ?", typedFor).toString();
+    };
+
+    // The store fails: nothing else happens, and the typing stays with its
+    // sample, which stays selected.
+    QVERIFY(m_db->failOn("refuse", "insert", "E_SampleCusPara", "1"));
+    {
+        DialogAnswerer answerer;
+        act();
+        QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save failed!"}));
+    }
+    QCOMPARE(table->model()->index(0, 2).data().toString(), QString("12.5"));
+    QCOMPARE(custom->sampleId(), typedFor);
+    QCOMPARE(stored(), QString());
+    QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_ALL));
+    QCOMPARE(current()->currentPage(), 0);
+    QCOMPARE(current()->selectedIds(), QList<int>({typedFor}));
+    QVERIFY(child<QPushButton>(m_view.get(), "printPreviewBtn")->isEnabled());
+    QVERIFY(!left);
+    QCOMPARE(m_db->count("E_Sample"), action == "received" ? 4 : 3);
+    // Received samples are listed all the same.
+    QCOMPARE(current()->model()->rows().first().Id, action == "received" ? received : first + 2);
+
+    // Stored, the action goes on.
+    QVERIFY(m_db->exec("drop trigger refuse"));
+    DialogAnswerer answerer({QDialog::Accepted, QDialog::Accepted});
+    if (action == "print" || action == "delete")
+        answerer.answerWith(chooseRows(false));
+    if (action == "delete")
+        answerer.answer(QDialog::Rejected);
+    if (action == "search") {
+        answerer.answerWith([](QWidget *dialog) {
+            child<QDateEdit>(dialog, "startDate")->setDate(kDay);
+            child<QDateEdit>(dialog, "endDate")->setDate(kDay);
+            child<QPushButton>(dialog, "okBtn")->click();
+            return int(QDialog::Accepted);
+        });
+    }
+    act();
+    QVERIFY2(answerer.texts().mid(0, 2) == QStringList({"Whether to save changes?", "Save successfully"}),
+        qPrintable(answerer.texts().join(" / ")));
+    QCOMPARE(stored(), QString("12.5"));
+    if (action == "row")
+        QCOMPARE(custom->sampleId(), first + 2);
+    else if (action == "blank" || action == "received")
+        QCOMPARE(custom->sampleId(), -1);
+    else if (action == "tab")
+        QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_NO_AUDIT));
+    else if (action == "page")
+        QCOMPARE(current()->currentPage(), 1);
+    else if (action == "search")
+        QCOMPARE(m_view->currentTabIndex(), int(ReviewView::TAB_SEARCH));
+    else if (action == "leave")
+        QVERIFY(left);
+    else
+        QCOMPARE(answerer.texts().value(2), action == "print" ? QString("Print") : QString("Delete"));
 }
 
 QTEST_MAIN(TestReviewPage)

@@ -1,6 +1,8 @@
+#include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "PdfReading.h"
 #include "RefGroupFactory.h"
 #include "app/MainWindow.h"
 #include "common/CommonFunctions.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -120,6 +123,12 @@ const ResultItemInfo *rowOf(const QVector<ResultItemInfo> &rows, int paraIndex)
     return nullptr;
 }
 
+// What the operator typed before an action: patient data, a custom-parameter
+// result, or one whose cell is still being edited.
+constexpr int TYPED_PATIENT_DATA = 0;
+constexpr int TYPED_CUSTOM_RESULT = 1;
+constexpr int CUSTOM_CELL_OPEN = 2;
+
 bool isDifferentialRow(int index)
 {
     return (index >= 1 && index <= 12) || (index >= 29 && index <= 51 && index != 41 && index != 42);
@@ -176,6 +185,15 @@ private slots:
     void failedResultEditReported();
     void savePatientData();
 
+    // Typing kept
+    void customTypingAskedBeforeAnotherRow_data();
+    void customTypingAskedBeforeAnotherRow();
+    void typingAskedBeforeEachAction_data();
+    void typingAskedBeforeEachAction();
+    void auditPrintsWhatWasTyped();
+    void changeOfUserKeepsTheQuestion();
+    void groupChoiceKeepsCustomTyping();
+
 private:
     // Stores a sample with its result and research values; returns its Id.
     int addSample(const QString &sampleNo, const QDateTime &time, SampleResultData result,
@@ -201,6 +219,10 @@ private:
     void clickRow(int row) const;
     void clickTab(int index) const;
     QString shownSampleNo() const;
+    // The sample number of the list's current row ("" without one).
+    QString listedSampleNo() const;
+    QTableView *customTable() const;
+    void showRightTab(const char *panel) const;
     // A measurement received from the analyzer, once the intake stored it.
     bool receive(const QString &sampleNo, const QDateTime &time) const;
     int stateOf(int sampleId) const;
@@ -263,7 +285,11 @@ void TestSamplePage::init()
 
 void TestSamplePage::cleanup()
 {
-    m_window.reset();
+    {
+        // Typing a failed test left behind is dropped without a question.
+        DialogAnswerer discard({}, QDialog::Rejected);
+        m_window.reset();
+    }
     m_db.reset();
 }
 
@@ -308,6 +334,25 @@ void TestSamplePage::clickTab(int index) const
 QString TestSamplePage::shownSampleNo() const
 {
     return widget<QLineEdit>("sampleNoEdit")->text();
+}
+
+QString TestSamplePage::listedSampleNo() const
+{
+    const int row = widget<CusMutiSelectTableView>("tableView")->currentIndex().row();
+    const QList<SampleInfo> &rows = page()->sampleModel()->rows();
+    return row >= 0 && row < rows.size() ? rows.at(row).SampleNo : QString();
+}
+
+QTableView *TestSamplePage::customTable() const
+{
+    return widget<CustomParaPanel>("customPara")->findChild<QTableView *>("tableView");
+}
+
+void TestSamplePage::showRightTab(const char *panel) const
+{
+    auto *tabs = widget<QTabWidget>("tabWidget_3");
+    QTest::mouseClick(
+        tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(widget<QWidget>(panel))).center());
 }
 
 bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) const
@@ -1341,6 +1386,248 @@ void TestSamplePage::savePatientData()
     QVERIFY(!widget<PatientInfoPanel>("patientInfo")->isModified());
     QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Wang Fang"));
     QCOMPARE(name->text(), QString("Wang Fang"));
+}
+
+// ---- Typing kept ----
+
+void TestSamplePage::customTypingAskedBeforeAnotherRow_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("ok saves") << true;
+    QTest::newRow("cancel drops") << false;
+}
+
+void TestSamplePage::customTypingAskedBeforeAnotherRow()
+{
+    QFETCH(bool, save);
+    m_db->settings()->setCustomParas({customPara(1, "CRP", "mg/L", {{kGroup, "3|10"}})});
+    const QDate today = QDate::currentDate();
+    const int typedFor = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    const int other = addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("1"));
+    showRightTab("customPara");
+    typeCustomResult(customTable(), 0, "12.5");
+
+    DialogAnswerer answerer({save ? QDialog::Accepted : QDialog::Rejected});
+    clickRow(0);
+    QCOMPARE(answerer.texts(),
+        save ? QStringList({"Whether to save changes?", "Save successfully"})
+             : QStringList({"Whether to save changes?"}));
+    QCOMPARE(shownSampleNo(), QString("2"));
+    QCOMPARE(customTable()->model()->index(0, 2).data().toString(), QString());
+    QCOMPARE(m_db->scalar("select group_concat(Result) from E_SampleCusPara where SampleId = ?", typedFor).toString(),
+        save ? QString("12.5") : QString());
+
+    // Nothing is left to ask about: the sample now shown gets no rows.
+    showRightTab("paraResultWgt");
+    clickRow(1);
+    QCOMPARE(answerer.shownCount(), save ? 2 : 1);
+    QCOMPARE(shownSampleNo(), QString("1"));
+    QCOMPARE(m_db->scalar("select count(*) from E_SampleCusPara where SampleId = ?", other).toInt(), 0);
+}
+
+void TestSamplePage::typingAskedBeforeEachAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("typing");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("another row, patient data") << "row" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("another row, custom cell open") << "row" << CUSTOM_CELL_OPEN << 0;
+    QTest::newRow("blank line, patient data") << "blank" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("audit, patient data") << "auditBtn" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("audit, custom results") << "auditBtn" << TYPED_CUSTOM_RESULT << 0;
+    QTest::newRow("cancel audit, custom results") << "auditBtn" << TYPED_CUSTOM_RESULT << int(SAMPLE_STATE_AUDITED);
+    QTest::newRow("print, custom results") << "printBtn" << TYPED_CUSTOM_RESULT << 0;
+    QTest::newRow("preview, patient data") << "printPreviewBtn" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("comm, custom results") << "commBtn" << TYPED_CUSTOM_RESULT << 0;
+    QTest::newRow("delete, patient data") << "deleteBtn" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("duplicate tab, custom results") << "tab" << TYPED_CUSTOM_RESULT << 0;
+    QTest::newRow("filter, patient data") << "filter" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("day, custom results") << "day" << TYPED_CUSTOM_RESULT << 0;
+    QTest::newRow("received sample, patient data") << "received" << TYPED_PATIENT_DATA << 0;
+    QTest::newRow("received sample, custom cell open") << "received" << CUSTOM_CELL_OPEN << 0;
+    QTest::newRow("review page, custom cell open") << "page" << CUSTOM_CELL_OPEN << 0;
+}
+
+void TestSamplePage::typingAskedBeforeEachAction()
+{
+    QFETCH(QString, action);
+    QFETCH(int, typing);
+    QFETCH(int, state);
+    m_db->settings()->setCustomParas({customPara(1, "CRP", "mg/L", {{kGroup, "3|10"}})});
+    const QDate today = QDate::currentDate();
+    const int id = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3), TEST_MODE_CBC_DIFF, 1, state);
+    addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("1"));
+
+    const bool patient = typing == TYPED_PATIENT_DATA;
+    if (patient) {
+        auto *name = widget<QLineEdit>("nameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, "Zhao Lei");
+    } else {
+        showRightTab("customPara");
+        typeCustomResult(customTable(), 0, "12.5", typing == TYPED_CUSTOM_RESULT);
+    }
+    const auto typedShown = [&] {
+        return patient ? widget<QLineEdit>("nameEdit")->text() == "Zhao Lei"
+                       : customTable()->model()->index(0, 2).data().toString() == "12.5";
+    };
+    const auto stored = [&] {
+        return patient ? m_db->scalar("select Name from E_Sample where Id = ?", id).toString() == "Zhao Lei"
+                       : m_db->scalar("select Result from E_SampleCusPara where SampleId = ?", id).toString() == "12.5";
+    };
+    auto *stack = m_window->findChild<QStackedWidget *>("stackedWidget");
+    const auto act = [&](const QString &received) {
+        if (action == "row")
+            clickRow(0);
+        else if (action == "blank")
+            clickRow(10);
+        else if (action == "tab")
+            clickTab(1);
+        else if (action == "filter")
+            widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_PRINT);
+        else if (action == "day")
+            widget<QDateEdit>("dateEdit")->setDate(today.addDays(-1));
+        else if (action == "received")
+            QVERIFY(receive(received, QDateTime(today, QTime(10, 0))));
+        else if (action == "page")
+            QTest::mouseClick(m_window->findChild<QAbstractButton *>("reviewBtn"), Qt::LeftButton);
+        else
+            click(action.toLatin1().constData());
+    };
+
+    // The store fails: the action does not go on, and the typing stays for
+    // the sample it was typed for.
+    if (patient)
+        QVERIFY(m_db->failOn("refuse", "update", "E_Sample", "1"));
+    else
+        QVERIFY(m_db->failOn("refuse", "insert", "E_SampleCusPara", "1"));
+    {
+        DialogAnswerer answerer;
+        act("3");
+        QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save failed!"}));
+    }
+    QVERIFY(typedShown());
+    QVERIFY(!stored());
+    QCOMPARE(shownSampleNo(), QString("1"));
+    QCOMPARE(listedSampleNo(), QString("1"));
+    QCOMPARE(stateOf(id), state);
+    QCOMPARE(stack->currentWidget(), page());
+    QVERIFY(m_window->findChild<QAbstractButton *>("sampleBtn")->isChecked());
+    QCOMPARE(widget<QTabWidget>("tabWidget")->currentIndex(), 0);
+    QCOMPARE(widget<CusComboBox>("comboBox")->currentIndex(), int(SampleView::FILTER_ALL));
+    QCOMPARE(widget<QDateEdit>("dateEdit")->date(), today);
+    // A received sample is listed all the same.
+    QStringList listed;
+    for (const SampleInfo &row : page()->sampleModel()->rows())
+        listed << row.SampleNo;
+    QCOMPARE(listed, action == "received" ? QStringList({"3", "2", "1"}) : QStringList({"2", "1"}));
+
+    // Stored, the action goes on ("cancel" to the deletion keeps the sample).
+    QVERIFY(m_db->exec("drop trigger refuse"));
+    DialogAnswerer answerer({QDialog::Accepted, QDialog::Accepted, QDialog::Rejected});
+    act("4");
+    QVERIFY2(answerer.texts().mid(0, 2) == QStringList({"Whether to save changes?", "Save successfully"}),
+        qPrintable(answerer.texts().join(" / ")));
+    QVERIFY(stored());
+    if (action == "row")
+        QCOMPARE(shownSampleNo(), QString("2"));
+    else if (action == "blank")
+        QCOMPARE(shownSampleNo(), QString());
+    else if (action == "auditBtn")
+        QCOMPARE(stateOf(id), state ^ SAMPLE_STATE_AUDITED);
+    else if (action == "tab")
+        QCOMPARE(widget<QTabWidget>("tabWidget")->currentIndex(), 1);
+    else if (action == "day")
+        QVERIFY(page()->sampleModel()->rows().isEmpty());
+    else if (action == "received")
+        QCOMPARE(shownSampleNo(), QString("4"));
+    else if (action == "page")
+        QVERIFY(stack->currentWidget() != page());
+    else if (action != "filter")
+        QVERIFY2(answerer.shownCount() > 2, qPrintable(action)); // the action's own message or question
+}
+
+void TestSamplePage::auditPrintsWhatWasTyped()
+{
+    QTemporaryDir pdfDir;
+    QVERIFY(pdfDir.isValid());
+    qputenv("CORVANE_PRINT_DIR", pdfDir.path().toLocal8Bit());
+    changePrint([](PrintSettingInfo &print) {
+        print.AutoPrint = true;
+        print.Printer = PrinterLayer::pdfPrinterName();
+        print.SampleReportTemplate = QStringLiteral("sample_A4_Portrait_EN");
+        print.Copies = 1;
+    });
+    const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei");
+
+    DialogAnswerer answerer;
+    click("auditBtn");
+    qunsetenv("CORVANE_PRINT_DIR");
+    QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save successfully"}));
+    QCOMPARE(stateOf(id), int(SAMPLE_STATE_AUDITED | SAMPLE_STATE_PRINTED));
+    const QStringList pdfs = QDir(pdfDir.path()).entryList({"*.pdf"});
+    QCOMPARE(pdfs.size(), 1);
+    QVERIFY(pdfText(QDir(pdfDir.path()).filePath(pdfs.first())).contains("Zhao Lei"));
+    QCOMPARE(name->text(), QString("Zhao Lei"));
+}
+
+void TestSamplePage::changeOfUserKeepsTheQuestion()
+{
+    const QDate today = QDate::currentDate();
+    const int id = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei");
+    // Another user logs in over the page; the typing is still on screen.
+    m_db->settings()->setCurrentUser(2);
+
+    DialogAnswerer answerer;
+    clickRow(0);
+    QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save successfully"}));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Zhao Lei"));
+    QCOMPARE(shownSampleNo(), QString("2"));
+}
+
+void TestSamplePage::groupChoiceKeepsCustomTyping()
+{
+    m_db->settings()->setCustomParas({customPara(1, "CRP", "mg/L", {{kGroup, "3|10"}, {6, "1|2"}})});
+    const QDate today = QDate::currentDate();
+    const int id = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    addSample("2", QDateTime(today, QTime(9, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    RefGroupInfo child = groupWithRanges(6, QStringLiteral("1"), QStringLiteral("9"));
+    child.GroupName = QStringLiteral("Child");
+    m_db->settings()->setRefGroups({groupWithRanges(kGroup, QStringLiteral("2"), QStringLiteral("8")), child});
+    m_window->switchPage(MainWindow::SamplePage); // the patient panel lists the new group
+    QCOMPARE(shownSampleNo(), QString("1"));
+    showRightTab("customPara");
+    typeCustomResult(customTable(), 0, "12.5");
+
+    auto *group = widget<CusComboBox>("refGroupCbx");
+    group->setCurrentIndex(group->findText("Child"));
+    QCOMPARE(customTable()->model()->index(0, 2).data().toString(), QString("12.5"));
+
+    DialogAnswerer answerer;
+    clickRow(0);
+    QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save successfully"}));
+    QCOMPARE(m_db->scalar("select RefGroup from E_Sample where Id = ?", id).toInt(), 6);
+    QCOMPARE(m_db->scalar("select Result from E_SampleCusPara where SampleId = ?", id).toString(), QString("12.5"));
 }
 
 QTEST_MAIN(TestSamplePage)

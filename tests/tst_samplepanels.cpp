@@ -1,3 +1,4 @@
+#include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
@@ -23,6 +24,7 @@
 #include "sample/SampleResultModel.h"
 #include "widgets/CusDate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -819,6 +821,7 @@ void TestSamplePanels::patientReusedGroupName_data()
     QTest::newRow("its sample moved to the group in use") << 5 << "X" << 7;
     QTest::newRow("a deleted name no group took") << 4 << "" << 4;
     QTest::newRow("a group in use") << 7 << "" << 7;
+    QTest::newRow("a group in use picked again") << 7 << "X" << 7;
 }
 
 // A deleted group's name given to a new group: choosing that name means the
@@ -834,8 +837,18 @@ void TestSamplePanels::patientReusedGroupName()
             makeRefGroup(5, "X", 0, 876000, QString(), false, true), makeRefGroup(7, "X", 0, 876000)});
     PatientInfoPanel panel;
     panel.reloadLists();
+    panel.show();
     QComboBox *group = comboOf(panel, "refGroupCbx");
     QCOMPARE(group->count(), 2);
+    // Picks an entry from the drop-down list as the operator does.
+    const auto pick = [group](const QString &name) {
+        group->showPopup();
+        QAbstractItemView *list = group->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QRect entry = list->visualRect(list->model()->index(group->findText(name), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+        QTRY_VERIFY(!list->isVisible());
+    };
 
     // A group picked for the sample shown before does not stay picked.
     SampleInfo before;
@@ -843,19 +856,24 @@ void TestSamplePanels::patientReusedGroupName()
     panel.blockEditorSignals(true);
     panel.showSample(before);
     panel.blockEditorSignals(false);
-    group->setCurrentIndex(group->findText("X"));
+    pick("X");
 
     SampleInfo info;
     info.RefGroup = shownGroup;
     panel.blockEditorSignals(true);
     panel.showSample(info);
     panel.blockEditorSignals(false);
+    panel.setModified(false);
     QCOMPARE(group->currentText(), m_db->settings()->refGroupNameById(shownGroup));
 
-    retype(panel.findChild<QLineEdit *>("nameEdit"), "Li Lei");
+    QSignalSpy announced(&panel, &PatientInfoPanel::refGroupChanged);
     if (!picked.isEmpty())
-        group->setCurrentIndex(group->findText(picked));
+        pick(picked);
+    // Picking the name the field shows chooses the group in use all the same.
+    QCOMPARE(panel.isModified(), collected != shownGroup);
+    QCOMPARE(announced.count(), collected != shownGroup ? 1 : 0);
     QCOMPARE(panel.refGroupId(), collected);
+    retype(panel.findChild<QLineEdit *>("nameEdit"), "Li Lei");
     SampleInfo out;
     panel.collectSample(out);
     QCOMPARE(out.RefGroup, collected);
@@ -865,41 +883,9 @@ void TestSamplePanels::patientReusedGroupName()
 
 namespace {
 
-CustomParaInfo customPara(int id, const QString &name, const QString &unit, const QMap<int, QString> &ranges)
-{
-    CustomParaInfo para;
-    para.ID = id;
-    para.ParaName = name;
-    para.ParaUnit = unit;
-    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
-        CusParaRangeInfo range;
-        range.CusParaId = id;
-        range.RefGroupId = it.key();
-        range.Lower = it.value().section('|', 0, 0);
-        range.Upper = it.value().section('|', 1, 1);
-        para.Ranges << range;
-    }
-    return para;
-}
-
 QString cell(QAbstractItemModel *model, int row, int column)
 {
     return model->data(model->index(row, column)).toString();
-}
-
-// Edits a result cell through the view as a person would.
-void typeResult(QTableView *view, int row, const QString &text)
-{
-    const QModelIndex index = view->model()->index(row, PARA_COLUMN_RESULT);
-    view->setCurrentIndex(index);
-    view->edit(index);
-    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(index));
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits the typed text on its next turn of the event loop.
-    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -1007,7 +993,7 @@ void TestSamplePanels::customLoadAndSave()
 
     auto *view = child<QTableView>(&panel, "tableView");
     QCOMPARE(view->width(), 530);
-    typeResult(view, 0, "12.5");
+    typeCustomResult(view, 0, "12.5");
     QCOMPARE(cell(model, 0, 2), QStringLiteral("12.5"));
     QCOMPARE(cell(model, 0, 1), QStringLiteral("H"));
     QVERIFY(panel.model()->isModified());
@@ -1044,7 +1030,7 @@ void TestSamplePanels::customSaveFailureKeepsTyping()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     panel.loadSample(7, kGroup);
-    typeResult(child<QTableView>(&panel, "tableView"), 0, "4.2");
+    typeCustomResult(child<QTableView>(&panel, "tableView"), 0, "4.2");
 
     DialogAnswerer answerer;
     QTest::mouseClick(child<QPushButton>(&panel, "saveBtn"), Qt::LeftButton);
@@ -1072,7 +1058,7 @@ void TestSamplePanels::customPromptOnHide()
     auto *view = child<QTableView>(&panel, "tableView");
 
     // Cancel: the typing is dropped at the next showing.
-    typeResult(view, 0, "8");
+    typeCustomResult(view, 0, "8");
     {
         DialogAnswerer answerer({QDialog::Rejected});
         panel.hide();
@@ -1085,7 +1071,7 @@ void TestSamplePanels::customPromptOnHide()
     QCOMPARE(m_db->count("E_SampleCusPara"), 0);
 
     // OK saves.
-    typeResult(view, 0, "9");
+    typeCustomResult(view, 0, "9");
     {
         DialogAnswerer answerer({QDialog::Accepted});
         panel.hide();

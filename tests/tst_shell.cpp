@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "LisPeer.h"
 #include "QcTestFiles.h"
 #include "RecordingPage.h"
 #include "SystemPickedLisPort.h"
@@ -27,6 +28,7 @@
 #include "widgets/BaseContentWidget.h"
 #include "widgets/ComStackWgt.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -42,6 +44,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
@@ -134,6 +137,43 @@ void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *
     poll.start(10);
 }
 
+// One line per widget of the page that the operator can see, in order: its
+// kind, name and enabled state and what it shows (texts, checks, current
+// items and every row of a table with its selection).
+QStringList seenOnPage(QWidget *page)
+{
+    QStringList seen;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        QString line = QStringLiteral("%1 %2%3:")
+                           .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(),
+                               widget->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            line += label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            line += button->text() + (button->isChecked() ? QStringLiteral(" (checked)") : QString());
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            line += edit->text();
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            line += QStringLiteral("%1 of %2").arg(combo->currentText()).arg(combo->count());
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            line += QString::number(tabs->currentIndex());
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            const QAbstractItemModel *model = view->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(); ++column)
+                    cells << model->index(row, column).data().toString();
+                const bool selected = view->selectionModel() && view->selectionModel()->isRowSelected(row, {});
+                line += QStringLiteral("\n  %1%2").arg(cells.join(QLatin1Char('|')), selected ? " (selected)" : "");
+            }
+        }
+        seen << line;
+    }
+    return seen;
+}
+
 } // namespace
 
 class TestShell : public QObject
@@ -151,6 +191,8 @@ private slots:
     void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
     void firstStartWarnsOfAFailedTableBeforeTheLogin();
     void analyzerLinkWaitsForTheLogin();
+    void lisConnectedDuringTheLoginIsShown_data();
+    void lisConnectedDuringTheLoginIsShown();
     void initialPasswordMustBeChangedBeforeUse_data();
     void initialPasswordMustBeChangedBeforeUse();
     void qcFileShownLastIsKeptWhenTheSessionEnds_data();
@@ -167,6 +209,8 @@ private slots:
     void deviceTypeChangeRewritesShownParameters_data();
     void deviceTypeChangeRewritesShownParameters();
     void deviceTypeChangeKeepsCacheWhenTableFails();
+    void pageBuiltLateShowsAsBuiltEarly_data();
+    void pageBuiltLateShowsAsBuiltEarly();
     void mainWindowLooksAsBound();
     void navigationJoinSitsUnderEachButton_data();
     void navigationJoinSitsUnderEachButton();
@@ -178,6 +222,10 @@ private:
     // the current user.
     void openHub();
     SingletonManager *hub() const { return SingletonManager::instance(); }
+    // What a page shows, with each of its tabs, in a main window on a fresh
+    // hub (openHub and one L-J file) after events on the Sample page: the
+    // page either built with the window or first built to be shown.
+    void seenAfter(const QStringList &events, int page, bool builtEarly, QStringList &seen);
 
     std::unique_ptr<TestProgramDir> m_dir;
 };
@@ -456,6 +504,48 @@ void TestShell::analyzerLinkWaitsForTheLogin()
     QVERIFY(connectedAfterLogin);
 }
 
+void TestShell::lisConnectedDuringTheLoginIsShown_data()
+{
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stays connected") << false << "127.0.0.1";
+    QTest::newRow("connected and left") << true << "";
+}
+
+void TestShell::lisConnectedDuringTheLoginIsShown()
+{
+    QFETCH(bool, leaves);
+    QFETCH(QString, shown);
+    makeProgramDir();
+    qputenv(UserTable::AdminPasswordVariable, "Lis host 3");
+    SingletonManager::resetForTests();
+    QSignalSpy states(hub(), &SingletonManager::sig_connectStateUpdate);
+
+    // The LIS connects to the server (and leaves again) while the login
+    // shows, before the main window exists.
+    std::unique_ptr<LisPeer> lis;
+    bool reported = false;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        lis = std::make_unique<LisPeer>(hub()->lisMonitor()->serverListeningPort());
+        reported = QTest::qWaitFor([&] { return states.count() == 1; }, 10000);
+        if (leaves) {
+            lis.reset();
+            reported = reported && QTest::qWaitFor([&] { return states.count() == 2; }, 10000);
+        }
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Lis host 3"));
+        return int(QDialog::Accepted);
+    });
+
+    QString clientIp = QStringLiteral("(no main window)");
+    QTimer poll;
+    quitMainWindowOnceShown(poll, [&](MainWindow *window) { clientIp = labelText(window, "label_clientIP"); });
+    QCOMPARE(runCorvaneStartup(), 0);
+    QVERIFY(reported);
+    QCOMPARE(states.count(), leaves ? 2 : 1);
+    QCOMPARE(clientIp, shown);
+}
+
 void TestShell::initialPasswordMustBeChangedBeforeUse_data()
 {
     QTest::addColumn<bool>("change");
@@ -500,8 +590,8 @@ void TestShell::initialPasswordMustBeChangedBeforeUse()
     quitMainWindowOnceShown(poll, [&](MainWindow *) { mainWindowShown = true; });
 
     QCOMPARE(runCorvaneStartup(), 0);
-    QStringList expected = {"Corvane Application", "The initial password must be changed before first use.",
-        "Modify password"};
+    QStringList expected
+        = {"Corvane Application", "The initial password must be changed before first use.", "Modify password"};
     if (change)
         expected << "The new password cannot be the initial password!";
     QCOMPARE(answerer.texts(), expected);
@@ -729,10 +819,23 @@ void TestShell::switchingPagesLeavesThenEnters()
     MainWindow window;
     auto *stack = child<ComStackWgt>(&window, "stackedWidget");
     QCOMPARE(stack->count(), 4);
+    QCOMPARE(stack->currentIndex(), 0);
+    // Only the Sample page is built with the window; each other page is built
+    // in its place as it is first shown, the page on show staying as it is.
     const QStringList names = {"sample", "review", "qc", "set"};
+    QCOMPARE(stack->widget(0)->objectName(), names.at(0));
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!window.isPageBuilt(i));
+    for (int i : {2, 1, 3, 0}) {
+        window.switchPage(i);
+        QCOMPARE(stack->currentIndex(), i);
+        QCOMPARE(stack->currentWidget()->objectName(), names.at(i));
+        QCOMPARE(window.page(i), stack->currentWidget());
+    }
+    QCOMPARE(stack->count(), 4);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(stack->widget(i)->objectName(), names.at(i));
-    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(window.page(4), nullptr);
 
     // Pages that record their hooks in place of the four empty slots.
     QStringList log;
@@ -805,8 +908,9 @@ void TestShell::changeUserKeepsOldUserWhenLeft()
         });
         answerer.answer(QDialog::Accepted);
         changeUser->click();
-        QCOMPARE(answerer.texts(), QStringList({"Corvane Application",
-                                       "The initial password must be changed before first use.", "Modify password"}));
+        QCOMPARE(answerer.texts(),
+            QStringList(
+                {"Corvane Application", "The initial password must be changed before first use.", "Modify password"}));
     }
     QCOMPARE(labelText(&window, "label_userName"), QStringLiteral("chief"));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
@@ -880,6 +984,130 @@ void TestShell::deviceTypeChangeKeepsCacheWhenTableFails()
     for (int i = 0; i < before.size(); ++i)
         QCOMPARE(after.at(i).IsShow, before.at(i).IsShow);
     QCOMPARE(answerer.shownCount(), 0);
+}
+
+void TestShell::seenAfter(const QStringList &events, int page, bool builtEarly, QStringList &seen)
+{
+    openHub();
+    QcLjInfo file = controlledLjFile(1);
+    QVERIFY(QcLjTable(Manager_DataBase::getDatabase(BASE_DATABASE)).insert(file));
+    auto count = [](const char *table) {
+        QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+        query.exec(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    // Of the configured analyzer (RV-64Z): differential kind 5.
+    auto result = [] {
+        SampleResultData result;
+        result.Para.Values = QVector<double>(STANDARD_PARA_COUNT, 5.0);
+        result.Para.DeviceType = 5;
+        result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+        return result;
+    };
+
+    DialogAnswerer answerer;
+    {
+        MainWindow window;
+        if (builtEarly) {
+            for (int index : {MainWindow::ReviewPage, MainWindow::QcPage, MainWindow::SettingPage})
+                QVERIFY(window.page(index));
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const QString &event : events) {
+            if (event == QLatin1String("device type")) {
+                AuxiSettingInfo aux = hub()->settings()->auxiSetting();
+                aux.DeviceType = DEVICE_MODEL_RV27;
+                QVERIFY(hub()->settings()->setAuxiSetting(aux));
+            } else if (event == QLatin1String("user")) {
+                answerer.answerWith([](QWidget *dialog) {
+                    logIn(dialog, QStringLiteral("chief"), QStringLiteral("chief1"));
+                    return int(QDialog::Accepted);
+                });
+                child<QPushButton>(&window, "cancellationBtn")->click();
+                QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
+            } else if (event == QLatin1String("L-J run")) {
+                QcResultData run;
+                run.Info.FileNo = 1;
+                run.Info.LotNo = file.LotNo;
+                run.Info.OperateDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+                run.Result = result();
+                hub()->enqueueQcResult(run, false);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_QcLjResult"), 1, 10000);
+            } else if (event == QLatin1String("X-B run")) {
+                QcResultData run;
+                run.Info.LotNo = QStringLiteral("QC-XB");
+                run.Info.OperateDate = QDateTime(QDate(2024, 3, 1), QTime(10, 0));
+                run.Result = result();
+                hub()->enqueueQcResult(run, true);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_QcXbResult"), 1, 10000);
+            } else if (event == QLatin1String("sample")) {
+                SampleData sample;
+                sample.Info.SampleNo = QStringLiteral("S-1");
+                sample.Info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(8, 0));
+                sample.Result = result();
+                hub()->enqueueSample(sample);
+                QTRY_COMPARE_WITH_TIMEOUT(count("E_SampleResult"), 1, 10000);
+            } else if (event == QLatin1String("parameter units")) {
+                // RDW_SD hidden, as the Setting page's unit panel stores it.
+                QVector<ParaUnitInfo> units = hub()->settings()->paraUnits();
+                units[PARA_RDW_SD].IsShow = false;
+                QVERIFY(ParaUnitTable(Manager_DataBase::getDatabase(BASE_DATABASE)).updateAll(units));
+                hub()->settings()->setParaUnits(units);
+            }
+        }
+        QCOMPARE(window.isPageBuilt(page), builtEarly);
+
+        const QStringList buttons = {"sampleBtn", "reviewBtn", "qcBtn", "setBtn"};
+        QTest::mouseClick(child<QToolButton>(&window, qPrintable(buttons.at(page))), Qt::LeftButton);
+        QWidget *shown = window.page(page);
+        QCOMPARE(child<ComStackWgt>(&window, "stackedWidget")->currentWidget(), shown);
+        // As the operator sees it once laid out.
+        QTest::qWait(50);
+        seen = seenOnPage(shown);
+        // Each tab as the operator picks it.
+        for (QTabWidget *tabs : shown->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(shown))
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                tabs->setCurrentIndex(tab);
+                QTest::qWait(50);
+                seen << QStringLiteral("-- tab %1").arg(tabs->tabText(tab)) << seenOnPage(shown);
+            }
+        }
+    }
+    QCOMPARE(
+        answerer.texts().join(QLatin1Char('/')), events.contains(QStringLiteral("user")) ? "Corvane Application" : "");
+    SingletonManager::resetForTests();
+    m_dir.reset();
+}
+
+void TestShell::pageBuiltLateShowsAsBuiltEarly_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("page");
+    // Received results first: after the device type changes they no longer fit.
+    const QStringList events = {"L-J run", "X-B run", "sample", "parameter units", "user", "device type"};
+    QTest::newRow("Review page") << events << int(MainWindow::ReviewPage);
+    QTest::newRow("QC page") << events << int(MainWindow::QcPage);
+    QTest::newRow("Setting page") << events << int(MainWindow::SettingPage);
+}
+
+void TestShell::pageBuiltLateShowsAsBuiltEarly()
+{
+    QFETCH(QStringList, events);
+    QFETCH(int, page);
+    QStringList early;
+    seenAfter(events, page, true, early);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList late;
+    seenAfter(events, page, false, late);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(early.size() > 10);
+    QCOMPARE(late.join(QLatin1Char('\n')), early.join(QLatin1Char('\n')));
 }
 
 void TestShell::mainWindowLooksAsBound()

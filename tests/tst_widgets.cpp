@@ -106,6 +106,8 @@ private slots:
 
     void messageboxAnswered_data();
     void messageboxAnswered();
+    void messageboxTakesReturnAndEnter_data();
+    void messageboxTakesReturnAndEnter();
     void baseDialogRunsItsOwnLoop();
     void standardWarningAnswered_data();
     void standardWarningAnswered();
@@ -320,6 +322,56 @@ void TestWidgets::messageboxAnswered()
     QCOMPARE(answerer.texts(), QStringList({"Confirm deletion?"}));
     QCOMPARE(answerer.titles(), QStringList({"Attention"}));
     QCOMPARE(answerer.pendingCount(), 0);
+}
+
+void TestWidgets::messageboxTakesReturnAndEnter_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("tabToCancel");
+    QTest::addColumn<int>("oks");
+    QTest::addColumn<int>("cancels");
+
+    QTest::newRow("notice, Return") << false << int(Qt::Key_Return) << false << 1 << 0;
+    QTest::newRow("notice, Enter") << false << int(Qt::Key_Enter) << false << 1 << 0;
+    QTest::newRow("question, Return") << true << int(Qt::Key_Return) << false << 1 << 0;
+    QTest::newRow("question, Enter") << true << int(Qt::Key_Enter) << false << 1 << 0;
+    QTest::newRow("question, Return on cancel") << true << int(Qt::Key_Return) << true << 0 << 1;
+}
+
+void TestWidgets::messageboxTakesReturnAndEnter()
+{
+    QFETCH(bool, question);
+    QFETCH(int, key);
+    QFETCH(bool, tabToCancel);
+    QFETCH(int, oks);
+    QFETCH(int, cancels);
+
+    // The keys go where a person's keyboard sends them: to the focus of the
+    // active window, which must be the box.
+    DialogAnswerer answerer;
+    bool activeWhenAsked = false;
+    answerer.answerWith([&](QWidget *dialog) {
+        activeWhenAsked = QTest::qWaitForWindowActive(dialog);
+        if (tabToCancel)
+            QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Tab);
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key(key));
+        // A key that did nothing: closed without an answer.
+        if (dialog->isVisible())
+            dialog->close();
+        return 0;
+    });
+    Messagebox box;
+    box.setText("Confirm deletion?");
+    box.setCancelVisible(question);
+    QSignalSpy okSpy(&box, &Messagebox::okSignal);
+    QSignalSpy cancelSpy(&box, &Messagebox::cancelSignal);
+    box.exec();
+
+    QVERIFY(activeWhenAsked);
+    QVERIFY(!box.isVisible());
+    QCOMPARE(okSpy.count(), oks);
+    QCOMPARE(cancelSpy.count(), cancels);
 }
 
 void TestWidgets::baseDialogRunsItsOwnLoop()

@@ -40,21 +40,18 @@ SettingInterface *settings()
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWindow)
 {
-    // The window flags are set and the pages made inside the stack while the
-    // tree is still empty: under the application style sheet, giving a
+    // The window flags are set and the pages made inside the stack while their
+    // trees are still empty: under the application style sheet, giving a
     // finished widget tree a new parent or new window flags styles every
     // widget in it again, which took most of the window's construction time.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::MaximizeUsingFullscreenGeometryHint);
     m_ui->setupUi(this);
     ComStackWgt *stack = m_ui->stackedWidget;
-    const auto addPage = [stack](QWidget *page, const char *name) {
-        page->setObjectName(QLatin1String(name));
-        stack->addWidget(page);
-    };
-    addPage(m_sample = new SampleView(stack), "sample");
-    addPage(m_review = new ReviewView(stack), "review");
-    addPage(m_qc = new QcView(stack), "qc");
-    addPage(new SettingView(stack), "set");
+    m_sample = new SampleView(stack);
+    m_sample->setObjectName(QStringLiteral("sample"));
+    stack->addWidget(m_sample);
+    for (int index = ReviewPage; index <= SettingPage; ++index)
+        stack->addWidget(new QWidget(stack));
     setWindowTitle(tr("Corvane Application"));
     m_ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
     initUi();
@@ -73,6 +70,43 @@ QString MainWindow::deviceLabel(int deviceType)
     default:
         return QString();
     }
+}
+
+BaseContentWidget *MainWindow::page(int index)
+{
+    ComStackWgt *stack = m_ui->stackedWidget;
+    QWidget *placeholder = stack->widget(index);
+    if (!placeholder || isPageBuilt(index))
+        return qobject_cast<BaseContentWidget *>(placeholder);
+
+    BaseContentWidget *built = nullptr;
+    switch (index) {
+    case ReviewPage:
+        built = m_review = new ReviewView(stack);
+        built->setObjectName(QStringLiteral("review"));
+        break;
+    case QcPage:
+        built = m_qc = new QcView(stack);
+        built->setObjectName(QStringLiteral("qc"));
+        break;
+    case SettingPage:
+        built = new SettingView(stack);
+        built->setObjectName(QStringLiteral("set"));
+        break;
+    default:
+        return nullptr;
+    }
+    // The placeholder is never the page on show: a page is built before the
+    // stack switches to it.
+    stack->insertWidget(index, built);
+    stack->removeWidget(placeholder);
+    delete placeholder;
+    return built;
+}
+
+bool MainWindow::isPageBuilt(int index) const
+{
+    return qobject_cast<BaseContentWidget *>(m_ui->stackedWidget->widget(index)) != nullptr;
 }
 
 void MainWindow::initUi()
@@ -128,15 +162,19 @@ void MainWindow::initConnect()
     hooks.showSample = [this](const QDateTime &time, const QString &sampleNo) {
         m_sample->updateWgt(time, sampleNo);
     };
+    // The pages are looked up as each hook runs: they are built late, and a
+    // page not built yet reads everything afresh when it is.
     hooks.refreshReview = [this] {
-        m_review->refreshCurrentTab();
+        if (m_review)
+            m_review->refreshCurrentTab();
     };
-    QcView *qc = m_qc;
-    hooks.ljResultsStored = [qc] {
-        qc->onLjResultsStored();
+    hooks.ljResultsStored = [this] {
+        if (m_qc)
+            m_qc->onLjResultsStored();
     };
-    hooks.xbResultsStored = [qc] {
-        qc->onXbResultsStored();
+    hooks.xbResultsStored = [this] {
+        if (m_qc)
+            m_qc->onXbResultsStored();
     };
     m_intake->setPageHooks(hooks);
 
@@ -150,6 +188,11 @@ void MainWindow::initConnect()
     connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
     connect(hub->settings(), &SettingInterface::currentDeviceTypeChanged, this, &MainWindow::slot_updateDevice);
     connect(hub, &SingletonManager::sig_sendErrorMsg, this, &MainWindow::slot_showErrorMsg, Qt::QueuedConnection);
+    // A link that came up before this window (a LIS connects while the login
+    // shows) is shown as well; read after connecting, so that no later
+    // change is missed.
+    for (int side : {LINK_SIDE_OUTBOUND, LINK_SIDE_SERVER})
+        slot_updateConnectState(side, hub->linkPeerAddress(side));
 
     for (QToolButton *button : {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn})
         connect(button, &QToolButton::clicked, this, &MainWindow::toolBtnClickedSlot);
@@ -162,10 +205,18 @@ void MainWindow::switchPage(int index)
     // A switch made by the program checks the page's button as a click would;
     // the buttons are auto-exclusive, so the old one is released.
     const QList<QToolButton *> buttons = {m_ui->sampleBtn, m_ui->reviewBtn, m_ui->qcBtn, m_ui->setBtn};
+    if (!m_ui->stackedWidget->mayLeaveCurrentPage()) {
+        // The page keeps typing it could not store: it stays, and so does its
+        // button.
+        if (m_currentIndex >= 0 && m_currentIndex < buttons.size())
+            buttons.at(m_currentIndex)->setChecked(true);
+        return;
+    }
     if (index >= 0 && index < buttons.size())
         buttons.at(index)->setChecked(true);
     m_ui->navigateWgt->setCurrentIndex(index);
     m_currentIndex = index;
+    page(index);
     m_ui->stackedWidget->switchPage(index);
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BaseContentWidget;
 class ResultIntake;
 class SampleView;
 class ReviewView;
@@ -23,6 +24,21 @@ class MainWindow;
 // The page stack sits in a scroll area: on a screen smaller than a page the
 // window still fits, with its navigation, system buttons and status bar in
 // view, and the page scrolls.
+//
+// Only the Sample page, entered at once, is built with the window; the
+// Review, QC and Setting pages are built when first shown, in the place a
+// placeholder keeps for them in the stack, so the login is not kept waiting
+// for pages the operator may not open. Every call from outside reaches a
+// built page or has nothing to do on one not built yet, whose construction
+// and enterPage read everything afresh:
+// - the result intake's refreshes: the Sample page (always built); the
+//   Review page and the L-J refresh only while that page is current, hence
+//   built; the X-B refresh, which only redraws a QC page on show;
+// - saving the QC page's current file on change of user and on quit: a QC
+//   page never built was never entered and has nothing to save;
+// - the device type and the current user change the settings object, which
+//   every page reads as it is built and entered (the Sample page and the
+//   user list of the Setting page also follow the user change).
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -40,8 +56,14 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Marks the navigation, leaves the current page and enters page index.
+    // Marks the navigation, leaves the current page and enters page index,
+    // built first if it is not yet.
     void switchPage(int index);
+    // The page at index (Page), built if it is not yet; nullptr for any other
+    // index.
+    BaseContentWidget *page(int index);
+    // Whether the page at index has been built.
+    bool isPageBuilt(int index) const;
     // The page entered last (Page); -1 before the first switch.
     int currentPageIndex() const { return m_currentIndex; }
 
@@ -73,6 +95,7 @@ private:
     void quit();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
+    // Null until built: a page never built has nothing to refresh or save.
     SampleView *m_sample = nullptr;
     ReviewView *m_review = nullptr;
     QcView *m_qc = nullptr;

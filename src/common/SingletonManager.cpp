@@ -208,6 +208,17 @@ void SingletonManager::resetForTests()
 SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
 {
     hubInstance = this;
+    // Before the LIS monitor starts: the link states are reported on the
+    // threads that notice them, from the first connection on.
+    connect(
+        this, &SingletonManager::sig_connectStateUpdate, this,
+        [this](int side, const QString &ip) {
+            if (side != LINK_SIDE_OUTBOUND && side != LINK_SIDE_SERVER)
+                return;
+            QMutexLocker locker(&m_linkLock);
+            m_linkPeers[side] = ip;
+        },
+        Qt::DirectConnection);
     // The order-query sample, the lock and the empty queues exist already as
     // members; the owned objects follow in this order. The link appends to
     // the spool from the moment it runs.
@@ -228,6 +239,14 @@ SingletonManager::~SingletonManager()
     // spool: they end first.
     delete m_lisMonitor;
     delete m_receiveSpool;
+}
+
+QString SingletonManager::linkPeerAddress(int side) const
+{
+    if (side != LINK_SIDE_OUTBOUND && side != LINK_SIDE_SERVER)
+        return QString();
+    QMutexLocker locker(&m_linkLock);
+    return m_linkPeers[side];
 }
 
 SampleInfo SingletonManager::orderSampleInfo() const

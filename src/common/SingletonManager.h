@@ -103,6 +103,11 @@ public:
     // How many records wait in the queues.
     int queuedCount();
 
+    // The peer address a link side (LinkSide) last reported through
+    // sig_connectStateUpdate, "" while it is not connected: a window made
+    // after the link came up shows it too. Any thread may call it.
+    QString linkPeerAddress(int side) const;
+
     // Writes the scatter-data file of a result that has none yet under a new
     // UUID name, which is stored in DiffDataFileName before the file is
     // written (so it stays also when writing fails). True when the result
@@ -161,6 +166,9 @@ private:
         SpooledQcRun Run;
         bool IsXb = false;
     };
+
+    mutable QMutex m_linkLock; // guards m_linkPeers
+    QString m_linkPeers[2]; // by LinkSide
 
     QMutex m_queueLock; // guards both queues
     QList<SpooledSample> m_sampleQueue;

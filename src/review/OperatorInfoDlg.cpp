@@ -3,6 +3,7 @@
 #include "ui_OperatorInfoDlg.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,16 @@ void OperatorInfoDlg::okBtnClickedSlot()
     close();
     const OperateCount count = m_ui->selectRadio->isChecked() ? OPERATE_COUNT_SELECTED : OPERATE_COUNT_ALL;
     emit operatorState(count, OperateType(m_type));
+}
+
+void OperatorInfoDlg::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the choice as the print preview is left: nothing is done.
+    if (event->key() == Qt::Key_Escape) {
+        m_ui->cancelBtn->click();
+        return;
+    }
+    BaseDialog::keyPressEvent(event);
 }
 
 void OperatorInfoDlg::applyTestAnswer(int answer)

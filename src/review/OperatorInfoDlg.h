@@ -11,8 +11,8 @@ class OperatorInfoDlg;
 
 // The question before a batch operation of the Review and QC pages: does it
 // apply to the selected rows or to all rows of the list? The answer travels
-// through operatorState, emitted after the dialog closed; Cancel emits
-// nothing. The dialog performs nothing itself.
+// through operatorState, emitted after the dialog closed; Cancel (or Escape)
+// emits nothing. The dialog performs nothing itself.
 class OperatorInfoDlg : public BaseDialog
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ signals:
     void operatorState(OperateCount count, OperateType type);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     // Accepted presses "ok", any other answer "cancel".
     void applyTestAnswer(int answer) override;
 

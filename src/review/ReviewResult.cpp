@@ -68,6 +68,8 @@ void ReviewResult::updatePageInfo()
 
 void ReviewResult::moveToPage(int page)
 {
+    if (m_beforePageMove && !m_beforePageMove())
+        return;
     setCurrentPage(page);
     loadList(m_condition, page * pageSize(), m_searchList);
     updatePageInfo();
@@ -113,6 +115,22 @@ void ReviewResult::clearList()
 void ReviewResult::clearSelection()
 {
     m_ui->tableView->clearSelection();
+}
+
+void ReviewResult::selectSample(int sampleId)
+{
+    clearSelection();
+    m_model->updateTableViewSelected({});
+    const QList<SampleInfo> &rows = m_model->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).Id == sampleId) {
+            const QModelIndex index = m_model->index(row, 0);
+            m_ui->tableView->setCurrentIndex(index);
+            m_ui->tableView->selectRow(row);
+            m_model->updateTableViewSelected({index});
+            return;
+        }
+    }
 }
 
 void ReviewResult::tableViewClickedSlot(QModelIndex index)

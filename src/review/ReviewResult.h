@@ -8,6 +8,7 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CustomParaPanel;
@@ -44,6 +45,11 @@ public:
     // Empties the list: count and page index 0, no rows, no selection.
     void clearList();
     void clearSelection();
+    // Selects the loaded row of that sample alone; nothing when it is not on
+    // the page.
+    void selectSample(int sampleId);
+    // Asked before the pager shows another page; false keeps the page.
+    void setBeforePageMove(const std::function<bool()> &ask) { m_beforePageMove = ask; }
 
     // Print (OPERATE_PRINT) or preview (OPERATE_PRINT_PREVIEW) the selected
     // samples (OPERATE_COUNT_SELECTED) or every sample of condition
@@ -83,4 +89,5 @@ private:
     SampleModel *m_model = nullptr;
     SampleCondition m_condition;
     bool m_searchList = false;
+    std::function<bool()> m_beforePageMove;
 };

@@ -5,6 +5,7 @@
 #include "review/ReviewResult.h"
 #include "review/SearchDlg.h"
 #include "widgets/Messagebox.h"
+#include "widgets/SaveChangesPrompt.h"
 
 #include "ui_ReviewView.h"
 
@@ -25,6 +26,7 @@ ReviewView::ReviewView(QWidget *parent) : BaseContentWidget(parent), m_ui(std::m
         connect(result, &ReviewResult::isItemClicked, this, &ReviewView::btnShielding);
         connect(result, &ReviewResult::clearWgtInfo, this, &ReviewView::clearWgtInfo);
         connect(result, &ReviewResult::itemDelete, this, &ReviewView::itemDelete);
+        result->setBeforePageMove([this] { return askSaveChanges(); });
     }
 }
 
@@ -84,6 +86,22 @@ void ReviewView::enterPage()
     btnShielding(false);
 }
 
+bool ReviewView::mayLeavePage()
+{
+    return askSaveChanges();
+}
+
+bool ReviewView::askSaveChanges()
+{
+    return ::askSaveChanges({m_ui->customPara->unsavedTyping()});
+}
+
+void ReviewView::selectShownSample()
+{
+    if (ReviewResult *result = list(m_currentTab))
+        result->selectSample(m_ui->customPara->sampleId());
+}
+
 void ReviewView::leavePage()
 {
     m_currentTab = -1;
@@ -94,8 +112,19 @@ void ReviewView::leavePage()
 
 void ReviewView::refreshCurrentTab()
 {
-    if (m_currentTab >= 0)
+    ReviewResult *result = list(m_currentTab);
+    if (!result)
+        return;
+    if (askSaveChanges()) {
         tabWidget1IndexChanged(m_currentTab);
+        return;
+    }
+    // The panels keep the typing that could not be stored; the list shows
+    // the received rows all the same.
+    result->loadList(
+        tabCondition(m_currentTab), result->currentPage() * result->pageSize(), m_currentTab == TAB_SEARCH);
+    result->updatePageInfo();
+    selectShownSample();
 }
 
 void ReviewView::tabWidget1IndexChanged(int index)
@@ -103,6 +132,13 @@ void ReviewView::tabWidget1IndexChanged(int index)
     ReviewResult *result = list(index);
     if (!result)
         return;
+    if (!askSaveChanges()) {
+        if (m_currentTab != -1 && m_currentTab != index) {
+            const QSignalBlocker blocker(m_ui->tabWgt1);
+            m_ui->tabWgt1->setCurrentIndex(m_currentTab);
+        }
+        return;
+    }
     if (m_currentTab != -1 && m_currentTab != index) {
         list(m_currentTab)->clearList();
         if (m_currentTab == TAB_SEARCH)
@@ -119,6 +155,10 @@ void ReviewView::tabWidget1IndexChanged(int index)
 
 void ReviewView::tableWgtItemClicked(SampleInfo info)
 {
+    if (!askSaveChanges()) {
+        selectShownSample();
+        return;
+    }
     m_ui->paraResult->loadSample(info.Id, info.RefGroup, info.BloodPattern);
     m_ui->patientInfo->showSample(info);
     m_ui->customPara->loadSample(info.Id, info.RefGroup);
@@ -129,6 +169,10 @@ void ReviewView::tableWgtItemClicked(SampleInfo info)
 
 void ReviewView::clearWgtInfo()
 {
+    if (!askSaveChanges()) {
+        selectShownSample();
+        return;
+    }
     m_ui->paraResult->clear();
     m_ui->patientInfo->clearSample();
     m_ui->customPara->clearSample();
@@ -153,6 +197,9 @@ void ReviewView::btnShielding(bool bShielding)
 
 void ReviewView::btnClickedSlot()
 {
+    // Each of them prints, sends, deletes or lists what is stored.
+    if (!askSaveChanges())
+        return;
     const QObject *button = sender();
     if (button == m_ui->printBtn)
         runOperatorDialog(OPERATE_PRINT);

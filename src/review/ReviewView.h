@@ -35,6 +35,9 @@ public:
     ~ReviewView() override;
 
     void enterPage() override;
+    // Asks about unsaved custom-parameter results; false keeps the page on
+    // show.
+    bool mayLeavePage() override;
     void leavePage() override;
 
     // Reloads the list of the current tab (new samples were stored).
@@ -57,6 +60,13 @@ public slots:
     void operatorSlot(OperateCount selectIndex, OperateType type);
 
 private:
+    // The question about unsaved custom-parameter results asked before
+    // anything shows another sample, empties the panels or reads the shown
+    // sample again. False when the operator chose to save and it could not
+    // be stored: the typing stays and the action must not go on.
+    bool askSaveChanges();
+    // The list selects the sample whose typing could not be stored again.
+    void selectShownSample();
     void searchConditionChanged(const SampleCondition &condition);
     void runOperatorDialog(OperateType type);
     void runSearchDialog();

@@ -95,6 +95,7 @@ bool CustomParaModel::setData(const QModelIndex &index, const QVariant &value, i
 void CustomParaModel::load(int sampleId, int refGroupId)
 {
     m_rows.clear();
+    m_modified = false;
     const QVector<CustomParaInfo> paras = settings()->customParas();
     for (const CustomParaInfo &para : paras) {
         CustomParaResultInfo row;
@@ -173,6 +174,7 @@ bool CustomParaModel::save()
 void CustomParaModel::clear()
 {
     m_rows.clear();
+    m_modified = false;
     emit layoutChanged();
 }
 

@@ -32,12 +32,14 @@ public:
 
     // The rows of the settings' custom parameters with the ranges of the
     // group, overlaid by the sample's stored results (a stored range wins).
+    // Typing on the rows before goes with them: the modified flag falls, so
+    // that it never stands for rows of another sample.
     void load(int sampleId, int refGroupId);
     // Updates or inserts every row, results left empty included, in one
     // transaction; false, with nothing stored, when a statement failed.
     // The modified flag is not touched.
     bool save();
-    // Empties the rows; the modified flag stays.
+    // Empties the rows; the modified flag falls with them.
     void clear();
 
     QString alarmFlag(int row) const;

@@ -6,19 +6,9 @@
 
 #include "ui_CustomParaPanel.h"
 
+#include <QAbstractItemDelegate>
 #include <QHideEvent>
 #include <QShowEvent>
-
-namespace {
-
-void showNotice(const QString &text)
-{
-    Messagebox box;
-    box.setText(text);
-    box.exec();
-}
-
-} // namespace
 
 CustomParaPanel::CustomParaPanel(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::CustomParaPanel>()), m_model(new CustomParaModel(this))
@@ -47,17 +37,44 @@ void CustomParaPanel::clearSample()
     m_model->clear();
 }
 
-void CustomParaPanel::promptSave()
+bool CustomParaPanel::promptSave()
 {
-    if (!m_model->isModified())
+    return askSaveChanges({unsavedTyping()}, QObject::tr("Save?"));
+}
+
+bool CustomParaPanel::hasUnsavedTyping()
+{
+    commitOpenEditor();
+    return m_model->isModified();
+}
+
+UnsavedTyping CustomParaPanel::unsavedTyping()
+{
+    UnsavedTyping typing;
+    typing.pending = [this] {
+        return hasUnsavedTyping();
+    };
+    typing.store = [this] {
+        return storeTyping();
+    };
+    typing.discard = [this] {
+        m_model->setModified(false);
+    };
+    return typing;
+}
+
+void CustomParaPanel::commitOpenEditor()
+{
+    // A result the operator has not left yet is typing too; the editor must
+    // not outlive the rows it was opened on either.
+    QTableView *view = m_ui->tableView;
+    const QModelIndex index = view->currentIndex();
+    QWidget *editor = index.isValid() ? view->indexWidget(index) : nullptr;
+    if (!editor)
         return;
-    Messagebox box;
-    box.setTitle(QObject::tr("Save?"));
-    box.setText(QObject::tr("Whether to save changes?"));
-    box.setCancelVisible(true);
-    connect(&box, &Messagebox::okSignal, this, &CustomParaPanel::saveAndReport);
-    connect(&box, &Messagebox::cancelSignal, this, [this] { m_model->setModified(false); });
-    box.exec();
+    QAbstractItemDelegate *delegate = view->itemDelegate(index);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QVector<CustomParaResultInfo> CustomParaPanel::customParaRows(int sampleId, int refGroupId) const
@@ -79,13 +96,17 @@ void CustomParaPanel::saveBtnClickedSlot()
 
 void CustomParaPanel::saveAndReport()
 {
-    if (!m_model->save()) {
-        // The typing stays, and so does the flag, so that it can be saved again.
-        showNotice(QObject::tr("Save failed!"));
-        return;
-    }
+    // The typing stays, and so does the flag, so that it can be saved again.
+    Messagebox::inform(storeTyping() ? QObject::tr("Save successfully") : QObject::tr("Save failed!"));
+}
+
+bool CustomParaPanel::storeTyping()
+{
+    commitOpenEditor();
+    if (!m_model->save())
+        return false;
     m_model->setModified(false);
-    showNotice(QObject::tr("Save successfully"));
+    return true;
 }
 
 void CustomParaPanel::showEvent(QShowEvent *event)

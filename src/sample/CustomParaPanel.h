@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/SampleRecords.h"
+#include "widgets/SaveChangesPrompt.h"
 
 #include <QVector>
 #include <QWidget>
@@ -32,8 +33,14 @@ public:
     // The group of the next reload.
     void setRefGroupId(int refGroupId) { m_refGroupId = refGroupId; }
     // With unsaved typing asks "Whether to save changes?"; OK saves, Cancel
-    // drops the typing at the next reload.
-    void promptSave();
+    // drops the typing at the next reload. False when the typing could not
+    // be stored (it stays).
+    bool promptSave();
+    // True while results are typed and not stored; a result still being
+    // typed into its cell is taken into the row first.
+    bool hasUnsavedTyping();
+    // The panel's part in a page's save question.
+    UnsavedTyping unsavedTyping();
 
     // The rows of a sample as the panel would show them, read apart from it.
     QVector<CustomParaResultInfo> customParaRows(int sampleId, int refGroupId) const;
@@ -54,6 +61,10 @@ private:
     // Saves and tells the operator how it went; the modified flag falls only
     // once the rows are stored.
     void saveAndReport();
+    // Stores the rows; the modified flag falls once they are stored.
+    bool storeTyping();
+    // Ends an open cell editor, taking its text into the row.
+    void commitOpenEditor();
 
     std::unique_ptr<Ui::CustomParaPanel> m_ui;
     CustomParaModel *m_model = nullptr;

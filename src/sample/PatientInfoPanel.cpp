@@ -103,6 +103,7 @@ PatientInfoPanel::PatientInfoPanel(QWidget *parent) : QWidget(parent), m_ui(std:
              static_cast<QDateTimeEdit *>(m_ui->drawTimeEdit), static_cast<QDateTimeEdit *>(m_ui->deliveryTimeEdit)})
         connect(edit, &QDateTimeEdit::dateTimeChanged, this, &PatientInfoPanel::dateTimeChanged);
     connect(m_lookupList, &QListWidget::itemClicked, this, &PatientInfoPanel::lookupItemClicked);
+    connect(m_ui->refGroupCbx, QOverload<int>::of(&QComboBox::activated), this, &PatientInfoPanel::refGroupActivated);
 }
 
 PatientInfoPanel::~PatientInfoPanel() = default;
@@ -150,6 +151,7 @@ void PatientInfoPanel::showSample(const SampleInfo &info)
     const QString groupName = settings()->refGroupNameById(info.RefGroup);
     m_shownGroupName = groupName.isNull() ? QStringLiteral("") : groupName;
     m_shownGroupId = info.RefGroup;
+    m_announcedGroupId = info.RefGroup;
     {
         // No list entry stays picked from the sample shown before.
         const QSignalBlocker blocker(m_ui->refGroupCbx);
@@ -360,10 +362,12 @@ void PatientInfoPanel::comboxTextChanged(const QString &text)
     if (from == m_ui->refGroupCbx) {
         // Only a listed group can be chosen; anything else goes back to the
         // group shown, which is itself a change.
-        if (m_ui->refGroupCbx->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        if (m_ui->refGroupCbx->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+            m_announcedGroupId = refGroupId();
             emit refGroupChanged(m_ui->refGroupCbx->currentText());
-        else
+        } else {
             m_ui->refGroupCbx->setCurrentText(m_shownGroupName);
+        }
         return;
     }
     if (from != m_ui->departmentCbx && from != m_ui->clinicianCbx)
@@ -410,6 +414,19 @@ void PatientInfoPanel::lookupItemClicked(QListWidgetItem *item)
     combo->setCurrentText(item->text());
     combo->blockSignals(blocked);
     m_lookupList->hide();
+}
+
+void PatientInfoPanel::refGroupActivated(int)
+{
+    // Picking the entry of the name the field shows changes no text, yet it
+    // chooses a group: the group in use of that name, which is not the
+    // sample's own when the sample's group was deleted and its name reused.
+    const int groupId = refGroupId();
+    if (groupId == m_announcedGroupId)
+        return;
+    m_modified = true;
+    m_announcedGroupId = groupId;
+    emit refGroupChanged(m_ui->refGroupCbx->currentText());
 }
 
 bool PatientInfoPanel::eventFilter(QObject *watched, QEvent *event)

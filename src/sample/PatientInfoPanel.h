@@ -89,6 +89,8 @@ private:
     QList<QWidget *> rowEditors(QWidget *row) const;
     void showLookupList(const QStringList &candidates, QComboBox *combo);
     void lookupItemClicked(QListWidgetItem *item);
+    // An entry of the reference-group list was picked.
+    void refGroupActivated(int index);
     QComboBox *lookupCombo() const;
     void updateAgeFromBirthday();
     // The latest birthday that can be picked: today.
@@ -101,4 +103,5 @@ private:
     bool m_modified = false;
     QString m_shownGroupName;
     int m_shownGroupId = -1; // the RefGroup of the shown sample
+    int m_announcedGroupId = -1; // the group the field stood for when last announced or shown
 };

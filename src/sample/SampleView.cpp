@@ -12,6 +12,7 @@
 #include "sample/SampleModel.h"
 #include "sample/SampleRepeatModel.h"
 #include "widgets/Messagebox.h"
+#include "widgets/SaveChangesPrompt.h"
 
 #include "ui_SampleView.h"
 
@@ -106,7 +107,7 @@ SampleView::SampleView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui
     connect(m_ui->tabWidget, &QTabWidget::currentChanged, this, &SampleView::tabWgtIndexChangedSlot);
     connect(repeats, &QTableView::clicked, this, &SampleView::repeatViewItemClickedSlot);
     connect(m_repeatModel, &SampleRepeatModel::rowChecked, this, &SampleView::oneItemChecked);
-    connect(settings(), &SettingInterface::currentUserChanged, this, &SampleView::updateBtnState);
+    connect(settings(), &SettingInterface::currentUserChanged, this, &SampleView::refreshButtons);
 }
 
 SampleView::~SampleView() = default;
@@ -133,6 +134,11 @@ void SampleView::enterPage()
     }
     dateChangedSlot(today);
     updateBtnState();
+}
+
+bool SampleView::mayLeavePage()
+{
+    return askSaveChanges();
 }
 
 void SampleView::leavePage()
@@ -235,6 +241,11 @@ void SampleView::currentSamples(QList<SampleInfo> &out) const
 
 void SampleView::dateChangedSlot(const QDate &date)
 {
+    if (!askSaveChanges()) {
+        const QSignalBlocker blocker(m_ui->dateEdit);
+        m_ui->dateEdit->setDate(m_listDay);
+        return;
+    }
     // The list runs in the order the measurements were stored, and a match
     // chosen among repeats takes another place in it: the sample shown is
     // found again by its Id.
@@ -252,6 +263,12 @@ void SampleView::reloadList()
 void SampleView::filterChanged(int index)
 {
     Q_UNUSED(index)
+    if (!askSaveChanges()) {
+        const QSignalBlocker blocker(m_ui->comboBox);
+        if (m_listFilter >= 0)
+            m_ui->comboBox->setCurrentIndex(m_listFilter);
+        return;
+    }
     m_currentRow = -1;
     reloadList();
 }
@@ -276,27 +293,31 @@ void SampleView::selectRowAfterReload(int row, int sampleId, bool newList)
     if (chosen == -1 && loaded > 0)
         chosen = loaded - 1; // the oldest of the day: the list runs newest first
 
+    selectListRow(chosen, newList);
+    tableViewClickedSlot(chosen < 0 ? QModelIndex() : m_sampleModel->index(chosen, 0));
+}
+
+void SampleView::selectListRow(int row, bool fromTop)
+{
     CusMutiSelectTableView *list = m_ui->tableView;
-    if (chosen < 0) {
+    if (!isLoadedRow(row)) {
         list->clearSelection();
         list->setCurrentIndex(QModelIndex());
         m_sampleModel->updateTableViewSelected({});
-        tableViewClickedSlot(QModelIndex());
         return;
     }
-    const QModelIndex index = m_sampleModel->index(chosen, 0);
+    const QModelIndex index = m_sampleModel->index(row, 0);
     {
         // The view would scroll the row to its edge, hiding the rows above it
         // when it lies above the rows shown; it is brought into view below.
         const bool autoScroll = list->hasAutoScroll();
         list->setAutoScroll(false);
         list->setCurrentIndex(index);
-        list->selectRow(chosen);
+        list->selectRow(row);
         list->setAutoScroll(autoScroll);
     }
-    revealCurrentRow(newList);
+    revealCurrentRow(fromTop);
     m_sampleModel->updateTableViewSelected({index});
-    tableViewClickedSlot(index);
 }
 
 void SampleView::revealCurrentRow(bool fromTop)
@@ -324,6 +345,12 @@ void SampleView::bringCurrentRowIntoView()
 
 void SampleView::tableViewClickedSlot(const QModelIndex &index)
 {
+    if (!askSaveChanges()) {
+        // The sample of the typing stays shown and selected.
+        if (m_ui->tabWidget->currentIndex() == 0)
+            selectListRow(m_currentRow, false);
+        return;
+    }
     const int row = index.isValid() ? index.row() : -1;
     if (row != -1 && !isLoadedRow(row)) {
         // A blank filler line: nothing is shown.
@@ -335,7 +362,6 @@ void SampleView::tableViewClickedSlot(const QModelIndex &index)
         return;
     }
 
-    askSaveChanges();
     if (row == -1 || row != m_ui->tableView->currentIndex().row()) {
         clearSampleDetails();
         m_repeatModel->clear();
@@ -353,8 +379,11 @@ void SampleView::tableViewClickedSlot(const QModelIndex &index)
 
 void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
 {
-    askSaveChanges();
-    m_ui->customPara->promptSave();
+    if (!askSaveChanges()) {
+        if (dateTime.date() == m_listDay)
+            relistKeepingShownSample();
+        return;
+    }
 
     const QDate day = dateTime.date();
     {
@@ -376,6 +405,14 @@ void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
         }
     }
     selectRowAfterReload(m_currentRow, sampleId, newList);
+}
+
+void SampleView::relistKeepingShownSample()
+{
+    loadList(m_listDay, true);
+    m_currentRow = loadedRowOf(m_shownSample.Id);
+    selectListRow(m_currentRow, false);
+    refreshButtons();
 }
 
 // ---- The panels ----
@@ -437,46 +474,63 @@ void SampleView::refGroupChanged(const QString &)
     const bool paraTab
         = m_ui->tabWidget_3->widget(tab) == m_ui->customPara || m_ui->tabWidget_3->widget(tab) == m_ui->researchPara;
     if (paraTab && m_shownSample.Id != -1) {
-        m_ui->customPara->loadSample(m_shownSample.Id, groupId);
+        // Results typed for the sample stay; the group's ranges come with the
+        // panel's next reload.
+        if (m_ui->customPara->hasUnsavedTyping())
+            m_ui->customPara->setRefGroupId(groupId);
+        else
+            m_ui->customPara->loadSample(m_shownSample.Id, groupId);
         m_ui->researchPara->loadSample(m_shownSample.Id, groupId);
     } else {
         m_ui->customPara->setRefGroupId(groupId);
     }
 }
 
-void SampleView::askSaveChanges()
+bool SampleView::askSaveChanges()
 {
-    if (!m_ui->patientInfo->isModified())
-        return;
-    if (confirmed(QObject::tr("Whether to save changes?")))
-        savePatientInfo();
-    else
+    UnsavedTyping patient;
+    patient.pending = [this] {
+        return m_ui->patientInfo->isModified();
+    };
+    patient.store = [this] {
+        return storePatientInfo();
+    };
+    patient.discard = [this] {
         m_ui->patientInfo->setModified(false);
+    };
+    return ::askSaveChanges({patient, m_ui->customPara->unsavedTyping()});
 }
 
-bool SampleView::savePatientInfo()
+bool SampleView::storePatientInfo()
 {
     PatientInfoPanel *patient = m_ui->patientInfo;
-    if (!patient->isModified()) {
-        Messagebox::inform(QObject::tr("Not modify"));
-        return true;
-    }
     // The edits belong to the measurement the panel shows, which after a
     // change of the match is no longer the one the list row was read from.
-    if (isLoadedRow(m_currentRow) && m_shownSample.Id != -1) {
+    if (m_shownSample.Id != -1) {
         SampleInfo info;
         patient->collectSample(info);
         info.Id = m_shownSample.Id;
         info.OperateTime = m_shownSample.OperateTime;
-        if (!m_sampleModel->updateSample(info)) {
-            // The typing stays, marked modified, for another try.
-            Messagebox::inform(QObject::tr("Save failed!"));
+        if (!m_sampleModel->updateSample(info))
             return false;
-        }
         // Id and State stay.
         m_shownSample = info;
     }
     patient->setModified(false);
+    return true;
+}
+
+bool SampleView::savePatientInfo()
+{
+    if (!m_ui->patientInfo->isModified()) {
+        Messagebox::inform(QObject::tr("Not modify"));
+        return true;
+    }
+    if (!storePatientInfo()) {
+        // The typing stays, marked modified, for another try.
+        Messagebox::inform(QObject::tr("Save failed!"));
+        return false;
+    }
     Messagebox::inform(QObject::tr("Save successfully"));
     return true;
 }
@@ -558,7 +612,10 @@ void SampleView::oneItemChecked(int row)
     if (row < 0 || row >= repeats.size())
         return;
     m_ui->repeatView->selectRow(row);
-    askSaveChanges();
+    // The match has moved; typing that could not be stored keeps its sample
+    // in the panels.
+    if (!askSaveChanges())
+        return;
     const SampleInfo repeat = m_repeatModel->repeats().at(row);
     showSampleDetails(repeat);
     showRepeatRows(m_ui->paraResultWgt->resultItems(), repeat.BloodPattern);
@@ -579,11 +636,15 @@ void SampleView::showMatchedRepeatAgain()
 
 void SampleView::tabWgtIndexChangedSlot(int index)
 {
+    if (!askSaveChanges()) {
+        const QSignalBlocker blocker(m_ui->tabWidget);
+        m_ui->tabWidget->setCurrentIndex(index == 0 ? 1 : 0);
+        return;
+    }
     if (index == 0) {
         reloadList();
         return;
     }
-    askSaveChanges();
     clearRepeatRows();
     selectFirstMatchedRepeat();
     updateBtnState();
@@ -592,6 +653,12 @@ void SampleView::tabWgtIndexChangedSlot(int index)
 // ---- Buttons ----
 
 void SampleView::updateBtnState()
+{
+    refreshButtons();
+    m_ui->patientInfo->setModified(false);
+}
+
+void SampleView::refreshButtons()
 {
     QList<SampleInfo> samples;
     currentSamples(samples);
@@ -609,7 +676,6 @@ void SampleView::updateBtnState()
     const bool administrator = settings()->currentUser().GroupID != USER_GROUP_COMMON;
     m_ui->auditBtn->setVisible(administrator);
     m_ui->editResultBtn->setVisible(administrator);
-    m_ui->patientInfo->setModified(false);
 }
 
 void SampleView::auditStateChanged()
@@ -644,7 +710,8 @@ void SampleView::btnClickedSlot()
     if (button == m_ui->auditBtn) {
         auditSample();
     } else if (button == m_ui->printBtn || button == m_ui->printPreviewBtn) {
-        askSaveChanges();
+        if (!askSaveChanges())
+            return;
         QList<SampleInfo> samples;
         currentSamples(samples);
         printSamples(samples, button == m_ui->printBtn ? OPERATE_PRINT : OPERATE_PRINT_PREVIEW);
@@ -655,8 +722,9 @@ void SampleView::btnClickedSlot()
     } else if (button == m_ui->commBtn) {
         sendSample();
     } else if (button == m_ui->saveBtn) {
-        // The panels show the stored data again, unless it could not be stored.
-        if (!savePatientInfo())
+        // The panels show the stored data again, unless it could not be stored;
+        // custom-parameter results typed meanwhile are asked about first.
+        if (!savePatientInfo() || !askSaveChanges())
             return;
         if (m_ui->tabWidget->currentIndex() == 1)
             showMatchedRepeatAgain();
@@ -677,6 +745,9 @@ bool SampleView::markSample(int sampleId, OperateType type, bool set)
 
 void SampleView::auditSample()
 {
+    // Also what an automatic print prints is the stored data.
+    if (!askSaveChanges())
+        return;
     QList<SampleInfo> samples;
     currentSamples(samples);
     if (samples.isEmpty())
@@ -693,7 +764,8 @@ void SampleView::auditSample()
 
 void SampleView::deleteSample()
 {
-    askSaveChanges();
+    if (!askSaveChanges())
+        return;
     QList<SampleInfo> samples;
     currentSamples(samples);
     // What the question is about, fixed before it is asked.
@@ -734,7 +806,8 @@ void SampleView::editResult()
 
 void SampleView::sendSample()
 {
-    askSaveChanges();
+    if (!askSaveChanges())
+        return;
     QList<SampleInfo> current;
     currentSamples(current);
     if (current.isEmpty())

@@ -45,6 +45,8 @@ public:
     ~SampleView() override;
 
     void enterPage() override;
+    // Asks about unsaved typing; false keeps the page on show.
+    bool mayLeavePage() override;
     void leavePage() override;
 
     int currentRow() const { return m_currentRow; }
@@ -64,6 +66,9 @@ public slots:
     void repeatViewItemClickedSlot(const QModelIndex &index);
     void oneItemChecked(int row);
     void updateBtnState();
+    // The buttons for the sample shown and the user logged in; the typing
+    // and its mark stay.
+    void refreshButtons();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,8 +89,19 @@ private:
     // (another day or filter, or the page was entered).
     bool loadList(const QDate &day, bool refresh);
     void reloadList();
-    void askSaveChanges();
-    // False when the patient data could not be stored (the operator was told).
+    // The question about unsaved patient data and custom-parameter results
+    // asked before anything shows another sample or reads the shown one
+    // again. False when the operator chose to save and it could not be
+    // stored: the typing stays and the action must not go on.
+    bool askSaveChanges();
+    // The list shows the received rows of its day while the panels keep the
+    // typing that could not be stored, its sample still selected.
+    void relistKeepingShownSample();
+    // Stores the patient data typed into the sample the panel shows; false
+    // when it could not be stored (the typing and its mark stay).
+    bool storePatientInfo();
+    // The Save button: stores and tells the operator how it went. False when
+    // the patient data could not be stored.
     bool savePatientInfo();
     void showSampleDetails(const SampleInfo &sample);
     void clearSampleDetails();
@@ -99,6 +115,9 @@ private:
     // longer listed the row at currentRow, or else the oldest (row -1 asks
     // for the oldest at once); another list (newList) is shown from its top.
     void selectRowAfterReload(int row, int sampleId, bool newList);
+    // Selects a row of the list (none for -1) without showing it; fromTop as
+    // for revealCurrentRow.
+    void selectListRow(int row, bool fromTop);
     // Brings the current row of the list into view without hiding the rows
     // above it more than needed; done once the list is shown when it is not.
     void revealCurrentRow(bool fromTop);

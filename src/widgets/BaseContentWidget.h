@@ -14,5 +14,8 @@ public:
     explicit BaseContentWidget(QWidget *parent = nullptr);
 
     virtual void enterPage();
+    // Asked before the page is left; a page that holds typing it could not
+    // store answers false and stays on show.
+    virtual bool mayLeavePage() { return true; }
     virtual void leavePage();
 };

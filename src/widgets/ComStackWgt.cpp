@@ -24,6 +24,12 @@ void ComStackWgt::switchPage(int index)
     m_enteredIndex = index;
 }
 
+bool ComStackWgt::mayLeaveCurrentPage() const
+{
+    auto *page = qobject_cast<BaseContentWidget *>(widget(m_enteredIndex));
+    return !page || page->mayLeavePage();
+}
+
 QSize ComStackWgt::minimumSizeHint() const
 {
     QWidget *page = currentWidget();

@@ -17,6 +17,9 @@ public:
     // Leaves the page entered last, then enters and shows the page at index.
     // An index without a BaseContentWidget only leaves the current page.
     virtual void switchPage(int index);
+    // Whether the page entered last may be left (it asks about unsaved
+    // typing); true when there is none.
+    bool mayLeaveCurrentPage() const;
 
     // The index of the page entered last; -1 before the first switch.
     int enteredIndex() const { return m_enteredIndex; }

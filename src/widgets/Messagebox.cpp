@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ Messagebox::Messagebox(QWidget *parent) : BaseDialog(parent)
 
     m_okBtn = new QPushButton(QCoreApplication::translate("Messagebox", "ok"), contentWidget());
     m_okBtn->setObjectName("okBtn");
+    m_okBtn->setDefault(true);
     m_cancelBtn = new QPushButton(QCoreApplication::translate("Messagebox", "cancel"), contentWidget());
     m_cancelBtn->setObjectName("cancelBtn");
 
@@ -72,6 +74,19 @@ QMessageBox::StandardButton Messagebox::warning(QWidget *parent, const QString &
     if (BaseDialog::execDialog(&box) == -1 || !box.clickedButton())
         return QMessageBox::Cancel;
     return box.standardButton(box.clickedButton());
+}
+
+void Messagebox::keyPressEvent(QKeyEvent *event)
+{
+    // A button that has the focus passes Return and Enter on to the box.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (m_cancelBtn->isVisible() && m_cancelBtn->hasFocus())
+            cancelClicked();
+        else
+            okClicked();
+        return;
+    }
+    BaseDialog::keyPressEvent(event);
 }
 
 QString Messagebox::testAnswerText() const

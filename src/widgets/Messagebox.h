@@ -9,7 +9,9 @@ class QPushButton;
 
 // The program's own message box: a notice with "ok", or a question with
 // "cancel" shown as well. The caller connects okSignal (and cancelSignal)
-// before exec; the connected code runs before exec returns.
+// before exec; the connected code runs before exec returns. "ok" is the
+// default button: Return and Enter press it, or "cancel" while that has the
+// keyboard focus.
 class Messagebox : public BaseDialog
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ signals:
     void cancelSignal();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     QString testAnswerText() const override;
     // QDialog::Accepted presses "ok"; any other answer presses "cancel" when
     // it is shown, and "ok" on a notice, which has no other button.
