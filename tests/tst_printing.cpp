@@ -213,6 +213,8 @@ private slots:
     void hugeGroupCount();
     void qcList();
     void preview();
+    void reportsMadeOneAtATime_data();
+    void reportsMadeOneAtATime();
     void lineEnds_data();
     void lineEnds();
     void unreadableTemplate();
@@ -713,6 +715,86 @@ void TestPrinting::preview()
     QVERIFY(!fixture.manager()->printQc({qcFile(0, QDateTime())}, {parameterRows(3)}, 3));
     QCOMPARE(answerer.shownCount(), 1);
     QVERIFY(fixture.pdfs().isEmpty());
+}
+
+void TestPrinting::reportsMadeOneAtATime_data()
+{
+    QTest::addColumn<bool>("qc");
+    QTest::newRow("sample reports") << false;
+    QTest::newRow("QC list") << true;
+}
+
+// A job's reports are made as the painting reaches them, in order: a report
+// is let go before the next one is made, and one that cannot be made is left
+// out, taking neither a page nor a number.
+void TestPrinting::reportsMadeOneAtATime()
+{
+    QFETCH(bool, qc);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray lines = "paper,A5,Landscape\n"
+                             "Label,10,20,\"Arial\" 10 0 0,SampleID\n"
+                             "Label,10,30,\"Arial\" 10 0 0,LotNo\n"
+                             "Table,8,40,130,40,\"Arial\" 9 1 0,4,\"Arial\" 9 0 0,1,0,1,2,3,4,5,2,3,14,4,10,3,11,14\n"
+                             "Pic,100,90,20,20,WBC\n"
+                             "String,100,100,\"Arial\" 8 0 0,Report\n"
+                             "PageNo,115,100,\"Arial\" 8 0 0\n";
+    QVERIFY(fixture.writeTemplate("sample/job.pt", lines));
+    QVERIFY(fixture.writeTemplate("qc/job.pt", lines));
+    fixture.setPrint([](PrintSettingInfo &p) {
+        p.SampleReportTemplate = "job";
+        p.QcReportTemplate = "job";
+    });
+
+    // The test keeps one reference to each report's picture: once the job has
+    // let the report go, the picture is the test's alone again.
+    QList<QPixmap> pictures;
+    QList<int> made;
+    bool heldTwo = false;
+    auto rowsOf = [&](int k) {
+        if (!pictures.isEmpty() && !pictures.last().isDetached())
+            heldTwo = true;
+        made << k;
+        QVector<ResultItemInfo> rows = parameterRows(3, QStringLiteral("K%1_").arg(k));
+        rows << pictureRow("WBC", Qt::green);
+        pictures << rows.last().Picture;
+        return rows;
+    };
+    bool printed = false;
+    if (qc) {
+        QcReports reports;
+        reports.Count = 4;
+        reports.Build = [&](int k) -> std::optional<QcReport> {
+            if (k == 1)
+                return std::nullopt;
+            QcLjInfo run = qcFile(0, QDateTime());
+            run.LotNo = QStringLiteral("LOT%1").arg(k);
+            return QcReport {run, rowsOf(k)};
+        };
+        printed = fixture.manager()->printQcJob(reports, PRINT_MODE_PRINT);
+    } else {
+        SampleReports reports;
+        reports.Count = 4;
+        reports.Build = [&](int k) -> std::optional<SampleReport> {
+            if (k == 1)
+                return std::nullopt;
+            return SampleReport {sampleInfo(QStringLiteral("S%1").arg(k)), rowsOf(k)};
+        };
+        printed = fixture.manager()->printSampleJob(reports, PRINT_MODE_PRINT);
+    }
+    QVERIFY(printed);
+    QCOMPARE(made, (QList<int> {0, 2, 3}));
+    QVERIFY(!heldTwo);
+    const QString pdf = fixture.lastPdf();
+    QCOMPARE(pdfPages(pdf), 3);
+    const QStringList names = {"0", "2", "3"};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pdfText(pdf, page);
+        const QString name = (qc ? "LOT" : "S") + names.at(page - 1);
+        QVERIFY2(text.contains(name), qPrintable(text));
+        QVERIFY(text.contains("K" + names.at(page - 1) + "_2"));
+        QVERIFY(QRegularExpression("Report\\s+" + QString::number(page) + "\\b").match(text).hasMatch());
+    }
 }
 
 void TestPrinting::lineEnds_data()

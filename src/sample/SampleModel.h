@@ -121,6 +121,11 @@ public:
     static bool collectSamplesByCondition(OperateType type, const SampleCondition &condition,
         QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows,
         const CustomParaPanel *customPanel);
+    // One sample with its stored result: the derived values brought up to
+    // date, the research values read, and the rows of the operation appended
+    // to rows as by buildPrintData.
+    static void collectSample(OperateType type, const SampleInfo &sample, SampleResultData &result,
+        QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel);
     // Appends the rows of one sample built from its 55 result rows (29
     // standard, 26 research); for OPERATE_COMM the result is turned into the
     // sent form as well. Any other type appends nothing.
