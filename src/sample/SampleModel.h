@@ -3,6 +3,7 @@
 #include "common/SampleRecords.h"
 #include "common/ValueSets.h"
 #include "database/SampleCondition.h"
+#include "database/SampleTable.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <QVector>
 
 class CustomParaPanel;
-class SampleTable;
 
 // The sample list of the Sample page (mode 0: one day, every row loaded, six
 // columns, at least 50 lines) and the paged lists of the Review page (mode 1:
@@ -164,21 +164,26 @@ signals:
     void itemDelete();
 
 private:
-    // What identifies the review page last read, so that the page next to it
-    // can be read by key instead of by offset.
+    // The review page last read and what the database held then: while
+    // nothing has changed, the list keeps its count and a page near it is
+    // read by key instead of by offset.
     struct PageKey
     {
         bool valid = false;
         SampleCondition condition;
+        DbTable::ChangeStamp stamp;
+        SampleTable::ListExtent extent;
         int offset = 0;
-        int count = 0;
-        int total = 0;
+        int rows = 0; // rows read, at least one
         int newestId = 0;
         int oldestId = 0;
     };
 
     bool isLoadedRow(int row) const { return row >= 0 && row < m_rows.size(); }
-    void readPage(SampleTable &table, const SampleCondition &condition, int offset, const PageKey &previous);
+    // Reads the page at offset; previous is the key of the page read before
+    // when nothing has changed since, else invalid.
+    bool readPage(SampleTable &table, const SampleCondition &condition, const SampleTable::ListExtent &extent,
+        int offset, const PageKey &previous);
 
     int m_totalCount = 0;
     int m_currentPage = 0;
