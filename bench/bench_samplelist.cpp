@@ -6,8 +6,9 @@
 // filled with bulk SQL: 250 samples a day, 3 % of them repeats of the
 // sample number before, a few thousand not audited and a few more not
 // printed. Each figure is the best of five reads, each read a jump from
-// another page. Prints its figures; nothing is asserted. Run a Release build
-// for figures worth comparing.
+// another page that counts the list again. The Review page's search by days
+// is timed over every stored day and over one day. Prints its figures;
+// nothing is asserted. Run a Release build for figures worth comparing.
 //
 // Also the intake's look-up of a sample number's matched measurement on its
 // day, as it stores a sample.
@@ -79,13 +80,21 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {})
     return false;
 }
 
-// N rows in one statement: sample i is measured on day i / 250, five minutes
-// after the one before; every 33rd repeats the sample number before it (and
-// is not the matched one); every 300th is neither audited nor printed, every
-// 200th audited but not printed; all others are audited, printed and sent.
+// The measurement time of sample i, as fill() stores it.
+QDateTime sampleTime(int i)
+{
+    return QDateTime(kFirstDay, QTime(8, 0), Qt::LocalTime)
+        .addSecs(qint64(i / kPerDay) * 86400 + qint64(i % kPerDay) * 300);
+}
+
+// N rows in one statement: sample i is measured on day i / 250 (from 08:00,
+// so the last ones of a day fall after midnight), five minutes after the one
+// before; every 33rd repeats the sample number before it (and is not the
+// matched one); every 300th is neither audited nor printed, every 200th
+// audited but not printed; all others are audited, printed and sent.
 bool fill(QSqlDatabase db, int samples)
 {
-    const qint64 start = QDateTime(kFirstDay, QTime(8, 0), Qt::LocalTime).toSecsSinceEpoch();
+    const qint64 start = sampleTime(0).toSecsSinceEpoch();
     QSqlQuery query(db);
     return db.transaction()
         && exec(query,
@@ -119,7 +128,7 @@ double bestMs(const std::function<void()> &before, const std::function<void()> &
 
 void report(const QString &what, double ms, const char *target)
 {
-    std::printf("%-30s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+    std::printf("%-34s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
 }
 
 // A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
@@ -434,7 +443,13 @@ int main(int argc, char *argv[])
                 // Each read jumps from another page, so it is not the page
                 // next to the one read before.
                 const int from = page.index == pages / 2 ? 0 : pages / 2;
-                const double ms = bestMs([&] { review.query(condition, from * pageSize, false); },
+                // Emptied after it, as a tab change does, so that the read
+                // counts the list again.
+                const double ms = bestMs(
+                    [&] {
+                        review.query(condition, from * pageSize, false);
+                        review.clear();
+                    },
                     [&] { review.query(condition, page.index * pageSize, false); });
                 report(
                     QStringLiteral("%1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms, page.target);
@@ -448,18 +463,30 @@ int main(int argc, char *argv[])
         {
             const char *name;
             SampleCondition condition;
+            bool middle; // the middle page is shown too
+            int rows; // the rows the list must hold; -1 any
         };
         SampleCondition all;
         SampleCondition noAudit;
         noAudit.StateClear = SAMPLE_STATE_AUDITED;
         SampleCondition noPrint;
         noPrint.StateClear = SAMPLE_STATE_PRINTED;
+        const QDate lastDay = sampleTime(samples - 1).date();
         // A name as the search dialog takes it, over the whole stored range.
         SampleCondition byName;
-        byName.setDayRange(kFirstDay, kFirstDay.addDays(samples / kPerDay + 1));
+        byName.setDayRange(kFirstDay, lastDay);
         byName.Name = QStringLiteral("Patient %1").arg(samples / 2);
-        for (const ReviewList &list : {ReviewList {"All Sample", all}, ReviewList {"NoAudit", noAudit},
-                 ReviewList {"NoPrint", noPrint}, ReviewList {"Search name", byName}}) {
+        // The search dialog's day range alone: every stored day, and one day
+        // in the middle.
+        SampleCondition everyDay;
+        everyDay.setDayRange(kFirstDay, lastDay);
+        SampleCondition oneDay;
+        oneDay.setDayRange(middleDay, middleDay);
+        for (const ReviewList &list :
+            {ReviewList {"All Sample", all, true, -1}, ReviewList {"NoAudit", noAudit, true, -1},
+                ReviewList {"NoPrint", noPrint, true, -1}, ReviewList {"Search name", byName, false, 1},
+                ReviewList {"Search date range", everyDay, true, samples},
+                ReviewList {"Search one day", oneDay, false, kPerDay}}) {
             ReviewResult review;
             review.setPageSize(pageSize);
             auto load = [&](int page) {
@@ -468,25 +495,38 @@ int main(int argc, char *argv[])
                 review.updatePageInfo();
             };
             load(0);
-            const int pages = std::max(1, (review.model()->totalCount() + pageSize - 1) / pageSize);
+            const int total = review.model()->totalCount();
+            const int pages = std::max(1, (total + pageSize - 1) / pageSize);
             struct Page
             {
                 const char *name;
                 int index;
                 const char *target;
             };
-            const bool search = list.condition.Name.size() > 0;
             QList<Page> shown {Page {"first", 0, "<= 50 ms"}};
-            if (!search)
-                shown << Page {"middle", pages / 2, "<= 100 ms"} << Page {"last", pages - 1, "<= 100 ms"};
+            if (list.middle)
+                shown << Page {"middle", pages / 2, "<= 100 ms"};
+            if (pages > 1)
+                shown << Page {"last", pages - 1, "<= 100 ms"};
             for (const Page &page : qAsConst(shown)) {
+                // Each read jumps from a page far from it and counts the list
+                // again (the list is emptied in between, as a tab change
+                // does); a move between pages of an unchanged list would
+                // keep its count.
                 const int from = page.index == pages / 2 ? 0 : pages / 2;
-                const double ms = bestMs([&] { load(from); }, [&] { load(page.index); });
+                const double ms = bestMs(
+                    [&] {
+                        load(from);
+                        review.clearList();
+                    },
+                    [&] { load(page.index); });
                 report(QStringLiteral("review %1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms,
                     page.target);
             }
-            if (search && review.model()->rows().size() != 1)
+            if (list.rows >= 0 && total != list.rows) {
+                std::fprintf(stderr, "%s: %d rows, not %d\n", list.name, total, list.rows);
                 status = 1;
+            }
         }
     }
     removeTestConnections();

@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "PdfReading.h"
@@ -212,6 +213,8 @@ private slots:
     void hugeGroupCount();
     void qcList();
     void preview();
+    void reportsMadeOneAtATime_data();
+    void reportsMadeOneAtATime();
     void lineEnds_data();
     void lineEnds();
     void unreadableTemplate();
@@ -220,6 +223,8 @@ private slots:
     void centredTitlesAndEndnote();
     void iconBox_data();
     void iconBox();
+    void textsTranslatedAsObjectTexts_data();
+    void textsTranslatedAsObjectTexts();
 };
 
 void TestPrinting::printerLayer()
@@ -712,6 +717,86 @@ void TestPrinting::preview()
     QVERIFY(fixture.pdfs().isEmpty());
 }
 
+void TestPrinting::reportsMadeOneAtATime_data()
+{
+    QTest::addColumn<bool>("qc");
+    QTest::newRow("sample reports") << false;
+    QTest::newRow("QC list") << true;
+}
+
+// A job's reports are made as the painting reaches them, in order: a report
+// is let go before the next one is made, and one that cannot be made is left
+// out, taking neither a page nor a number.
+void TestPrinting::reportsMadeOneAtATime()
+{
+    QFETCH(bool, qc);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    const QByteArray lines = "paper,A5,Landscape\n"
+                             "Label,10,20,\"Arial\" 10 0 0,SampleID\n"
+                             "Label,10,30,\"Arial\" 10 0 0,LotNo\n"
+                             "Table,8,40,130,40,\"Arial\" 9 1 0,4,\"Arial\" 9 0 0,1,0,1,2,3,4,5,2,3,14,4,10,3,11,14\n"
+                             "Pic,100,90,20,20,WBC\n"
+                             "String,100,100,\"Arial\" 8 0 0,Report\n"
+                             "PageNo,115,100,\"Arial\" 8 0 0\n";
+    QVERIFY(fixture.writeTemplate("sample/job.pt", lines));
+    QVERIFY(fixture.writeTemplate("qc/job.pt", lines));
+    fixture.setPrint([](PrintSettingInfo &p) {
+        p.SampleReportTemplate = "job";
+        p.QcReportTemplate = "job";
+    });
+
+    // The test keeps one reference to each report's picture: once the job has
+    // let the report go, the picture is the test's alone again.
+    QList<QPixmap> pictures;
+    QList<int> made;
+    bool heldTwo = false;
+    auto rowsOf = [&](int k) {
+        if (!pictures.isEmpty() && !pictures.last().isDetached())
+            heldTwo = true;
+        made << k;
+        QVector<ResultItemInfo> rows = parameterRows(3, QStringLiteral("K%1_").arg(k));
+        rows << pictureRow("WBC", Qt::green);
+        pictures << rows.last().Picture;
+        return rows;
+    };
+    bool printed = false;
+    if (qc) {
+        QcReports reports;
+        reports.Count = 4;
+        reports.Build = [&](int k) -> std::optional<QcReport> {
+            if (k == 1)
+                return std::nullopt;
+            QcLjInfo run = qcFile(0, QDateTime());
+            run.LotNo = QStringLiteral("LOT%1").arg(k);
+            return QcReport {run, rowsOf(k)};
+        };
+        printed = fixture.manager()->printQcJob(reports, PRINT_MODE_PRINT);
+    } else {
+        SampleReports reports;
+        reports.Count = 4;
+        reports.Build = [&](int k) -> std::optional<SampleReport> {
+            if (k == 1)
+                return std::nullopt;
+            return SampleReport {sampleInfo(QStringLiteral("S%1").arg(k)), rowsOf(k)};
+        };
+        printed = fixture.manager()->printSampleJob(reports, PRINT_MODE_PRINT);
+    }
+    QVERIFY(printed);
+    QCOMPARE(made, (QList<int> {0, 2, 3}));
+    QVERIFY(!heldTwo);
+    const QString pdf = fixture.lastPdf();
+    QCOMPARE(pdfPages(pdf), 3);
+    const QStringList names = {"0", "2", "3"};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = pdfText(pdf, page);
+        const QString name = (qc ? "LOT" : "S") + names.at(page - 1);
+        QVERIFY2(text.contains(name), qPrintable(text));
+        QVERIFY(text.contains("K" + names.at(page - 1) + "_2"));
+        QVERIFY(QRegularExpression("Report\\s+" + QString::number(page) + "\\b").match(text).hasMatch());
+    }
+}
+
 void TestPrinting::lineEnds_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
@@ -952,4 +1037,61 @@ void TestPrinting::iconBox()
 }
 
 QTEST_MAIN(TestPrinting)
+// The reports' captions, headings and warnings are translated in code, so
+// they use the plain object context.
+void TestPrinting::textsTranslatedAsObjectTexts_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("sample report") << 0
+                                   << QStringList {"QObject|Sample ID:S-7", "QObject|Parameter", "QObject|Ref.Range",
+                                          "QObject|WBC Message", "QObject|PLT Message"};
+    QTest::newRow("QC list") << 1 << QStringList {"QObject|Level:1", "QObject|Result"};
+    QTest::newRow("L-J chart") << 2
+                               << QStringList {"QObject|L-J QC Result Chart", "QObject|Lot No. : LOT-42",
+                                      "QObject|Level : QObject|Mid"};
+    QTest::newRow("no printer") << 3 << QStringList {"QObject|Attention", "QObject|Printer is not exist!"};
+    QTest::newRow("no template") << 4 << QStringList {"QObject|Attention", "QObject|Sample Template is not exist!"};
+}
+
+void TestPrinting::textsTranslatedAsObjectTexts()
+{
+    QFETCH(int, job);
+    QFETCH(QStringList, texts);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    // Wide columns, so that no two texts run into each other on the page.
+    const QByteArray lines = "paper,A4,Landscape\n"
+                             "Label,10,20,\"Arial\" 9 0 0,SampleID\n"
+                             "Label,10,25,\"Arial\" 9 0 0,Level\n"
+                             "Table,8,40,180,30,\"Arial\" 9 1 0,4,\"Arial\" 9 0 0,1,0,1,2,3,4,5,2,4,30,30,30,30,30,2\n"
+                             "Flag,10,80,150,90,\"Arial\" 9 1 0,\"Arial\" 8 0 0\n";
+    QVERIFY(fixture.writeTemplate("sample/wide.pt", lines));
+    QVERIFY(fixture.writeTemplate("qc/wide.pt", lines));
+    fixture.setPrint([&](PrintSettingInfo &p) {
+        p.SampleReportTemplate = job == 4 ? "missing" : "wide";
+        p.QcReportTemplate = "wide";
+        if (job == 3)
+            p.Printer.clear();
+    });
+
+    ContextTranslator translator;
+    DialogAnswerer answerer;
+    bool printed = false;
+    if (job == 1)
+        printed = fixture.manager()->printQc(
+            {qcFile(1, QDateTime::currentDateTime())}, {parameterRows(2)}, PRINT_MODE_PRINT);
+    else if (job == 2)
+        printed = fixture.manager()->printQcChart(qcFile(1, QDateTime()), {{QPixmap(10, 10)}}, PRINT_MODE_PRINT);
+    else
+        printed = fixture.manager()->printSample({sampleInfo("S-7")}, {parameterRows(2)}, PRINT_MODE_PRINT);
+
+    const QString seen
+        = printed ? pdfText(fixture.lastPdf(), 1) : answerer.titles().join('\n') + '\n' + answerer.texts().join('\n');
+    QCOMPARE(printed, job < 3);
+    for (const QString &text : texts)
+        QVERIFY2(seen.contains(text), qPrintable(text + " not in:\n" + seen));
+    QVERIFY2(!seen.contains("PrintManager|"), qPrintable(seen));
+}
+
 #include "tst_printing.moc"

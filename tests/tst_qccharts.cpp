@@ -619,6 +619,14 @@ void TestQcCharts::ljChartPrintedFromThePage()
     QVERIFY(pdfText(pdf, 1).contains("Lot No. : LOT1"));
     // Four charts on each page (WBC, RBC, PLT, NLR): slot 4 stays empty.
     QCOMPARE(slotColour(pdfImage(pdf, 1, 36), 4), QColor(Qt::white));
+    // The charts are drawn straight onto the page, not as pictures: their
+    // captions are the page's text and the PDF holds no image.
+    const QString text = pdfText(pdf, 1);
+    QCOMPARE(text.count("Mean"), 4);
+    QVERIFY(text.contains("WBC") && text.contains("PLT"));
+    const QStringList images
+        = QString::fromUtf8(runPdfTool("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(images.size(), 2); // the heading lines
 }
 
 // ---- X-B ----

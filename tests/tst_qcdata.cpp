@@ -969,11 +969,25 @@ void TestQcData::pictureRows()
             if (row.Kind == 1)
                 pictures << row;
         }
+        // The export holds no pictures: it gets no picture rows.
+        if (purpose == OPERATE_EXPORT) {
+            QCOMPARE(pictures.size(), 0);
+            QCOMPARE(rows.size(), STORED_RESULT_COUNT);
+            QCOMPARE(info.OperateDate, m_hub->ljResults.at(0).OperateDate);
+            continue;
+        }
         QCOMPARE(pictures.size(), fivePart ? 5 : 3);
         QCOMPARE(pictures.at(0).Name, QStringLiteral("WBC"));
         QCOMPARE(pictures.at(2).Name, QStringLiteral("PLT"));
         // The pictures follow the parameter rows.
         QCOMPARE(rows.last().Name, fivePart ? QStringLiteral("BASO") : QStringLiteral("PLT"));
+        // The LIS sends picture rows by name only: no picture is drawn.
+        if (purpose == OPERATE_COMM) {
+            QCOMPARE(pictures.last().Name, fivePart ? QStringLiteral("BASO") : QStringLiteral("PLT"));
+            for (const ResultItemInfo &picture : qAsConst(pictures))
+                QVERIFY(picture.Picture.isNull());
+            continue;
+        }
         if (fivePart) {
             QCOMPARE(pictures.at(3).Name, QStringLiteral("DIFF"));
             QCOMPARE(pictures.at(3).Picture.size(), QSize(180, 150));

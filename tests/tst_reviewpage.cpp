@@ -5,6 +5,7 @@
 #include "HubDatabaseFixture.h"
 #include "LisPeer.h"
 #include "OperatorChoice.h"
+#include "PdfReading.h"
 #include "app/MainWindow.h"
 #include "common/ParaIndex.h"
 #include "common/SettingFile.h"
@@ -13,6 +14,7 @@
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisMonitor.h"
+#include "print/PrintManager.h"
 #include "print/PrinterLayer.h"
 #include "review/OperatorInfoDlg.h"
 #include "review/ReviewResult.h"
@@ -101,6 +103,7 @@ private slots:
     void secondSearchOpensAtFirstPage();
     void mainWindowRefreshesTheReviewList();
     void printAllOnNoPrint();
+    void printAllPaintsTheCollectedReports();
     void previewMarksNothing();
     void printWithoutPrinterMarksNothing();
     void nothingCollectedHandsNothingOver();
@@ -112,7 +115,9 @@ private slots:
 private:
     // Stored samples "R0001"... with a result each, one a minute; returns
     // their Ids, oldest first.
-    QList<int> addMeasuredSamples(int count, int state = 0);
+    // fivePart: five-part results with DIFF and BASO points, so that each
+    // report carries five pictures.
+    QList<int> addMeasuredSamples(int count, int state = 0, bool fivePart = false);
     // The PDF printer writes into m_pdfDir; with printer false no printer
     // is configured.
     void usePrinter(bool printer);
@@ -153,7 +158,7 @@ void TestReviewPage::cleanup()
     qunsetenv("CORVANE_PRINT_DIR");
 }
 
-QList<int> TestReviewPage::addMeasuredSamples(int count, int state)
+QList<int> TestReviewPage::addMeasuredSamples(int count, int state, bool fivePart)
 {
     QList<int> ids;
     QSqlDatabase db = m_db->db();
@@ -173,6 +178,17 @@ QList<int> TestReviewPage::addMeasuredSamples(int count, int state)
         result.Para.Values[PARA_RBC] = 4.6;
         result.Para.Values[PARA_PLT] = 230;
         result.Para.ValueFlag = QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
+        if (fivePart) {
+            result.Para.DeviceType = 5;
+            for (int k = 0; k < 300; ++k) {
+                result.DiffX << (k * 37 + i) % 255;
+                result.DiffY << (k * 91) % 255;
+                result.DiffZ << 0;
+                result.DiffType << k % 5;
+                result.BasoX << (k * 53) % 255;
+                result.BasoY << (k * 29 + i) % 255;
+            }
+        }
         PendingFileRemovals files;
         if (!SampleTable(db).insert(info))
             break;
@@ -716,6 +732,56 @@ void TestReviewPage::printAllOnNoPrint()
         m_db->scalar("select count(*) from E_Sample where ReportTime > 0 and ReportTime < 4294967295").toInt(), 250);
     QVERIFY(current()->model()->rows().isEmpty());
     QCOMPARE(pagerState(current()), QString("1/1 0000"));
+}
+
+// Print "All" makes and paints one report at a time; the PDF holds the same
+// pages and text as a job of the same reports collected all at once.
+void TestReviewPage::printAllPaintsTheCollectedReports()
+{
+    usePrinter(true);
+    AuxiSettingInfo aux = m_db->settings()->auxiSetting();
+    aux.DeviceType = DEVICE_MODEL_RV64Z;
+    m_db->settings()->setAuxiSetting(aux);
+    addMeasuredSamples(12, 0, true);
+    enter();
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(true));
+    child<QPushButton>(m_view.get(), "printBtn")->click();
+    QCOMPARE(answerer.texts(), QStringList({"Print"}));
+    QCOMPARE(countState(SAMPLE_STATE_PRINTED), 12);
+
+    QList<SampleInfo> samples;
+    QList<SampleResultData> results;
+    QList<QVector<ResultItemInfo>> rows;
+    QVERIFY(SampleModel::collectSamplesByCondition(OPERATE_PRINT, SampleCondition(), samples, results, rows, nullptr));
+    QCOMPARE(rows.size(), 12);
+    QCOMPARE(std::count_if(
+                 rows.first().cbegin(), rows.first().cend(), [](const ResultItemInfo &row) { return row.Kind == 1; }),
+        5);
+    QVERIFY(SingletonManager::instance()->printManager()->printSample(samples, rows, PRINT_MODE_PRINT));
+
+    const QStringList pdfs = QDir(m_pdfDir->path()).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+    QCOMPARE(pdfs.size(), 2);
+    const QString oneAtATime = m_pdfDir->filePath(pdfs.at(0));
+    const QString collected = m_pdfDir->filePath(pdfs.at(1));
+    const int pages = pdfPages(collected);
+    QVERIFY(pages >= 12);
+    QCOMPARE(pdfPages(oneAtATime), pages);
+    // The report time is the time of printing.
+    const QRegularExpression now("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}");
+    for (int page = 1; page <= pages; ++page)
+        QCOMPARE(pdfText(oneAtATime, page).remove(now), pdfText(collected, page).remove(now));
+    QCOMPARE(reportedSampleNos(oneAtATime).size(), 12);
+    // The same pictures: histograms from 104 to 130 units down the first
+    // page of a report, DIFF and BASO from 133 to 165 (4 pixels a unit at
+    // 72 dpi).
+    const QImage painted = pdfImage(oneAtATime, 1, 72);
+    const QRect pictures(0, 104 * 4, painted.width(), 62 * 4);
+    QCOMPARE(painted.copy(pictures), pdfImage(collected, 1, 72).copy(pictures));
+    int ink = 0;
+    for (int y = 133 * 4; y < 165 * 4; ++y)
+        ink += qGray(painted.pixel(30 * 4, y)) < 128 ? 1 : 0;
+    QVERIFY(ink > 0);
 }
 
 void TestReviewPage::previewMarksNothing()

@@ -61,6 +61,8 @@ private slots:
     void reviewList();
     void pagesByKeyMatchOffsets_data();
     void pagesByKeyMatchOffsets();
+    void pagesMatchOffsetsAsRowsChange_data();
+    void pagesMatchOffsetsAsRowsChange();
     void refreshMatchesFullLoad_data();
     void refreshMatchesFullLoad();
     void selection();
@@ -437,6 +439,160 @@ void TestSampleModels::pagesByKeyMatchOffsets()
         const QList<int> expected = idsAt(page * size);
         QCOMPARE(expected.isEmpty(), page == pages);
         QCOMPARE(pageIds(page), expected);
+    }
+}
+
+void TestSampleModels::pagesMatchOffsetsAsRowsChange_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("alongIds"); // read along the Id order
+    QTest::addColumn<bool>("everyRow"); // through the Id blocks
+
+    // The lists of the Review page, and the day ranges of its search: every
+    // stored day, the older days, days in the middle, one day, and a range
+    // with a sample number.
+    QTest::newRow("all samples") << 0 << 100 << false << true;
+    QTest::newRow("all samples, pages of 37") << 0 << 37 << false << true;
+    QTest::newRow("not audited") << 1 << 100 << false << false;
+    QTest::newRow("not sent") << 2 << 100 << false << false;
+    QTest::newRow("every stored day") << 3 << 100 << true << false;
+    QTest::newRow("every stored day, pages of 37") << 3 << 37 << true << false;
+    QTest::newRow("every stored day, every sample timed") << 8 << 100 << true << true;
+    QTest::newRow("the older days") << 4 << 100 << true << false;
+    QTest::newRow("days in the middle") << 7 << 100 << true << false;
+    QTest::newRow("one day") << 5 << 20 << false << false;
+    QTest::newRow("days and a sample number") << 6 << 3 << false << false;
+}
+
+// Whichever way a review page is read (by offset, by key from the page read
+// before, or from either end of the list), it holds the rows that the offset
+// gives, and the count is that of the rows, also when rows are added,
+// deleted or change state between two loads.
+void TestSampleModels::pagesMatchOffsetsAsRowsChange()
+{
+    QFETCH(int, list);
+    QFETCH(int, size);
+    QFETCH(bool, alongIds);
+    QFETCH(bool, everyRow);
+    // 8,000 samples over 32 days, 250 a day; the Ids of whole blocks and
+    // every seventh are gone; one sample has no time and one a NULL time.
+    const QDate first = kDay.addDays(-40);
+    const qint64 start = onDay("08:00:00", first).toSecsSinceEpoch();
+    QVERIFY(m_db->exec(QStringLiteral(
+        "with recursive n(i) as (select 0 union all select i + 1 from n where i < 7999) "
+        "insert into E_Sample (SampleNo, OperateTime, State, Match) "
+        "select printf('%04d', i % 250), %1 + (i / 250) * 86400 + (i % 250) * 300, (i * 5) % 8, 1 from n")
+                           .arg(start)));
+    QVERIFY(m_db->exec("delete from E_Sample where (Id between 1100 and 2300 and Id not in (1500, 2048)) "
+                       "or Id between 4096 and 5119 or Id % 7 = 0"));
+    if (list != 8) {
+        QVERIFY(m_db->exec("update E_Sample set OperateTime = 4294967295 where Id = 3001"));
+        QVERIFY(m_db->exec("update E_Sample set OperateTime = NULL where Id = 3002"));
+    }
+
+    SampleCondition condition;
+    switch (list) {
+    case 1:
+        condition.StateClear = SAMPLE_STATE_AUDITED;
+        break;
+    case 2:
+        condition.StateClear = SAMPLE_STATE_COMMUNICATED;
+        break;
+    case 3:
+    case 8:
+        condition.setDayRange(first, first.addDays(40));
+        break;
+    case 4:
+        condition.setDayRange(first.addDays(-3), first.addDays(16));
+        break;
+    case 7:
+        condition.setDayRange(first.addDays(10), first.addDays(30));
+        break;
+    case 5:
+        condition.setDayRange(first.addDays(20), first.addDays(20));
+        break;
+    case 6:
+        condition.setDayRange(first.addDays(2), first.addDays(29));
+        condition.SampleNo = QStringLiteral("0042");
+        break;
+    default:
+        break;
+    }
+
+    SampleTable table(m_db->db());
+    SampleTable::ListExtent extent;
+    QVERIFY(table.measureWhere(condition, extent));
+    QCOMPARE(extent.byIdOrder, alongIds);
+    QCOMPARE(extent.idBlocks, everyRow);
+    SampleModel model(SampleModel::MODE_REVIEW_LIST);
+    model.setPageSize(size);
+    int pages = 0;
+    // Compares page `page` as the model reads it with the slice of every Id
+    // of the condition, newest first.
+    const auto check = [&](int page) {
+        QList<int> all;
+        QVERIFY(table.selectIdsWhere(condition, all));
+        std::sort(all.begin(), all.end(), std::greater<int>());
+        model.query(condition, page * size, false);
+        QList<int> ids;
+        for (const SampleInfo &row : model.rows())
+            ids << row.Id;
+        QCOMPARE(model.totalCount(), all.size());
+        QCOMPARE(ids, all.mid(page * size, size));
+        pages = (all.size() + size - 1) / size;
+    };
+    check(0);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+    QList<int> moves;
+    for (int page = 1; page < pages; ++page)
+        moves << page; // forwards, each page next to the one before
+    for (int page = pages - 2; page >= 0; --page)
+        moves << page; // and back
+    for (int page = 0; page < pages; ++page)
+        moves << page << pages - 1 - page; // every page from afar
+    // Moves of five pages, jumps, and a page past the last one.
+    moves << 5 << 10 << 5 << 0 << pages / 2 << pages - 1 << 1 << pages / 2 + 1 << pages << pages - 6 << 0;
+    for (const int page : qAsConst(moves)) {
+        check(std::max(0, std::min(page, pages)));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("page %1 of %2").arg(page).arg(pages)));
+    }
+
+    // Between two loads: new samples; an older one deleted and a new one
+    // added, which keeps the count; a sample of a day before the others;
+    // audits and a state cleared; a block of Ids deleted.
+    const auto onListDay = [&](int day) {
+        return onDay("08:00:00", first.addDays(day)).toSecsSinceEpoch();
+    };
+    const QList<QStringList> changes = {
+        {QStringLiteral("insert into E_Sample (SampleNo, OperateTime, State, Match) select SampleNo, OperateTime + "
+                        "60, 0, 1 from E_Sample where Id in (select Id from E_Sample order by Id desc limit 3)")},
+        {QStringLiteral("delete from E_Sample where Id = (select min(Id) from E_Sample where (State & 5) = 0 and "
+                        "OperateTime between %1 and %2)")
+                .arg(onListDay(5))
+                .arg(onListDay(13)),
+            QStringLiteral("insert into E_Sample (SampleNo, OperateTime, State, Match) values ('0042', %1, 0, 1)")
+                .arg(onListDay(10))},
+        {QStringLiteral("insert into E_Sample (SampleNo, OperateTime, State, Match) values ('0042', %1, 0, 1)")
+                .arg(onListDay(-5))},
+        {QStringLiteral("update E_Sample set State = State | 1 where Id % 11 = 0")},
+        {QStringLiteral("update E_Sample set State = State & 3 where Id % 13 = 0")},
+        {QStringLiteral("delete from E_Sample where Id between 6144 and 7167")},
+    };
+    int page = pages / 2;
+    for (const QStringList &change : changes) {
+        check(page);
+        for (const QString &statement : change)
+            QVERIFY(m_db->exec(statement));
+        for (const int next : {page + 1, page, page - 1, page + 5, page, 0, pages - 1, page}) {
+            check(std::max(0, std::min(next, pages)));
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(
+                    QStringLiteral("after \"%1\": page %2 of %3").arg(change.join("; ")).arg(next).arg(pages)));
+        }
+        page = std::max(1, page - 3);
     }
 }
 

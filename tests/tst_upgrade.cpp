@@ -232,6 +232,8 @@ private slots:
     void addsOnlyMissingParts();
     void addsMissingIndexes_data();
     void addsMissingIndexes();
+    void countsSampleRowsPerIdBlock_data();
+    void countsSampleRowsPerIdBlock();
 
     void logInsertsGoToTheirTable_data();
     void logInsertsGoToTheirTable();
@@ -487,6 +489,57 @@ void TestUpgrade::addsMissingIndexes()
         QStringList tableLines = before.filter(QRegularExpression("^E_"));
         QCOMPARE(dump(dir.filePath("/base.db")).filter(QRegularExpression("^E_")), tableLines);
     }
+    const QByteArray bytes = fileBytes(dir.filePath("/base.db"));
+    QVERIFY(startBase());
+    QCOMPARE(fileBytes(dir.filePath("/base.db")), bytes);
+}
+
+void TestUpgrade::countsSampleRowsPerIdBlock_data()
+{
+    QTest::addColumn<QStringList>("changes"); // made to a started database before the next start
+    QTest::addColumn<int>("blocks");
+
+    QTest::newRow("kept") << QStringList() << 3;
+    QTest::newRow("missing") << QStringList {"DROP TRIGGER E_SampleBlock_Insert", "DROP TRIGGER E_SampleBlock_Delete",
+        "DROP TRIGGER E_SampleBlock_Move", "DROP TABLE E_SampleBlock",
+        "insert into E_Sample (Id, SampleNo) values (5000, 'x'), (5001, 'y'), (1600, 'z')"}
+                             << 4;
+    QTest::newRow("a trigger missing, the counts stale")
+        << QStringList {"DROP TRIGGER E_SampleBlock_Delete", "delete from E_Sample where Id in (2, 3, 1030)"} << 3;
+}
+
+// The count of the sample rows per block of Ids matches the rows after the
+// start, whether it was there, missing or left stale, and the triggers then
+// keep it as rows are added, deleted or given another Id.
+void TestUpgrade::countsSampleRowsPerIdBlock()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(int, blocks);
+    ConnectionGuard guard;
+    TestProgramDir dir;
+    QVERIFY(startBase());
+    QVERIFY(changeFixture(dir,
+        {"with recursive n(i) as (select 1 union all select i + 1 from n where i < 2100) "
+         "insert into E_Sample (Id, SampleNo) select i, 'S' || i from n",
+            "delete from E_Sample where Id between 1500 and 1600"}));
+    QVERIFY(changeFixture(dir, changes));
+    QVERIFY(startBase());
+
+    const QString counts = "select Block, Rows from E_SampleBlock where Rows > 0 order by Block";
+    const QString expected = "select Id >> 10, count(*) from E_Sample group by Id >> 10 order by 1";
+    {
+        QSqlDatabase db = openFixture(dir.filePath("/base.db"));
+        QCOMPARE(rows(db, counts), rows(db, expected));
+        QCOMPARE(rows(db, counts).size(), blocks);
+        for (const QString &change : QStringList {"insert into E_Sample (SampleNo) values ('new')",
+                 "delete from E_Sample where Id between 1000 and 1100", "update E_Sample set Id = 9000 where Id = 7"}) {
+            QVERIFY(run(db, change));
+            QCOMPARE(rows(db, counts), rows(db, expected));
+        }
+        db.close();
+    }
+    removeTestConnections({QStringLiteral("Fixture")});
+    // Once made, a start leaves it alone.
     const QByteArray bytes = fileBytes(dir.filePath("/base.db"));
     QVERIFY(startBase());
     QCOMPARE(fileBytes(dir.filePath("/base.db")), bytes);

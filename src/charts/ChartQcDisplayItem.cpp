@@ -162,7 +162,6 @@ void ChartQcDisplayItem::setXRange(double lower, double upper)
     QCustomPlot *plot = m_ui->customPlot;
     plot->xAxis->setRange(lower, upper);
     plot->xAxis2->setRange(lower, upper);
-    plot->replot(QCustomPlot::rpRefreshHint);
 }
 
 void ChartQcDisplayItem::setMarkLine(double x)

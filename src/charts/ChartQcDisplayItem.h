@@ -43,6 +43,7 @@ public:
     void clear();
     // Brings run index into the 61-wide window when it lies outside; no replot.
     void scrollToIndex(int index);
+    // Sets the x window; no replot (the next drawing shows it).
     void setXRange(double lower, double upper);
     // Shows the marker line at run x.
     void setMarkLine(double x);

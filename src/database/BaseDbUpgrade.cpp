@@ -2,6 +2,7 @@
 
 #include "common/ParaIndex.h"
 #include "common/ProgramDir.h"
+#include "database/SampleTable.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -167,6 +168,10 @@ bool BaseDbUpgrade::run()
     QStringList indexes;
     if (!missingIndexes(indexes))
         return false;
+    // The count of E_Sample's rows per block of Ids, made from its rows when
+    // it (or any of its triggers) is missing.
+    if (!SampleTable(m_db).hasIdBlocks())
+        indexes << SampleTable::idBlockSchema();
     // A current database with every index is not written to at all.
     if (current && indexes.isEmpty())
         return true;

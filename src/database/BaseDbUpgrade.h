@@ -10,8 +10,10 @@
 // flag-warning tables are reset to their defaults. A database counts as old
 // when E_SampleResult has no DeviceType column; a current one is not touched.
 // Any index of the table scripts that the database lacks (an older file, or
-// one made before the index was added) is created, inside the same
-// transaction; a database with all of them is not written to.
+// one made before the index was added) is created, and the count of the
+// sample rows per block of Ids (SampleTable::idBlockSchema) made when it is
+// missing, inside the same transaction; a database with all of them is not
+// written to.
 //
 // The file is copied to "/base_<yyyy-MM-dd_hhmmss>.db" beside it first, and
 // every change runs in one transaction that is rolled back at the first

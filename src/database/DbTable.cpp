@@ -135,6 +135,21 @@ bool DbTable::exec(const QString &statement)
     return query.exec();
 }
 
+DbTable::ChangeStamp DbTable::changeStamp() const
+{
+    ChangeStamp stamp;
+    sqlite3 *handle = sqliteHandle(m_db);
+    if (!handle)
+        return stamp;
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return stamp;
+    stamp.dataVersion = query.value(0).toLongLong();
+    stamp.changes = sqlite3_total_changes64(handle);
+    stamp.handle = handle;
+    return stamp;
+}
+
 QSqlQuery *DbTable::preparedQuery(const QString &statement)
 {
     QSharedPointer<QSqlQuery> &query = m_prepared[statement];

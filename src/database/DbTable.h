@@ -25,6 +25,23 @@ public:
     // Prepares the statement on a new query of the held connection and runs it.
     bool exec(const QString &statement);
 
+    // What the database held when it was taken: two stamps of the same
+    // connection are equal only when no row was inserted, updated or deleted
+    // in between, by this connection or by another one. A stamp that could
+    // not be taken equals none.
+    struct ChangeStamp
+    {
+        const void *handle = nullptr;
+        qint64 changes = -1; // rows changed by this connection since it opened
+        qint64 dataVersion = -1; // moves when another connection commits
+        bool operator==(const ChangeStamp &other) const
+        {
+            return handle && handle == other.handle && changes == other.changes && dataVersion == other.dataVersion;
+        }
+        bool operator!=(const ChangeStamp &other) const { return !(*this == other); }
+    };
+    ChangeStamp changeStamp() const;
+
 protected:
     // A query of the held connection prepared with the statement, kept for
     // the life of this object: a table object used for a whole batch parses

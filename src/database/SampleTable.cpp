@@ -5,6 +5,7 @@
 #include "database/BoundStatements.h"
 #include "database/ResultColumns.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 // The 26 columns of a full row, in the order readRow takes them.
@@ -38,10 +40,38 @@ QString indexedStateTerm(int stateClear)
     return QString();
 }
 
+// The stored bounds of the condition's time range. Rows without a time (or
+// with one stored as a negative number) are in no range: the bounds are kept
+// within [0, NO_TIME - 1].
+void timeBounds(const SampleCondition &condition, qint64 &from, qint64 &to)
+{
+    const qint64 lowest = 0;
+    const qint64 highest = static_cast<qint64>(SampleTable::NO_TIME) - 1;
+    from = condition.OperateFrom.isValid() ? std::max(condition.OperateFrom.toSecsSinceEpoch(), lowest) : lowest;
+    to = condition.OperateTo.isValid() ? std::min(condition.OperateTo.toSecsSinceEpoch(), highest) : highest;
+}
+
+bool hasTimeRange(const SampleCondition &condition)
+{
+    return condition.OperateFrom.isValid() || condition.OperateTo.isValid();
+}
+
+// A condition that selects by its time range alone, as a search by days does.
+bool isTimeRangeOnly(const SampleCondition &condition)
+{
+    SampleCondition rest = condition;
+    rest.OperateFrom = QDateTime();
+    rest.OperateTo = QDateTime();
+    return hasTimeRange(condition) && rest.isEmpty();
+}
+
 // Only fixed fragments go into the text; every value of the condition is
-// bound. extra, when not empty, is one more term with its one value.
-WhereClause whereClause(
-    const SampleCondition &condition, const QString &extra = QString(), const QVariant &extraValue = QVariant())
+// bound. extra, when not empty, is one more term with its one value. With
+// timeByIdOrder the time terms are written so that SQLite cannot take the
+// OperateTime index for them ("+OperateTime"): it then walks the Id order
+// and tests each row's time, instead of sorting every row of the range.
+WhereClause whereClause(const SampleCondition &condition, const QString &extra = QString(),
+    const QVariant &extraValue = QVariant(), bool timeByIdOrder = false)
 {
     WhereClause where;
     if (condition.NoRows) {
@@ -49,18 +79,16 @@ WhereClause whereClause(
         return where;
     }
     QStringList parts;
-    if (condition.OperateFrom.isValid() || condition.OperateTo.isValid()) {
-        // Rows without a time (or with one stored as a negative number) are
-        // in no range: the bounds are kept within [0, NO_TIME - 1]. They are
-        // folded into the two bound values so that SQLite reads only the
-        // range of the OperateTime index.
-        const qint64 lowest = 0;
-        const qint64 highest = static_cast<qint64>(SampleTable::NO_TIME) - 1;
-        const qint64 from
-            = condition.OperateFrom.isValid() ? std::max(condition.OperateFrom.toSecsSinceEpoch(), lowest) : lowest;
-        const qint64 to
-            = condition.OperateTo.isValid() ? std::min(condition.OperateTo.toSecsSinceEpoch(), highest) : highest;
-        parts << QStringLiteral("OperateTime >= ?") << QStringLiteral("OperateTime <= ?");
+    if (hasTimeRange(condition)) {
+        // The guard against rows without a time is folded into the two bound
+        // values, so that SQLite reads only the range of the OperateTime index.
+        qint64 from = 0;
+        qint64 to = 0;
+        timeBounds(condition, from, to);
+        if (timeByIdOrder)
+            parts << QStringLiteral("+OperateTime >= ?") << QStringLiteral("+OperateTime <= ?");
+        else
+            parts << QStringLiteral("OperateTime >= ?") << QStringLiteral("OperateTime <= ?");
         where.values << from << to;
     }
     if (condition.StateClear != 0) {
@@ -418,11 +446,138 @@ bool SampleTable::selectLatestBySampleNo(const QString &sampleNo, SampleInfo &in
 
 bool SampleTable::countWhere(const SampleCondition &condition, int &count)
 {
-    const WhereClause where = whereClause(condition);
-    QSqlQuery query(m_db);
-    if (!execBound(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values) || !query.next())
+    ListExtent extent;
+    if (!measureWhere(condition, extent))
         return false;
-    count = query.value(0).toInt();
+    count = extent.total;
+    return true;
+}
+
+namespace {
+const QString kBlockTable = QStringLiteral("E_SampleBlock");
+const QString kBlockTriggers[] = {QStringLiteral("E_SampleBlock_Insert"), QStringLiteral("E_SampleBlock_Delete"),
+    QStringLiteral("E_SampleBlock_Move")};
+
+// The one number a statement selects.
+bool selectNumber(QSqlQuery &query, const QString &statement, const QVariantList &values, qint64 &number)
+{
+    if (!execBound(query, statement, values) || !query.next())
+        return false;
+    number = query.value(0).toLongLong();
+    query.finish();
+    return true;
+}
+} // namespace
+
+const QStringList &SampleTable::idBlockSchema()
+{
+    static const QStringList statements = [] {
+        QStringList all;
+        for (const QString &trigger : kBlockTriggers)
+            all << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger);
+        const QString block = QStringLiteral("%1.Id >> %2");
+        const QString addOne = QStringLiteral("INSERT INTO E_SampleBlock (Block, Rows) VALUES (%1, 1) "
+                                              "ON CONFLICT (Block) DO UPDATE SET Rows = Rows + 1;")
+                                   .arg(block.arg(QStringLiteral("new")).arg(ID_BLOCK_SHIFT));
+        const QString takeOne = QStringLiteral("UPDATE E_SampleBlock SET Rows = Rows - 1 WHERE Block = %1;")
+                                    .arg(block.arg(QStringLiteral("old")).arg(ID_BLOCK_SHIFT));
+        // Rows carries no constraint: one that could fail would make every
+        // insert into E_Sample keep a statement journal, which costs several
+        // times the insert itself.
+        all << QStringLiteral("DROP TABLE IF EXISTS E_SampleBlock")
+            << QStringLiteral("CREATE TABLE E_SampleBlock (Block INTEGER PRIMARY KEY, Rows INTEGER)")
+            << QStringLiteral("INSERT INTO E_SampleBlock (Block, Rows) SELECT Id >> %1, count(*) FROM E_Sample "
+                              "GROUP BY Id >> %1")
+                   .arg(ID_BLOCK_SHIFT)
+            << QStringLiteral("CREATE TRIGGER E_SampleBlock_Insert AFTER INSERT ON E_Sample BEGIN %1 END").arg(addOne)
+            << QStringLiteral("CREATE TRIGGER E_SampleBlock_Delete AFTER DELETE ON E_Sample BEGIN %1 END").arg(takeOne)
+            << QStringLiteral("CREATE TRIGGER E_SampleBlock_Move AFTER UPDATE OF Id ON E_Sample BEGIN %1 %2 END")
+                   .arg(takeOne, addOne);
+        return all;
+    }();
+    return statements;
+}
+
+bool SampleTable::hasIdBlocks()
+{
+    QSqlQuery query(m_db);
+    qint64 found = 0;
+    return selectNumber(query,
+               QStringLiteral("select count(*) from sqlite_master where (type = 'table' and name = ?) or "
+                              "(type = 'trigger' and tbl_name = 'E_Sample' and name in (?, ?, ?))"),
+               {kBlockTable, kBlockTriggers[0], kBlockTriggers[1], kBlockTriggers[2]}, found)
+        && found == 4;
+}
+
+bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &extent)
+{
+    ListExtent measured;
+    QSqlQuery query(m_db);
+    qint64 number = 0;
+    if (condition.isEmpty() && hasIdBlocks()) {
+        measured.idBlocks = true;
+        if (!selectNumber(query, QStringLiteral("select coalesce(sum(Rows), 0) from E_SampleBlock"), {}, number))
+            return false;
+        measured.total = static_cast<int>(number);
+        extent = measured;
+        return true;
+    }
+    if (isTimeRangeOnly(condition)) {
+        // A narrow range is counted and sorted through the OperateTime
+        // index. A wide one is counted from the rows outside it, which the
+        // index also finds, and its pages are read along the Id order.
+        qint64 from = 0;
+        qint64 to = 0;
+        timeBounds(condition, from, to);
+        if (!selectNumber(query,
+                QStringLiteral("select count(*) from (select 1 from E_Sample where OperateTime >= ? and "
+                               "OperateTime <= ? limit ?)"),
+                {from, to, WIDE_RANGE_ROWS + 1}, number))
+            return false;
+        measured.total = static_cast<int>(number);
+        if (measured.total <= WIDE_RANGE_ROWS) {
+            extent = measured;
+            return true;
+        }
+        qint64 newer = 0;
+        qint64 older = 0;
+        qint64 all = 0;
+        qint64 noTime = 0;
+        if (!selectNumber(query, QStringLiteral("select count(*) from E_Sample where OperateTime > ?"), {to}, newer)
+            || !selectNumber(
+                query, QStringLiteral("select count(*) from E_Sample where OperateTime < ?"), {from}, older))
+            return false;
+        measured.newer = static_cast<int>(newer);
+        measured.older = static_cast<int>(older);
+        // Every row is newer, older, in the range or without a time. The
+        // count of every row comes from the Id blocks; without them (or should
+        // they disagree) the range's rows are counted themselves.
+        bool counted = hasIdBlocks()
+            && selectNumber(query, QStringLiteral("select coalesce(sum(Rows), 0) from E_SampleBlock"), {}, all)
+            && selectNumber(
+                query, QStringLiteral("select count(*) from E_Sample where OperateTime is null"), {}, noTime)
+            && all - newer - older - noTime > WIDE_RANGE_ROWS;
+        if (counted) {
+            measured.total = static_cast<int>(all - newer - older - noTime);
+            // A range that leaves no row out selects every row.
+            measured.idBlocks = measured.total == all;
+        } else {
+            const WhereClause where = whereClause(condition);
+            if (!selectNumber(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values, all))
+                return false;
+            measured.total = static_cast<int>(all);
+        }
+        // Along the Id order a page costs the rows passed on the way to it;
+        // through the index every page costs a sort of the whole range.
+        measured.byIdOrder = std::min(newer, older) <= qint64(ID_ORDER_RATIO) * measured.total;
+        extent = measured;
+        return true;
+    }
+    const WhereClause where = whereClause(condition);
+    if (!selectNumber(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values, number))
+        return false;
+    measured.total = static_cast<int>(number);
+    extent = measured;
     return true;
 }
 
@@ -527,24 +682,80 @@ bool SampleTable::selectWhereIds(const SampleCondition &condition, const QList<i
     return true;
 }
 
-bool SampleTable::selectPageNextTo(
-    const SampleCondition &condition, QList<SampleInfo> &rows, IdSide side, int id, int count)
+bool SampleTable::selectPageNextTo(const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows,
+    IdSide side, int id, int skip, int count)
 {
     const bool below = side == IdSide::Below;
-    const WhereClause where = whereClause(condition, below ? QStringLiteral("Id < ?") : QStringLiteral("Id > ?"), id);
+    const WhereClause where
+        = whereClause(condition, below ? QStringLiteral("Id < ?") : QStringLiteral("Id > ?"), id, extent.byIdOrder);
     QSqlQuery query(m_db);
     return selectRows(query,
         QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
-            + (below ? QStringLiteral(" order by Id desc limit ?") : QStringLiteral(" order by Id asc limit ?")),
-        where.values + QVariantList {count}, rows, !below);
+            + (below ? QStringLiteral(" order by Id desc limit ? offset ?")
+                     : QStringLiteral(" order by Id asc limit ? offset ?")),
+        where.values + QVariantList {count, skip}, rows, !below);
 }
 
-bool SampleTable::selectPageFromOldest(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count)
+bool SampleTable::idBlockPosition(int position, bool newest, qint64 &bound, int &skip)
 {
-    const WhereClause where = whereClause(condition);
+    // The blocks are few (one per 1024 Ids): they are summed here until the
+    // one that holds the row at the position.
     QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(newest ? QStringLiteral("select Block, Rows from E_SampleBlock where Rows > 0 order by Block desc")
+                           : QStringLiteral("select Block, Rows from E_SampleBlock where Rows > 0 order by Block asc")))
+        return false;
+    qint64 before = 0;
+    while (query.next()) {
+        const qint64 block = query.value(0).toLongLong();
+        const qint64 blockRows = query.value(1).toLongLong();
+        if (before + blockRows > position) {
+            bound = newest ? (block + 1) << ID_BLOCK_SHIFT : block << ID_BLOCK_SHIFT;
+            skip = static_cast<int>(position - before);
+            return true;
+        }
+        before += blockRows;
+    }
+    // Past the last row: a bound beyond every Id.
+    bound = newest ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    skip = 0;
+    return !query.lastError().isValid();
+}
+
+bool SampleTable::selectPageAt(
+    const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows, int offset, int count)
+{
+    if (offset < 0 || count <= 0)
+        return selectPageWhere(condition, rows, offset, count);
+    if (offset >= extent.total)
+        return true;
+    // The page is reached from the end of the list that passes fewer rows on
+    // the way: the newest end walks the rows before the page, the oldest end
+    // those after it (and, along the Id order, the rows outside the range).
+    const int end = std::min(offset + count, extent.total);
+    const qint64 fromNewest = offset + (extent.byIdOrder ? qint64(extent.newer) : 0);
+    const qint64 fromOldest = (extent.total - end) + (extent.byIdOrder ? qint64(extent.older) : 0);
+    const bool newest = fromNewest <= fromOldest;
+    const int position = newest ? offset : extent.total - end;
+    const int wanted = newest ? count : end - offset;
+
+    const QString order = newest ? QStringLiteral(" order by Id desc limit ? offset ?")
+                                 : QStringLiteral(" order by Id asc limit ? offset ?");
+    QSqlQuery query(m_db);
+    if (extent.idBlocks) {
+        // Every row: the Id blocks tell where the page starts, so that only
+        // the rest of one block is walked.
+        qint64 bound = 0;
+        int skip = 0;
+        if (!idBlockPosition(position, newest, bound, skip))
+            return false;
+        return selectRows(query,
+            QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample where Id ")
+                + (newest ? QStringLiteral("< ?") : QStringLiteral(">= ?")) + order,
+            {bound, wanted, skip}, rows, !newest);
+    }
+    const WhereClause where = whereClause(condition, QString(), QVariant(), extent.byIdOrder);
     return selectRows(query,
-        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
-            + QStringLiteral(" order by Id asc limit ? offset ?"),
-        where.values + QVariantList {count, offset}, rows, true);
+        QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text + order,
+        where.values + QVariantList {wanted, position}, rows, !newest);
 }

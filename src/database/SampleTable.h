@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 // Access to E_Sample, one row per measured sample (one SampleInfo). Each
 // operation runs one statement on the held connection and returns whether it
@@ -65,6 +66,46 @@ public:
     // stored later has a greater one.
     bool maxId(int &id);
 
+    // The rows of E_Sample are counted per block of 1024 Ids (Block = Id >>
+    // ID_BLOCK_SHIFT) in E_SampleBlock, which triggers on E_Sample keep: the
+    // number of all rows, and the block that holds the row at any position
+    // of the Id order, are then read without walking the table.
+    static constexpr int ID_BLOCK_SHIFT = 10;
+    // The statements that (re)make E_SampleBlock from the rows of E_Sample
+    // and the triggers that keep it; the start-up runs them, in one
+    // transaction, on a base database that lacks any of them.
+    static const QStringList &idBlockSchema();
+    // Whether E_SampleBlock and all its triggers are there.
+    bool hasIdBlocks();
+
+    // A time range of more rows than this is wide: its count is taken from
+    // the rows outside it, and its pages may be read along the Id order.
+    static constexpr int WIDE_RANGE_ROWS = 2000;
+    // How many rows a walk along the Id order may pass for each row of the
+    // range and still cost less than the OperateTime index, which sorts the
+    // whole range for every page.
+    static constexpr int ID_ORDER_RATIO = 8;
+
+    // What reading the pages of a condition needs to know of its rows.
+    struct ListExtent
+    {
+        int total = 0; // the rows of the condition, as countWhere counts them
+        // Of a condition that is a wide time range and nothing else: the
+        // rows past its end and before its start (-1 for other conditions),
+        // and whether its pages are read along the Id order.
+        int newer = -1;
+        int older = -1;
+        bool byIdOrder = false;
+        // Every row is selected (the empty condition, or a range that leaves
+        // none out) and E_SampleBlock counts them.
+        bool idBlocks = false;
+    };
+    // Counts the rows of the condition (countWhere) and tells how its pages
+    // are best read. The count of every row costs a read of the Id blocks;
+    // that of a wide time range, a read of the index over the rows outside
+    // it.
+    bool measureWhere(const SampleCondition &condition, ListExtent &extent);
+
     // The selects append to the caller's list and never clear it.
     bool selectIdsWhere(const SampleCondition &condition, QList<int> &ids);
     bool selectById(int id, QList<SampleInfo> &rows);
@@ -74,16 +115,26 @@ public:
     // The rows of the condition among those Ids, newest first.
     bool selectWhereIds(const SampleCondition &condition, const QList<int> &ids, QList<SampleInfo> &rows);
 
-    // Pages of the same order read by key, for a page next to one already
-    // read: at most count selected rows with an Id below (or above) id, the
-    // nearest to it, appended newest first. Each costs the page, wherever it
-    // lies in the list.
+    // The rows of selectPageWhere, read the cheapest way that the extent of
+    // the condition (measureWhere, with nothing changed since) allows: from
+    // the nearer end of the list, and for every row through the Id blocks,
+    // so that a page costs about the same wherever it lies.
+    bool selectPageAt(
+        const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows, int offset, int count);
+    // Pages of the same order read by key, for a page near one already read:
+    // the rows of the condition with an Id below (or above) id, passing over
+    // the skip nearest to it, then at most count (every one for a negative
+    // count), appended newest first.
     enum class IdSide { Below, Above };
-    bool selectPageNextTo(const SampleCondition &condition, QList<SampleInfo> &rows, IdSide side, int id, int count);
-    // The page of selectPageWhere counted from the other end: rows
-    // [offset, offset + count) of the selected rows, oldest first, appended
-    // newest first. The older half of a long list reads faster this way.
-    bool selectPageFromOldest(const SampleCondition &condition, QList<SampleInfo> &rows, int offset, int count);
+    bool selectPageNextTo(const SampleCondition &condition, const ListExtent &extent, QList<SampleInfo> &rows,
+        IdSide side, int id, int skip, int count);
+
+private:
+    // The block that holds the row at the position, counted from the newest
+    // row (or from the oldest): the rows of the order from the Id bound on
+    // (below it from the newest, from it on from the oldest), passing over
+    // skip of them, start with that row.
+    bool idBlockPosition(int position, bool newest, qint64 &bound, int &skip);
 };
 
 // The day windows of a short run of measurements (one stored batch), each

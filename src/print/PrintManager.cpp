@@ -1,5 +1,6 @@
 #include "print/PrintManager.h"
 
+#include "charts/CustomPlot.h"
 #include "common/CommonFunctions.h"
 #include "common/ProgramDir.h"
 #include "common/SettingFile.h"
@@ -10,6 +11,7 @@
 #include "print/ReportTemplate.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/Messagebox.h"
+#include "widgets/WaitCursor.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -27,7 +29,7 @@ SettingInterface *settings()
 
 void warn(const QString &text)
 {
-    Messagebox::warning(nullptr, PrintManager::tr("Attention"), text, QMessageBox::Ok);
+    Messagebox::warning(nullptr, QObject::tr("Attention"), text, QMessageBox::Ok);
 }
 
 // A configured template name is used only as a plain file name: a name that
@@ -131,6 +133,18 @@ bool beginReport(
     return painter.begin(printer);
 }
 
+// A job of reports already made: report k is infos.at(k) with rows.value(k).
+template<typename Info>
+PrintReports<Info> listedReports(const QList<Info> &infos, const QList<QVector<ResultItemInfo>> &rows)
+{
+    PrintReports<Info> reports;
+    reports.Count = infos.size();
+    reports.Build = [infos, rows](int k) {
+        return std::optional<PrintReport<Info>>({infos.at(k), rows.value(k)});
+    };
+    return reports;
+}
+
 } // namespace
 
 PrintManager::PrintManager(QObject *parent) : QObject(parent) { }
@@ -153,7 +167,7 @@ std::unique_ptr<QPrinter> PrintManager::openPrinter(QPrinter::PrinterMode resolu
     if (!printer) {
         // Also for a printer that is no longer installed: the job must not go
         // to another printer unnoticed.
-        warn(tr("Printer is not exist!"));
+        warn(QObject::tr("Printer is not exist!"));
         return nullptr;
     }
     processUnitScale = qMax(1, printer->resolution() / 18);
@@ -177,25 +191,55 @@ bool PrintManager::runJob(
 
 bool PrintManager::printSample(const QList<SampleInfo> &samples, const QList<QVector<ResultItemInfo>> &rows, int mode)
 {
-    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
-    if (!printer)
-        return false;
-    m_samples = samples;
-    m_resultRows = rows;
-    return runJob(printer.get(), mode, &PrintManager::slot_previewSample, &PrintManager::paintSampleReport);
+    return printSampleJob(listedReports(samples, rows), mode);
 }
 
-bool PrintManager::printQc(const QList<QcLjInfo> &runs, const QList<QVector<ResultItemInfo>> &rows, int mode)
+bool PrintManager::printSampleJob(const SampleReports &reports, int mode)
 {
     const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
     if (!printer)
         return false;
-    m_qcRuns = runs;
-    m_resultRows = rows;
-    return runJob(printer.get(), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
+    m_sampleReports = reports;
+    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewSample, &PrintManager::paintSampleReport);
+    m_sampleReports = SampleReports();
+    return done;
+}
+
+bool PrintManager::printQc(const QList<QcLjInfo> &runs, const QList<QVector<ResultItemInfo>> &rows, int mode)
+{
+    return printQcJob(listedReports(runs, rows), mode);
+}
+
+bool PrintManager::printQcJob(const QcReports &reports, int mode)
+{
+    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
+    if (!printer)
+        return false;
+    m_qcReports = reports;
+    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
+    m_qcReports = QcReports();
+    return done;
 }
 
 bool PrintManager::printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>> &charts, int mode)
+{
+    // Every row carries one picture per window of runs; the first row tells
+    // how many windows there are. A row with fewer pictures leaves its slot
+    // empty in the windows it lacks.
+    QcChartPrintout printout;
+    printout.Rows = charts.size();
+    printout.Windows = charts.isEmpty() ? 0 : charts.first().size();
+    printout.Paint = [charts](QCPPainter &painter, const QRect &box, int row, int window) {
+        const QList<QPixmap> &pictures = charts.at(row);
+        if (window >= pictures.size())
+            return false;
+        painter.drawPixmap(box, pictures.at(window));
+        return true;
+    };
+    return printQcChartJob(file, printout, mode);
+}
+
+bool PrintManager::printQcChartJob(const QcLjInfo &file, const QcChartPrintout &charts, int mode)
 {
     const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::HighResolution);
     if (!printer)
@@ -205,8 +249,10 @@ bool PrintManager::printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     m_chartFile = file;
-    m_chartPictures = charts;
-    return runJob(printer.get(), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
+    m_charts = charts;
+    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
+    m_charts = QcChartPrintout();
+    return done;
 }
 
 void PrintManager::slot_previewSample(QPrinter *printer)
@@ -245,79 +291,79 @@ QString PrintManager::sampleLabelValue(const QString &key, const SampleInfo &inf
         return key.contains(QLatin1String(name));
     };
     if (is("SampleID")) {
-        caption = tr("Sample ID");
+        caption = QObject::tr("Sample ID");
         return info.SampleNo;
     }
     if (is("PatientID")) {
-        caption = tr("Patient ID");
+        caption = QObject::tr("Patient ID");
         return info.PatientNo;
     }
     if (is("SampleName")) {
-        caption = tr("Name");
+        caption = QObject::tr("Name");
         return info.Name;
     }
     if (is("Gender")) {
-        caption = tr("Gender");
+        caption = QObject::tr("Gender");
         return info.Gender;
     }
     if (is("SampleBirthday")) {
-        caption = tr("Birthday");
+        caption = QObject::tr("Birthday");
         return info.BirthDay.toString(Qt::TextDate);
     }
     if (is("Age")) {
-        caption = tr("Age");
+        caption = QObject::tr("Age");
         return info.Age < 0 ? QString() : QString::number(info.Age) + ageUnitText(info.AgeType);
     }
     if (is("PatientType")) {
-        caption = tr("Patient Type");
+        caption = QObject::tr("Patient Type");
         return info.PatientType;
     }
     if (is("Department")) {
-        caption = tr("Department");
+        caption = QObject::tr("Department");
         return info.Department;
     }
     if (is("BedNo")) {
-        caption = tr("BedNo");
+        caption = QObject::tr("BedNo");
         return info.BedNo;
     }
     if (is("Submitter")) {
-        caption = tr("Submitter");
+        caption = QObject::tr("Submitter");
         return info.Clinician;
     }
     if (is("PrintTime")) {
-        caption = tr("PrintTime");
+        caption = QObject::tr("PrintTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("DrawTime")) {
-        caption = tr("DrawTime");
+        caption = QObject::tr("DrawTime");
         return setting->dateTimeText(info.DrawTime);
     }
     if (is("DeliveryTime")) {
-        caption = tr("DeliveryTime");
+        caption = QObject::tr("DeliveryTime");
         return setting->dateTimeText(info.DeliveryTime);
     }
     if (is("ReportTime")) {
-        caption = tr("ReportTime");
+        caption = QObject::tr("ReportTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("OperateTime")) {
-        caption = tr("OperateTime");
+        caption = QObject::tr("OperateTime");
         return setting->dateTimeText(info.OperateTime);
     }
     if (is("Mode")) {
-        caption = tr("Mode");
+        caption = QObject::tr("Mode");
         return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
     }
     if (is("Operator")) {
-        caption = tr("Operator");
+        caption = QObject::tr("Operator");
         return setting->currentUser().UserName;
     }
     if (is("Checker")) {
-        caption = tr("Checker");
+        caption = QObject::tr("Checker");
         return info.Checker;
     }
     if (is("Remark")) {
-        caption = tr("Remark");
+        caption = QObject::tr("Remark");
         return info.Comment;
     }
     return QString();
@@ -329,16 +375,26 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
     const PageLimits limits = pageLimits(m_sampleTemplatePath);
     ReportTemplate report;
     QPainter painter;
-    if (!beginReport(printer, m_sampleTemplatePath, tr("Sample Template is not exist!"), report, painter))
+    if (!beginReport(printer, m_sampleTemplatePath, QObject::tr("Sample Template is not exist!"), report, painter))
         return false;
+    const WaitCursor busy;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
     TemplatePageData page = jobPageData();
     page.SubTitleByBounds = true;
 
-    for (int k = 0; k < m_samples.size(); ++k) {
-        const SampleInfo &sample = m_samples.at(k);
-        QVector<ResultItemInfo> rows = m_resultRows.value(k);
+    // The reports are made one at a time; one left out takes no number and
+    // no page.
+    int painted = 0;
+    for (int k = 0; k < m_sampleReports.Count; ++k) {
+        std::optional<SampleReport> made = m_sampleReports.Build(k);
+        if (!made)
+            continue;
+        const SampleInfo &sample = made->Record;
+        QVector<ResultItemInfo> &rows = made->Rows;
+        if (painted > 0)
+            printer->newPage();
+        ++painted;
         const QMap<QString, QPixmap> pictures = takePictures(rows);
         QVector<ResultItemInfo> messages;
         for (const ResultItemInfo &row : qAsConst(rows)) {
@@ -348,7 +404,7 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
         page.Label = [this, &sample](const QString &key, QString &caption) {
             return sampleLabelValue(key, sample, caption);
         };
-        page.PageNo = k + 1;
+        page.PageNo = painted;
 
         int next = 0;
         for (int p = 0; p < MaxPagesPerSample; ++p) {
@@ -375,8 +431,6 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
             page.Messages = p == 0 ? &messages : nullptr;
             templatePainter.paintPage(report, page);
         }
-        if (k + 1 < m_samples.size())
-            printer->newPage();
     }
     return painter.end();
 }
@@ -390,39 +444,39 @@ QString PrintManager::qcLabelValue(const QString &key, const QcLjInfo &info, QSt
         return key.contains(QLatin1String(name));
     };
     if (is("FileNo")) {
-        caption = tr("File No.");
+        caption = QObject::tr("File No.");
         return QString::number(info.FileNo);
     }
     if (is("Level")) {
-        caption = tr("Level");
+        caption = QObject::tr("Level");
         return QString::number(info.Level);
     }
     if (is("Mode")) {
-        caption = tr("Mode");
+        caption = QObject::tr("Mode");
         return bloodModeText(info.Mode == BLOOD_MODE_WHOLE_BLOOD ? BLOOD_MODE_WHOLE_BLOOD : BLOOD_MODE_PRE_DILUTED);
     }
     if (is("LotNo")) {
-        caption = tr("Lot No.");
+        caption = QObject::tr("Lot No.");
         return info.LotNo;
     }
     if (is("SampleID")) {
-        caption = tr("Sample ID");
+        caption = QObject::tr("Sample ID");
         return info.SampleId;
     }
     if (is("ExpDate")) {
-        caption = tr("Exp.Date");
+        caption = QObject::tr("Exp.Date");
         return setting->dateText(info.ExpDate);
     }
     if (is("OperateTime")) {
-        caption = tr("OperateTime");
+        caption = QObject::tr("OperateTime");
         return setting->dateTimeText(info.OperateDate);
     }
     if (is("ReportTime")) {
-        caption = tr("ReportTime");
+        caption = QObject::tr("ReportTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     if (is("PrintTime")) {
-        caption = tr("PrintTime");
+        caption = QObject::tr("PrintTime");
         return setting->dateTimeText(QDateTime::currentDateTime());
     }
     return QString();
@@ -433,26 +487,32 @@ bool PrintManager::paintQcReport(QPrinter *printer)
     computeQcTemplatePath();
     ReportTemplate report;
     QPainter painter;
-    if (!beginReport(printer, m_qcTemplatePath, tr("QC Template is not exist!"), report, painter))
+    if (!beginReport(printer, m_qcTemplatePath, QObject::tr("QC Template is not exist!"), report, painter))
         return false;
+    const WaitCursor busy;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
     TemplatePageData page = jobPageData();
     page.TitleFromLine = true;
 
-    for (int k = 0; k < m_qcRuns.size(); ++k) {
-        const QcLjInfo &run = m_qcRuns.at(k);
-        QVector<ResultItemInfo> rows = m_resultRows.value(k);
+    int painted = 0;
+    for (int k = 0; k < m_qcReports.Count; ++k) {
+        std::optional<QcReport> made = m_qcReports.Build(k);
+        if (!made)
+            continue;
+        const QcLjInfo &run = made->Record;
+        QVector<ResultItemInfo> &rows = made->Rows;
+        if (painted > 0)
+            printer->newPage();
+        ++painted;
         const QMap<QString, QPixmap> pictures = takePictures(rows);
         page.Label = [this, &run](const QString &key, QString &caption) {
             return qcLabelValue(key, run, caption);
         };
-        page.PageNo = k + 1;
+        page.PageNo = painted;
         page.Rows = rows;
         page.Pictures = &pictures;
         templatePainter.paintPage(report, page);
-        if (k + 1 < m_qcRuns.size())
-            printer->newPage();
     }
     return painter.end();
 }
@@ -490,7 +550,7 @@ void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) cons
     textFont.setWeight(QFont::Normal);
 
     painter.setFont(titleFont);
-    painter.drawText(QRect(4 * s, 15 * s, 150 * s, 3 * s), Qt::AlignCenter, tr("L-J QC Result Chart"));
+    painter.drawText(QRect(4 * s, 15 * s, 150 * s, 3 * s), Qt::AlignCenter, QObject::tr("L-J QC Result Chart"));
 
     painter.setFont(textFont);
     painter.drawLine(QPoint(3 * s, 25 * s), QPoint(145 * s, 25 * s));
@@ -500,33 +560,31 @@ void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) cons
     auto text = [&painter, s](int x, int y, const QString &line) {
         painter.drawText(QPoint(x * s, y * s), line);
     };
-    text(8, 30, captioned(tr("File No."), QString::number(file.FileNo)));
-    text(8, 35, captioned(tr("Mode"), sampleModeText(file.Mode, file.Spare)));
-    text(66, 30, captioned(tr("Lot No."), file.LotNo));
-    text(66, 35, captioned(tr("Level"), chartLevelText(file.Level)));
-    text(116, 30, captioned(tr("Sample ID"), file.SampleId));
-    text(116, 35, captioned(tr("Exp.Date"), settings()->dateText(file.ExpDate)));
+    text(8, 30, captioned(QObject::tr("File No."), QString::number(file.FileNo)));
+    text(8, 35, captioned(QObject::tr("Mode"), sampleModeText(file.Mode, file.Spare)));
+    text(66, 30, captioned(QObject::tr("Lot No."), file.LotNo));
+    text(66, 35, captioned(QObject::tr("Level"), chartLevelText(file.Level)));
+    text(116, 30, captioned(QObject::tr("Sample ID"), file.SampleId));
+    text(116, 35, captioned(QObject::tr("Exp.Date"), settings()->dateText(file.ExpDate)));
 
     QString caption;
     const QString reportTime = qcLabelValue(QStringLiteral("ReportTime"), file, caption);
     text(8, 208, captioned(caption, reportTime));
-    text(132, 208, captioned(tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
+    text(132, 208, captioned(QObject::tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
 }
 
 bool PrintManager::paintQcChart(QPrinter *printer)
 {
-    QPainter painter;
+    QCPPainter painter;
     if (!painter.begin(printer))
         return false;
+    const WaitCursor busy;
     const int s = processUnitScale;
     painter.setPen(QPen(Qt::black, s / 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);
 
-    // Every row carries one picture per window of runs; the first row tells
-    // how many windows there are. A row with fewer pictures leaves its slot
-    // empty in the windows it lacks.
-    const int rows = m_chartPictures.size();
-    const int windows = rows > 0 ? m_chartPictures.first().size() : 0;
+    const int rows = m_charts.Rows;
+    const int windows = m_charts.Windows;
     const int pagesPerWindow = (rows + ChartSlotsPerPage - 1) / ChartSlotsPerPage;
     const int pages = pagesPerWindow * windows;
 
@@ -542,12 +600,12 @@ bool PrintManager::paintQcChart(QPrinter *printer)
                 paintQcChartPage(painter, page, pages);
                 ++page;
             }
-            const QList<QPixmap> &pictures = m_chartPictures.at(i);
-            if (w < pictures.size()) {
-                const QRect box(8 * s, (41 + 18 * slot) * s, 130 * s, 15 * s);
-                painter.drawPixmap(box, pictures.at(w));
+            const QRect box(8 * s, (41 + 18 * slot) * s, 130 * s, 15 * s);
+            painter.save();
+            const bool drawn = m_charts.Paint(painter, box, i, w);
+            painter.restore();
+            if (drawn)
                 painter.drawRect(box);
-            }
             ++slot;
         }
         if (w + 1 < windows)

@@ -7,10 +7,46 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPrinter>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <optional>
+
+class QCPPainter;
+class QPainter;
+
+// One report of a job: the sample or QC run and its rows.
+template<typename Info> struct PrintReport
+{
+    Info Record;
+    QVector<ResultItemInfo> Rows;
+};
+
+// The reports of a job: Build makes report k (0 to Count - 1), or nothing
+// when it cannot be made, which leaves it out of the job.
+template<typename Info> struct PrintReports
+{
+    int Count = 0;
+    std::function<std::optional<PrintReport<Info>>(int k)> Build;
+};
+using SampleReport = PrintReport<SampleInfo>;
+using SampleReports = PrintReports<SampleInfo>;
+using QcReport = PrintReport<QcLjInfo>;
+using QcReports = PrintReports<QcLjInfo>;
+
+// The charts of an L-J chart printout: Rows chart rows with Windows windows
+// of runs each. Paint draws the chart of a row and window into a box of the
+// page, with the painter of the charts' plots; false when the row has no chart for that window (its slot stays
+// empty and unframed).
+struct QcChartPrintout
+{
+    int Rows = 0;
+    int Windows = 0;
+    std::function<bool(QCPPainter &painter, const QRect &box, int row, int window)> Paint;
+};
 
 // The one object through which the program prints and previews: sample
 // reports and QC lists laid out by the report template files, and the L-J
@@ -18,12 +54,14 @@
 // SingletonManager::printManager().
 //
 // Each entry operation checks the configured printer, keeps the job's data
-// until the next job of its kind, and then previews it in a modal dialog
-// (PRINT_MODE_PREVIEW) or prints it at once (PRINT_MODE_PRINT). It returns
-// true when the job was printed, or when the preview was shown; the pages mark
-// samples printed only on true.
-class QPainter;
-
+// while it runs, and previews it in a modal dialog (PRINT_MODE_PREVIEW) or
+// prints it at once (PRINT_MODE_PRINT). It returns true when the job was
+// printed, or when the preview was shown; the pages mark samples printed only
+// on true.
+//
+// A job's reports are made one at a time as the painting reaches them (and
+// again at every rendering of a preview), so that a long job holds the rows
+// and pictures of one report at a time.
 class PrintManager : public QObject
 {
     Q_OBJECT
@@ -35,10 +73,14 @@ public:
 
     // One report per sample; rows.at(i) are the rows of samples.at(i).
     bool printSample(const QList<SampleInfo> &samples, const QList<QVector<ResultItemInfo>> &rows, int mode);
+    bool printSampleJob(const SampleReports &reports, int mode);
     // One QC list page per run; rows.at(i) are the rows of runs.at(i).
     bool printQc(const QList<QcLjInfo> &runs, const QList<QVector<ResultItemInfo>> &rows, int mode);
-    // The L-J charts of one QC file: one list of pictures per chart row.
+    bool printQcJob(const QcReports &reports, int mode);
+    // The L-J charts of one QC file: one list of pictures per chart row, or
+    // the charts painted straight onto the pages.
     bool printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>> &charts, int mode);
+    bool printQcChartJob(const QcLjInfo &file, const QcChartPrintout &charts, int mode);
 
     // Device pixels per template unit (1/18 inch) of the last job: the
     // printer's resolution in dots per inch divided by 18, remainder dropped.
@@ -54,9 +96,8 @@ public:
     QString sampleLabelValue(const QString &key, const SampleInfo &info, QString &caption) const;
     QString qcLabelValue(const QString &key, const QcLjInfo &info, QString &caption) const;
 
-    // The stored chart job.
+    // The file of the last chart job.
     QcLjInfo chartFile() const { return m_chartFile; }
-    QList<QList<QPixmap>> chartPictures() const { return m_chartPictures; }
 
 public slots:
     // Paint the stored job of their kind on printer (the preview dialog's
@@ -86,8 +127,9 @@ private:
     QString m_sampleTemplatePath;
     QString m_qcTemplatePath;
     QcLjInfo m_chartFile;
-    QList<QList<QPixmap>> m_chartPictures;
-    QList<QcLjInfo> m_qcRuns;
-    QList<SampleInfo> m_samples;
-    QList<QVector<ResultItemInfo>> m_resultRows; // shared by the sample and QC jobs
+    // The running jobs; emptied when their entry operation returns, so that
+    // nothing of a job is held after it.
+    QcChartPrintout m_charts;
+    QcReports m_qcReports;
+    SampleReports m_sampleReports;
 };

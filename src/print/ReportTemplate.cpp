@@ -50,7 +50,7 @@ constexpr int MaxTableGroups = 4;
 
 QString translated(const char *text)
 {
-    return QCoreApplication::translate("PrintManager", text);
+    return QCoreApplication::translate("QObject", text);
 }
 
 } // namespace

@@ -220,6 +220,15 @@ void QcBaseData::updateRunItems()
         runItems = ljResultItems(selectedRunRow);
 }
 
+int QcBaseData::ljRowOfRun(int runId) const
+{
+    for (int row = 0; row < ljResults.size(); ++row) {
+        if (ljResults.at(row).Id == runId)
+            return row;
+    }
+    return -1;
+}
+
 QVector<QString> QcBaseData::ljValueTexts(int paraIndex) const
 {
     QVector<QString> texts;

@@ -94,6 +94,8 @@ public:
     QVector<ResultItemInfo> ljResultItems(int row) const;
     // runItems = the rows of selectedRunRow, when it is inside the list.
     void updateRunItems();
+    // The row of the run with that Id in ljResults; -1 when it has none.
+    int ljRowOfRun(int runId) const;
     // The display text of one parameter for every run, in list order.
     QVector<QString> ljValueTexts(int paraIndex) const;
     // Loads one whole run, and the WBC, RBC and PLT values its histograms
@@ -141,7 +143,8 @@ public:
     // the run with the unit names of the device type) or for the CSV export
     // (unfiltered), followed by the picture rows. info becomes the current
     // file with the run's date. Nothing, and info and result untouched, for a
-    // row outside the list.
+    // row outside the list. The export gets no picture rows, the LIS the
+    // picture rows without their pictures (it sends them by name).
     QVector<ResultItemInfo> ljPrintRows(QcLjInfo &info, SampleResultData &result, int row, OperateType purpose);
     // The three rows (MCV, MCH, MCHC) of X-B run row; info gets the lot
     // "QC-XB" and the run's date, result the values and their unit names.
@@ -174,9 +177,9 @@ signals:
 private:
     // The first file with that number; nullptr when none.
     const QcLjInfo *findFile(int fileNo) const;
-    // The pictures of a run: the three histograms, and DIFF and BASO for a
-    // five-part run.
-    void appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows) const;
+    // The picture rows of a run: the three histograms, and DIFF and BASO for
+    // a five-part run; without their pictures when drawn is false.
+    void appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows, bool drawn) const;
 
     QMap<int, QPointer<QcBaseModel>> m_models;
 };

@@ -112,6 +112,9 @@ QVector<ResultItemInfo> QcBaseData::ljPrintRows(QcLjInfo &info, SampleResultData
     const QcLjResultInfo &run = ljResults.at(row);
     info = currentLjInfo();
     info.OperateDate = run.OperateDate;
+    // The CSV export holds no pictures and needs nothing of the whole run.
+    if (purpose == OPERATE_EXPORT)
+        return rows;
     SampleResultData detail;
     detail.Para = run.Result.Para;
     double wbc = 0.0;
@@ -126,7 +129,8 @@ QVector<ResultItemInfo> QcBaseData::ljPrintRows(QcLjInfo &info, SampleResultData
         result = detail;
         result.Para = para;
     }
-    appendPictureRows(detail, rows);
+    // The LIS sends the picture rows by name only: their pictures are not drawn.
+    appendPictureRows(detail, rows, purpose != OPERATE_COMM);
     return rows;
 }
 
@@ -152,8 +156,17 @@ QVector<ResultItemInfo> QcBaseData::xbPrintRows(QcLjInfo &info, SampleResultData
     return rows;
 }
 
-void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows) const
+void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultItemInfo> &rows, bool drawn) const
 {
+    const bool fivePart = run.Para.DeviceType == 5;
+    if (!drawn) {
+        QStringList names {QStringLiteral("WBC"), QStringLiteral("RBC"), QStringLiteral("PLT")};
+        if (fivePart)
+            names << QStringLiteral("DIFF") << QStringLiteral("BASO");
+        for (const QString &name : qAsConst(names))
+            rows << pictureRow(name, QPixmap());
+        return;
+    }
     const QString names[] = {QStringLiteral("WBC"), QStringLiteral("RBC"), QStringLiteral("PLT")};
     const QString stored[] = {run.WbcChartPix, run.RbcChartPix, run.PltChartPix};
     // A run that carries any histogram picture is printed with its pictures
@@ -167,7 +180,7 @@ void QcBaseData::appendPictureRows(const SampleResultData &run, QVector<ResultIt
     }
 
     // The scattergrams of a five-part run.
-    if (run.Para.DeviceType != 5)
+    if (!fivePart)
         return;
     const bool dark = settings()->printSetting().ColorPrint;
     const QString diff = QStringLiteral("DIFF");

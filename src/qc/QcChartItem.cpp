@@ -7,7 +7,10 @@
 
 #include "ui_QcChartItem.h"
 
+#include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -15,6 +18,21 @@ const QString PrintStyle = QStringLiteral(
     "QFrame{background-color:white;}QLabel#lbHigh_2,#lbHigh_4,#lbHigh_6,#lbHigh,#lbLow,#lbRef,#lbCVValue,"
     "#lbSDValue,#lbMeanValue,#lbResult { font-size: 15px;font-weight: normal;}QLabel#lbPara{font-size: 16px; "
     "font-weight: normal;}");
+
+// Lays a widget that was never shown out at its present size, and every
+// widget in it: without being shown, the widgets inside it would take their
+// places only when first drawn.
+void layOutNeverShown(QWidget *widget)
+{
+    widget->ensurePolished();
+    if (QLayout *layout = widget->layout()) {
+        layout->activate();
+        layout->setGeometry(widget->rect());
+    }
+    const QList<QWidget *> children = widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        layOutNeverShown(child);
+}
 
 } // namespace
 
@@ -104,32 +122,62 @@ void QcChartItem::setTestDate(const QString &text)
     m_ui->lbTestDate->setText(text);
 }
 
-QList<QPixmap> QcChartItem::printPixmaps()
+void QcChartItem::preparePrint()
 {
     m_ui->lbResult->hide();
     m_ui->chart->setBackgroundColor(Qt::white, false);
     m_ui->frame->setStyleSheet(PrintStyle);
-
-    // A row that was never shown is laid out here, so that the chart has its
-    // size before it is drawn.
+    // A row that was never shown is laid out here, so that its labels and its
+    // chart stand where they stand on screen before it is drawn.
     ensurePolished();
-    if (layout())
-        layout()->activate();
-    QCustomPlot *plot = m_ui->chart->plot();
+    layOutNeverShown(this);
+}
 
-    auto render = [this, plot]() {
-        plot->replot(QCustomPlot::rpImmediateRefresh);
-        return grab(rect());
-    };
-    QList<QPixmap> pictures;
-    if (m_valueCount < RUNS_PER_PICTURE) {
-        pictures.append(render());
-        return pictures;
+int QcChartItem::printWindows() const
+{
+    if (m_valueCount < RUNS_PER_PICTURE)
+        return 1;
+    return (m_valueCount + RUNS_PER_PICTURE - 1) / RUNS_PER_PICTURE;
+}
+
+void QcChartItem::paintPrint(QCPPainter &painter, int window)
+{
+    if (m_valueCount >= RUNS_PER_PICTURE)
+        m_ui->chart->setXRange(RUNS_PER_PICTURE * window + 0.5, RUNS_PER_PICTURE * (window + 1) + 0.5);
+    QCustomPlot *plot = m_ui->chart->plot();
+    const QRect plotArea(plot->mapTo(this, QPoint(0, 0)), plot->size());
+    // The row's captions and values as the labels show them, drawn as texts:
+    // a widget rendered onto a printer would become one large picture. Their
+    // sizes are kept in the row's pixels, whatever the page's resolution.
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!label->isVisibleTo(this) || label->text().isEmpty())
+            continue;
+        QFont font = label->font();
+        if (font.pixelSize() <= 0)
+            font.setPixelSize(qRound(font.pointSizeF() * logicalDpiY() / 72.0));
+        painter.setFont(font);
+        const QRect area(label->mapTo(this, label->contentsRect().topLeft()), label->contentsRect().size());
+        label->style()->drawItemText(&painter, area, int(label->alignment()), label->palette(), label->isEnabled(),
+            label->text(), label->foregroundRole());
     }
-    const int windows = (m_valueCount + RUNS_PER_PICTURE - 1) / RUNS_PER_PICTURE;
-    for (int k = 1; k <= windows; ++k) {
-        m_ui->chart->setXRange(RUNS_PER_PICTURE * (k - 1) + 0.5, RUNS_PER_PICTURE * k + 0.5);
-        pictures.append(render());
+    painter.save();
+    painter.translate(plotArea.topLeft());
+    plot->toPainter(&painter, plotArea.width(), plotArea.height());
+    painter.restore();
+}
+
+QList<QPixmap> QcChartItem::printPixmaps()
+{
+    preparePrint();
+    QList<QPixmap> pictures;
+    for (int window = 0; window < printWindows(); ++window) {
+        QPixmap picture(size());
+        picture.fill(Qt::white);
+        QCPPainter painter(&picture);
+        paintPrint(painter, window);
+        painter.end();
+        pictures.append(picture);
     }
     return pictures;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class ChartQcDisplayItem;
+class QCPPainter;
 class QcBaseData;
 
 namespace Ui {
@@ -51,9 +52,18 @@ public:
     void clearChart();
     void setTestDate(const QString &text);
 
-    // The row rendered for printing, on white and without the result or the
-    // mark: one picture, or one per started window of 40 runs once the chart
-    // holds 40 runs or more.
+    // Printing: the row on white, without the result or the mark, showing
+    // one window of 40 runs at a time once the chart holds 40 runs or more.
+    // preparePrint sets the row up (once, before painting a window).
+    void preparePrint();
+    // The windows the printed row shows: one below 40 runs, otherwise one per
+    // started window of 40 runs.
+    int printWindows() const;
+    // Paints window `window` of the prepared row at the row's size onto the
+    // painter, the chart drawn straight onto the painter's device (no picture
+    // of it is made).
+    void paintPrint(QCPPainter &painter, int window);
+    // The row rendered for printing: one picture per window.
     QList<QPixmap> printPixmaps();
 
     int paraIndex() const { return m_paraIndex; }

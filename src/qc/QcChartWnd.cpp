@@ -1,5 +1,6 @@
 #include "qc/QcChartWnd.h"
 
+#include "charts/CustomPlot.h"
 #include "common/ParaIndex.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -12,6 +13,9 @@
 #include "ui_QcView.h"
 
 #include <QListWidgetItem>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,10 @@ QString allValid()
 {
     return QString(STANDARD_PARA_COUNT, QLatin1Char('2'));
 }
+
+// A chart row of the printout is drawn at this size and stretched into its
+// box of the page.
+const QSize PrintedRowSize(1200, 100);
 
 } // namespace
 
@@ -153,8 +161,35 @@ QList<QList<QPixmap>> QcChartWnd::printPixmaps()
         // Drawn off screen at the size of a printed chart.
         QcChartItem printed(row->hub(), row->paraIndex(), this);
         printed.setData(row->target(), row->limit(), m_data->ljValueTexts(row->paraIndex()));
-        printed.setFixedSize(1200, 100);
+        printed.setFixedSize(PrintedRowSize);
         pictures.append(printed.printPixmaps());
     }
     return pictures;
+}
+
+QcChartPrintout QcChartWnd::printout()
+{
+    // One row prepared for printing per chart row, kept while the printout
+    // is painted (and repainted by a preview).
+    auto rows = std::make_shared<std::vector<std::unique_ptr<QcChartItem>>>();
+    for (const QcChartItem *row : qAsConst(m_items)) {
+        auto printed = std::make_unique<QcChartItem>(row->hub(), row->paraIndex(), this);
+        printed->setData(row->target(), row->limit(), m_data->ljValueTexts(row->paraIndex()));
+        printed->setFixedSize(PrintedRowSize);
+        printed->preparePrint();
+        rows->push_back(std::move(printed));
+    }
+    QcChartPrintout printout;
+    printout.Rows = int(rows->size());
+    printout.Windows = rows->empty() ? 0 : rows->front()->printWindows();
+    printout.Paint = [rows](QCPPainter &painter, const QRect &box, int row, int window) {
+        QcChartItem &printed = *rows->at(size_t(row));
+        if (window >= printed.printWindows())
+            return false;
+        painter.translate(box.topLeft());
+        painter.scale(qreal(box.width()) / printed.width(), qreal(box.height()) / printed.height());
+        printed.paintPrint(painter, window);
+        return true;
+    };
+    return printout;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrintManager.h"
 #include "qc/QcBaseContentWgt.h"
 
 #include <QList>
@@ -37,6 +38,9 @@ public:
     // order, each holding one picture per started window of 40 runs (one
     // picture below 40 runs).
     QList<QList<QPixmap>> printPixmaps();
+    // The chart printout painted straight onto the pages: the same rows and
+    // windows, each chart drawn into its box of the page.
+    QcChartPrintout printout();
 
     QcChartItem *headerRow() const { return m_header; }
     const QList<QcChartItem *> &chartRows() const { return m_items; }

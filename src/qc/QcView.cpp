@@ -21,6 +21,7 @@
 #include "review/OperatorInfoDlg.h"
 #include "sample/EditResultDlg.h"
 #include "widgets/Messagebox.h"
+#include "widgets/WaitCursor.h"
 
 #include "ui_QcView.h"
 
@@ -374,21 +375,25 @@ void QcView::deleteChartRun()
 
 void QcView::exportLjRuns(int count)
 {
-    QList<QcLjInfo> infos;
-    QList<SampleResultData> results;
-    QList<QcLjResultInfo> runs;
-    QList<QVector<ResultItemInfo>> rows;
-    if (count == OPERATE_COUNT_ALL) {
-        rows = m_ui->listWgt->allRunRows(infos, results, OPERATE_EXPORT);
-        runs = m_data->ljResults;
-    } else {
-        rows = m_ui->listWgt->selectedRunRows(infos, results, OPERATE_EXPORT);
-        for (int row : m_ui->listWgt->selectedRows()) {
-            if (row >= 0 && row < m_data->ljResults.size())
-                runs << m_data->ljResults.at(row);
+    bool exported = false;
+    {
+        const WaitCursor busy;
+        QList<QcLjInfo> infos;
+        QList<SampleResultData> results;
+        QList<QcLjResultInfo> runs;
+        QList<QVector<ResultItemInfo>> rows;
+        if (count == OPERATE_COUNT_ALL) {
+            rows = m_ui->listWgt->allRunRows(infos, results, OPERATE_EXPORT);
+            runs = m_data->ljResults;
+        } else {
+            rows = m_ui->listWgt->selectedRunRows(infos, results, OPERATE_EXPORT);
+            for (int row : m_ui->listWgt->selectedRows()) {
+                if (row >= 0 && row < m_data->ljResults.size())
+                    runs << m_data->ljResults.at(row);
+            }
         }
+        exported = exportLjQcCsv(m_data->currentLjInfo(), runs, rows);
     }
-    const bool exported = exportLjQcCsv(m_data->currentLjInfo(), runs, rows);
     Messagebox::inform(exported ? QObject::tr("Export success") : QObject::tr("Export failed"));
 }
 
@@ -418,27 +423,48 @@ void QcView::deleteXbRuns(int count)
 void QcView::printChart(int mode)
 {
     const QcLjInfo info = m_data->currentLjInfo();
-    const QList<QList<QPixmap>> pictures = m_ui->chartWgt->printPixmaps();
-    if (pictures.isEmpty())
+    const QcChartPrintout printout = m_ui->chartWgt->printout();
+    if (printout.Rows == 0)
         return;
-    SingletonManager::instance()->printManager()->printQcChart(info, pictures, mode);
+    SingletonManager::instance()->printManager()->printQcChartJob(info, printout, mode);
 }
 
 void QcView::printLjRuns(int purpose, int count, int mode)
 {
-    QList<QcLjInfo> infos;
-    QList<QVector<ResultItemInfo>> rows;
+    PrintManager *printer = SingletonManager::instance()->printManager();
     if (m_ui->stackedWidget->currentIndex() == 0 && m_ui->ljTabWgt->currentIndex() == 0) {
         QcLjInfo info;
         SampleResultData result;
-        rows = m_ui->testWgt->printRows(info, result, purpose);
-        infos << info;
-    } else {
-        QList<SampleResultData> results;
-        rows = count == OPERATE_COUNT_ALL ? m_ui->listWgt->allRunRows(infos, results, purpose)
-                                          : m_ui->listWgt->selectedRunRows(infos, results, purpose);
+        const QList<QVector<ResultItemInfo>> rows = m_ui->testWgt->printRows(info, result, purpose);
+        printer->printQc({info}, rows, mode);
+        return;
     }
-    SingletonManager::instance()->printManager()->printQc(infos, rows, mode);
+    // The runs are chosen now, by Id; each run's rows and pictures are made
+    // only when its page is painted.
+    QList<int> rows;
+    if (count == OPERATE_COUNT_ALL) {
+        for (int row = 0; row < m_data->ljResults.size(); ++row)
+            rows << row;
+    } else {
+        rows = m_ui->listWgt->selectedRows();
+    }
+    QList<int> runIds;
+    for (int row : qAsConst(rows)) {
+        if (row >= 0 && row < m_data->ljResults.size())
+            runIds << m_data->ljResults.at(row).Id;
+    }
+    QcReports reports;
+    reports.Count = runIds.size();
+    reports.Build = [this, runIds, purpose](int k) -> std::optional<QcReport> {
+        const int row = m_data->ljRowOfRun(runIds.at(k));
+        if (row < 0)
+            return std::nullopt;
+        QcReport report;
+        SampleResultData result;
+        report.Rows = m_data->ljPrintRows(report.Record, result, row, OperateType(purpose));
+        return report;
+    };
+    printer->printQcJob(reports, mode);
 }
 
 void QcView::sendLjRuns(int count)

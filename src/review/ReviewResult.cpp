@@ -4,6 +4,7 @@
 #include "lis/LisMonitor.h"
 #include "print/PrintManager.h"
 #include "sample/SampleModel.h"
+#include "sample/SamplePrintJob.h"
 #include "widgets/Messagebox.h"
 
 #include "ui_ReviewResult.h"
@@ -12,6 +13,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <optional>
 
 ReviewResult::ReviewResult(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::ReviewResult>())
 {
@@ -201,17 +203,45 @@ void ReviewResult::markHandedOver(const QList<SampleInfo> &samples, int handed, 
 void ReviewResult::printSamples(
     OperateCount count, OperateType type, const SampleCondition &condition, CustomParaPanel *panel)
 {
-    QList<SampleInfo> samples;
-    QList<SampleResultData> results;
-    QList<QVector<ResultItemInfo>> rows;
-    if (!collect(count, type, condition, panel, samples, results, rows))
+    // The samples are chosen now; each is read and drawn only when its
+    // report is painted.
+    SamplePrintJob job(type, panel);
+    if (count == OPERATE_COUNT_SELECTED) {
+        const QList<int> ids = selectedIds();
+        if (ids.isEmpty()) {
+            Messagebox::inform(QObject::tr("Please select a piece of data"));
+            return;
+        }
+        job.selectByIds(ids);
+        // None of the selected samples could be read.
+        if (job.count() == 0) {
+            Messagebox::inform(QObject::tr("Data error"));
+            return;
+        }
+    } else if (!job.selectByCondition(condition)) {
+        Messagebox::inform(QObject::tr("Data error"));
         return;
+    }
+    if (job.count() == 0)
+        return;
+
+    SampleReports reports;
+    reports.Count = job.count();
+    reports.Build = [&job](int k) -> std::optional<SampleReport> {
+        QVector<ResultItemInfo> rows;
+        if (!job.build(k, rows))
+            return std::nullopt;
+        return SampleReport {job.sample(k), rows};
+    };
     const int mode = type == OPERATE_PRINT ? PRINT_MODE_PRINT : PRINT_MODE_PREVIEW;
-    if (!SingletonManager::instance()->printManager()->printSample(samples, rows, mode))
-        return;
-    // A preview marks nothing.
-    if (type == OPERATE_PRINT)
-        markHandedOver(samples, std::min(samples.size(), rows.size()), type);
+    const bool printed = SingletonManager::instance()->printManager()->printSampleJob(reports, mode);
+    // A sample whose result could not be read was left out of the job.
+    if (job.readFailed())
+        Messagebox::inform(QObject::tr("Data error"));
+    // A preview marks nothing; a print marks the samples it printed.
+    const QList<int> ids = job.builtIds();
+    if (printed && type == OPERATE_PRINT && !ids.isEmpty())
+        m_model->setSampleState(ids, type, true, false, SampleCondition());
 }
 
 void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &condition)

@@ -195,8 +195,19 @@ void SampleModel::query(const SampleCondition &condition, int offset, bool searc
         m_listCondition = condition;
         m_listSeenId = seenId;
         m_listCurrent = read;
-    } else if (table.countWhere(condition, m_totalCount)) {
-        readPage(table, condition, offset, previous);
+        emit layoutChanged();
+        return;
+    }
+    // While nothing has changed since the page read before, its count
+    // stands: a page move reads its rows and counts nothing.
+    const DbTable::ChangeStamp stamp = table.changeStamp();
+    const bool unchanged = previous.valid && previous.stamp == stamp && previous.condition == condition;
+    SampleTable::ListExtent extent = previous.extent;
+    if (unchanged || table.measureWhere(condition, extent)) {
+        m_totalCount = extent.total;
+        if (readPage(table, condition, extent, offset, unchanged ? previous : PageKey()) && !m_rows.isEmpty())
+            m_pageKey = {true, condition, stamp, extent, offset, static_cast<int>(m_rows.size()), m_rows.first().Id,
+                m_rows.last().Id};
     } else {
         table.selectPageWhere(condition, m_rows, offset, rowCount());
     }
@@ -223,7 +234,8 @@ void SampleModel::refresh(const SampleCondition &condition)
     // measurements of one number and day). Those and the new rows are read
     // again under the condition; what no longer meets it leaves the list.
     QList<SampleInfo> stored;
-    if (!table.selectPageNextTo(SampleCondition(), stored, SampleTable::IdSide::Above, m_listSeenId, -1)) {
+    if (!table.selectPageNextTo(
+            SampleCondition(), SampleTable::ListExtent(), stored, SampleTable::IdSide::Above, m_listSeenId, 0, -1)) {
         query(condition, 0, false);
         return;
     }
@@ -318,29 +330,26 @@ void SampleModel::refresh(const SampleCondition &condition)
     }
 }
 
-void SampleModel::readPage(SampleTable &table, const SampleCondition &condition, int offset, const PageKey &previous)
+bool SampleModel::readPage(SampleTable &table, const SampleCondition &condition, const SampleTable::ListExtent &extent,
+    int offset, const PageKey &previous)
 {
     // The rows are those of the offset in every case; only the way there
-    // differs. An offset walks every row before it, so a page next to the
-    // one read before starts from that page's first or last Id (while the
-    // count of the list is unchanged), and a page in the older half of the
-    // list is counted from the oldest row.
+    // differs. A page up to five pages from the one read before starts from
+    // that page's first or last Id; any other from the nearer end of the
+    // list.
     const int count = rowCount();
-    const bool sameList = offset >= 0 && previous.valid && previous.count == count && previous.total == m_totalCount
-        && previous.condition == condition;
-    bool read = false;
-    if (sameList && offset == previous.offset + count)
-        read = table.selectPageNextTo(condition, m_rows, SampleTable::IdSide::Below, previous.oldestId, count);
-    else if (sameList && offset == previous.offset - count)
-        read = table.selectPageNextTo(condition, m_rows, SampleTable::IdSide::Above, previous.newestId, count);
-    else if (offset >= 0 && count > 0 && offset < m_totalCount && 2 * qint64(offset) + count > m_totalCount) {
-        const int end = std::min(offset + count, m_totalCount);
-        read = table.selectPageFromOldest(condition, m_rows, m_totalCount - end, end - offset);
-    } else {
-        read = table.selectPageWhere(condition, m_rows, offset, count);
+    constexpr int nearPages = 5;
+    if (previous.valid && count > 0) {
+        const int after = offset - (previous.offset + previous.rows);
+        if (after >= 0 && after <= nearPages * count)
+            return table.selectPageNextTo(
+                condition, extent, m_rows, SampleTable::IdSide::Below, previous.oldestId, after, count);
+        const int before = previous.offset - (offset + count);
+        if (offset >= 0 && before >= 0 && before <= nearPages * count)
+            return table.selectPageNextTo(
+                condition, extent, m_rows, SampleTable::IdSide::Above, previous.newestId, before, count);
     }
-    if (read && !m_rows.isEmpty())
-        m_pageKey = {true, condition, offset, count, m_totalCount, m_rows.first().Id, m_rows.last().Id};
+    return table.selectPageAt(condition, extent, m_rows, offset, count);
 }
 
 void SampleModel::setPageSize(int rows)

@@ -3,6 +3,7 @@
 #include "common/SampleRecords.h"
 #include "common/ValueSets.h"
 #include "database/SampleCondition.h"
+#include "database/SampleTable.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <QVector>
 
 class CustomParaPanel;
-class SampleTable;
 
 // The sample list of the Sample page (mode 0: one day, every row loaded, six
 // columns, at least 50 lines) and the paged lists of the Review page (mode 1:
@@ -121,6 +121,11 @@ public:
     static bool collectSamplesByCondition(OperateType type, const SampleCondition &condition,
         QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows,
         const CustomParaPanel *customPanel);
+    // One sample with its stored result: the derived values brought up to
+    // date, the research values read, and the rows of the operation appended
+    // to rows as by buildPrintData.
+    static void collectSample(OperateType type, const SampleInfo &sample, SampleResultData &result,
+        QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel);
     // Appends the rows of one sample built from its 55 result rows (29
     // standard, 26 research); for OPERATE_COMM the result is turned into the
     // sent form as well. Any other type appends nothing.
@@ -159,21 +164,26 @@ signals:
     void itemDelete();
 
 private:
-    // What identifies the review page last read, so that the page next to it
-    // can be read by key instead of by offset.
+    // The review page last read and what the database held then: while
+    // nothing has changed, the list keeps its count and a page near it is
+    // read by key instead of by offset.
     struct PageKey
     {
         bool valid = false;
         SampleCondition condition;
+        DbTable::ChangeStamp stamp;
+        SampleTable::ListExtent extent;
         int offset = 0;
-        int count = 0;
-        int total = 0;
+        int rows = 0; // rows read, at least one
         int newestId = 0;
         int oldestId = 0;
     };
 
     bool isLoadedRow(int row) const { return row >= 0 && row < m_rows.size(); }
-    void readPage(SampleTable &table, const SampleCondition &condition, int offset, const PageKey &previous);
+    // Reads the page at offset; previous is the key of the page read before
+    // when nothing has changed since, else invalid.
+    bool readPage(SampleTable &table, const SampleCondition &condition, const SampleTable::ListExtent &extent,
+        int offset, const PageKey &previous);
 
     int m_totalCount = 0;
     int m_currentPage = 0;

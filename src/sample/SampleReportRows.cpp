@@ -257,26 +257,14 @@ void buildLisRows(const SampleInfo &sample, SampleResultData &result, QVector<Re
 
 // One collected sample: its result brought up to date, its research values
 // and its 55 rows, then the rows of the operation.
-void collectOne(OperateType type, const SampleInfo &sample, SampleResultData result, ResearchParaResultTable &research,
-    QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows,
-    const CustomParaPanel *customPanel)
+void collectOne(OperateType type, const SampleInfo &sample, SampleResultData result, QList<SampleInfo> &samples,
+    QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel)
 {
-    // NLR and PLR are never stored; an edited result gets every derived value anew.
-    CalcParameter::deriveStoredResult(result.Para);
-
-    ResearchParaResultInfo researchValues;
-    // A sample without research values (or one that cannot be read) prints them as none.
-    research.selectBySampleId(sample.Id, researchValues);
-
-    QVector<ResultItemInfo> items;
-    QVector<ResultItemInfo> researchItems;
-    settings()->sampleResultItems(result.Para, items, sample.RefGroup);
-    settings()->researchResultItems(result.Para, researchValues, researchItems, sample.RefGroup);
-    items += researchItems;
-
+    QList<QVector<ResultItemInfo>> built;
+    SampleModel::collectSample(type, sample, result, built, customPanel);
     samples << sample;
     results << result;
-    SampleModel::buildPrintData(type, sample, results.last(), items, rows, customPanel);
+    rows += built;
 }
 
 } // namespace
@@ -293,7 +281,6 @@ bool SampleModel::collectSamplesByIds(OperateType type, const QList<int> &ids, Q
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     SampleTable sampleTable(db);
     SampleResultTable resultTable(db);
-    ResearchParaResultTable research(db);
     for (int id : ids) {
         QList<SampleInfo> found;
         QList<SampleResultData> stored;
@@ -301,7 +288,7 @@ bool SampleModel::collectSamplesByIds(OperateType type, const QList<int> &ids, Q
             continue;
         if (!resultTable.selectBySampleId(found.first().Id, stored) || stored.isEmpty())
             continue;
-        collectOne(type, found.first(), stored.first(), research, samples, results, rows, customPanel);
+        collectOne(type, found.first(), stored.first(), samples, results, rows, customPanel);
     }
     return true;
 }
@@ -321,16 +308,33 @@ bool SampleModel::collectSamplesByCondition(OperateType type, const SampleCondit
         return false;
 
     SampleResultTable resultTable(db);
-    ResearchParaResultTable research(db);
     for (const SampleInfo &sample : qAsConst(found)) {
         QList<SampleResultData> stored;
         if (!resultTable.selectBySampleId(sample.Id, stored))
             return false;
         if (stored.isEmpty())
             continue;
-        collectOne(type, sample, stored.last(), research, samples, results, rows, customPanel);
+        collectOne(type, sample, stored.last(), samples, results, rows, customPanel);
     }
     return true;
+}
+
+void SampleModel::collectSample(OperateType type, const SampleInfo &sample, SampleResultData &result,
+    QList<QVector<ResultItemInfo>> &rows, const CustomParaPanel *customPanel)
+{
+    // NLR and PLR are never stored; an edited result gets every derived value anew.
+    CalcParameter::deriveStoredResult(result.Para);
+
+    ResearchParaResultInfo researchValues;
+    // A sample without research values (or one that cannot be read) prints them as none.
+    ResearchParaResultTable(Manager_DataBase::getDatabase(BASE_DATABASE)).selectBySampleId(sample.Id, researchValues);
+
+    QVector<ResultItemInfo> items;
+    QVector<ResultItemInfo> researchItems;
+    settings()->sampleResultItems(result.Para, items, sample.RefGroup);
+    settings()->researchResultItems(result.Para, researchValues, researchItems, sample.RefGroup);
+    items += researchItems;
+    buildPrintData(type, sample, result, items, rows, customPanel);
 }
 
 void SampleModel::buildPrintData(OperateType type, const SampleInfo &sample, SampleResultData &result,
