@@ -1,13 +1,15 @@
 // Samples per second from the analyzer's socket to the database: an analyzer
 // peer on 127.0.0.1, in a thread of its own as another process would be,
 // sends full sample ORU^R01 messages (about 43 KB each) one at a time, each
-// once the acknowledgement of the one before has arrived; the program's
-// link reads and acknowledges them, and the main window's result intake
-// stores them into a real base database. The figure runs from the first
-// message sent to the last sample stored. Nothing is asserted. Run a Release
-// build for figures worth comparing.
+// once the acknowledgement of the one before has arrived (or in bursts: a
+// number of messages in one write, the next burst once all of them are
+// answered); the program's link reads and acknowledges them, and the main
+// window's result intake stores them into a real base database. The rate
+// runs from the first message sent to the last sample stored; the ACK
+// latency of a message from its burst's write to its answer. Nothing is
+// asserted. Run a Release build for figures worth comparing.
 //
-// Usage: bench_e2e [samples]   (default 2000)
+// Usage: bench_e2e [samples [burst]]   (default 2000 samples, burst 1)
 
 #include "FullSample.h"
 #include "HubDatabaseFixture.h"
@@ -26,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -38,7 +41,7 @@ class AnalyzerPeer : public QObject
     Q_OBJECT
 
 public:
-    explicit AnalyzerPeer(QList<QByteArray> messages) : m_messages(std::move(messages)) { }
+    AnalyzerPeer(QList<QByteArray> messages, int burst) : m_messages(std::move(messages)), m_burst(burst) { }
 
     // Peer thread. The port listened on, 0 when listening failed.
     Q_INVOKABLE quint16 listen()
@@ -59,6 +62,9 @@ public:
         sendNext();
     }
 
+    // The ACK latency of every message, in microseconds, in answer order.
+    QVector<qint64> latenciesUs() const { return m_latenciesUs; }
+
 signals:
     void connected();
     // Every message was answered: how many with "AA", and the milliseconds
@@ -66,22 +72,38 @@ signals:
     void answered(int accepted, qint64 elapsedMs);
 
 private:
-    void sendNext() { m_socket->write(m_messages.at(m_sent++)); }
+    void sendNext()
+    {
+        // One write for the whole burst, as an analyzer that sends what it
+        // has stored up would.
+        QByteArray burst;
+        const int end = qMin(m_sent + m_burst, m_messages.size());
+        for (; m_sent < end; ++m_sent)
+            burst += m_messages.at(m_sent);
+        m_burstSentNs = m_clock.nsecsElapsed();
+        m_socket->write(burst);
+    }
 
     void read()
     {
         m_receiver.feed(m_socket->readAll());
         for (const QByteArray &reply : m_receiver.takeMessages()) {
             ++m_answers;
+            m_latenciesUs << (m_clock.nsecsElapsed() - m_burstSentNs) / 1000;
             m_accepted += reply.contains("\rMSA|AA|") ? 1 : 0;
+            if (m_answers < m_sent)
+                continue;
             if (m_sent < m_messages.size())
                 sendNext();
-            else if (m_answers == m_messages.size())
+            else
                 emit answered(m_accepted, m_clock.elapsed());
         }
     }
 
     QList<QByteArray> m_messages;
+    int m_burst = 1;
+    qint64 m_burstSentNs = 0;
+    QVector<qint64> m_latenciesUs;
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_socket = nullptr;
     MllpReceiver m_receiver;
@@ -105,6 +127,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 2000;
+    const int burst = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 1;
 
     // The outbound link is pointed at the peer below; nothing connects
     // before that.
@@ -136,7 +159,7 @@ int main(int argc, char *argv[])
 
     QThread peerThread;
     peerThread.start();
-    auto *sender = new AnalyzerPeer(messages);
+    auto *sender = new AnalyzerPeer(messages, burst);
     sender->moveToThread(&peerThread);
     quint16 port = 0;
     QMetaObject::invokeMethod(sender, "listen", Qt::BlockingQueuedConnection, Q_RETURN_ARG(quint16, port));
@@ -181,10 +204,22 @@ int main(int argc, char *argv[])
     }
     const qint64 elapsedMs = clock.elapsed();
 
-    std::printf("%d full samples (%d bytes each), one at a time\n", count, messages.first().size());
+    if (burst == 1)
+        std::printf("%d full samples (%d bytes each), one at a time\n", count, messages.first().size());
+    else
+        std::printf("%d full samples (%d bytes each), in bursts of %d\n", count, messages.first().size(), burst);
     std::printf("answered AA: %d of %d, last answer after %lld ms\n", accepted, count, (long long)answeredMs);
     std::printf("stored: %d, last stored after %lld ms\n", stored, (long long)elapsedMs);
     std::printf("end-to-end rate: %.0f samples/s\n", stored * 1000.0 / double(qMax<qint64>(1, elapsedMs)));
+    QVector<qint64> latencies = sender->latenciesUs();
+    if (!latencies.isEmpty()) {
+        std::sort(latencies.begin(), latencies.end());
+        auto at = [&latencies](double share) {
+            return latencies.at(qMin(latencies.size() - 1, int(share * latencies.size()))) / 1000.0;
+        };
+        std::printf("ACK latency ms: min %.2f, median %.2f, p99 %.2f, max %.2f\n", latencies.first() / 1000.0, at(0.5),
+            at(0.99), latencies.last() / 1000.0);
+    }
     std::printf("base database: journal_mode %s, synchronous %s\n", qPrintable(pragma("journal_mode")),
         qPrintable(pragma("synchronous")));
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
@@ -122,6 +123,7 @@ private slots:
 
     void spoolKeepsEntriesUntilDone();
     void spoolBeginsNewFilesAndRetiresDoneOnes();
+    void spoolSyncCutsWhatItCouldNotKeep();
     void spoolKeepsWhatReadsBack_data();
     void spoolKeepsWhatReadsBack();
 
@@ -252,6 +254,9 @@ void TestHub::deviceGate()
         QCOMPARE(runs.size(), 2);
     } else {
         QCOMPARE(errors.count(), 3);
+        // The notice names the record and both device types.
+        QCOMPARE(errors.at(0), (QVariantList {int(DATA_UPDATE_SAMPLES), QString("S1"), deviceCode, deviceType}));
+        QCOMPARE(errors.at(2).at(0).toInt(), int(DATA_UPDATE_QC_XB));
         QCOMPARE(updates.count(), 0);
         QVERIFY(samples.isEmpty());
         QVERIFY(runs.isEmpty());
@@ -640,6 +645,63 @@ void TestHub::spoolBeginsNewFilesAndRetiresDoneOnes()
     spool.done(1);
     spool.done(1);
     QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
+}
+
+void TestHub::spoolSyncCutsWhatItCouldNotKeep()
+{
+    int syncs = 0;
+    bool fail = false;
+    ReceiveSpool::setBeforeSyncForTests([&] {
+        ++syncs;
+        return !fail;
+    });
+    auto unhook = qScopeGuard([] { ReceiveSpool::setBeforeSyncForTests({}); });
+
+    ReceiveSpool spool;
+    int file = -1;
+    quint64 kept = 0;
+    QVERIFY(spool.append(0, "MSH|kept", 0, file, kept));
+    QVERIFY(!spool.isDurable(kept));
+    QVERIFY(spool.sync());
+    QVERIFY(spool.isDurable(kept));
+    const qint64 keptSize = QFileInfo(ReceiveSpool::folder() + "receive-1.spool").size();
+    // Nothing new: no sync is made.
+    QVERIFY(spool.sync());
+    QCOMPARE(syncs, 1);
+
+    // A failed sync cuts every entry since the last one off its file, also
+    // those of a file that was full and closed meanwhile.
+    const QByteArray big(int(ReceiveSpool::kFileBytes / 2 + 1), 'x');
+    QList<quint64> lost;
+    QList<int> files;
+    for (int i = 0; i < 3; ++i) {
+        quint64 ticket = 0;
+        QVERIFY(spool.append(0, big, 0, file, ticket));
+        lost << ticket;
+        files << file;
+    }
+    QCOMPARE(files, QList<int>({1, 1, 2}));
+    fail = true;
+    QVERIFY(!spool.sync());
+    QCOMPARE(syncs, 2);
+    for (quint64 ticket : lost)
+        QVERIFY(!spool.isDurable(ticket));
+    QVERIFY(spool.isDurable(kept));
+    QCOMPARE(spool.pendingCount(), 1);
+    QCOMPARE(QFileInfo(ReceiveSpool::folder() + "receive-1.spool").size(), keptSize);
+    QCOMPARE(QFileInfo(ReceiveSpool::folder() + "receive-2.spool").size(), qint64(0));
+
+    // What follows is kept by the next sync that works.
+    fail = false;
+    quint64 next = 0;
+    QVERIFY(spool.append(0, "MSH|next", 0, file, next));
+    QVERIFY(spool.sync());
+    QVERIFY(spool.isDurable(next));
+    ReceiveSpool reread;
+    QStringList messages;
+    for (const SpoolEntry &entry : reread.readAll())
+        messages << QString::fromUtf8(entry.Message);
+    QCOMPARE(messages, QStringList({"MSH|kept", "MSH|next"}));
 }
 
 void TestHub::spoolKeepsWhatReadsBack_data()

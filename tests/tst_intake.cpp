@@ -129,7 +129,7 @@ QByteArray analyzerSample(
 QByteArray analyzerQcRun(const QString &controlId, int fileNo, const QString &time, int deviceCode)
 {
     return frameOf({header(controlId, "Q"), "PID|1||LOT-1||||20251231",
-        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV||||%2|||1").arg(fileNo).arg(time),
+        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV|||%2|||1").arg(fileNo).arg(time),
         "OBX|1|NM|6690-2^WBC^LN||6.25|10^9/L||||F",
         QStringLiteral("OBX|2|IS|64-001^Device Type^99KTV||%1||||||F").arg(deviceCode)});
 }
@@ -996,6 +996,9 @@ void TestIntake::resendIsAcknowledgedAndStoredOnce()
 {
     QFETCH(QString, between);
 
+    // The settings as a restart reads them, so that the resent message fits
+    // the device type on both sides of it.
+    m_db->settings()->loadSettings();
     QTcpServer analyzer;
     std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
     QVERIFY(peer);

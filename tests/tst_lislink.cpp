@@ -18,6 +18,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -57,12 +58,22 @@ QByteArray sampleMessage(const QString &controlId, const QString &sampleNo,
         QStringLiteral("OBX|1|NM|6690-2^WBC^LN||5.50|10*9/L|4.00-10.00|||F")});
 }
 
-QByteArray qcMessage(const QString &controlId, const QString &lotNo, const QString &fileNo)
+// A QC run with its time in OBR-7 and its level in OBR-10.
+QByteArray qcMessage(const QString &controlId, const QString &lotNo, const QString &fileNo,
+    const QString &time = QStringLiteral("20240301093005"))
 {
     return frameOf({header(QStringLiteral("ORU^R01"), controlId, QStringLiteral("Q")),
         QStringLiteral("PID|1||%1||||20251231").arg(lotNo),
-        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV||||20240301093005|||1").arg(fileNo),
+        QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV|||%2|||1").arg(fileNo, time),
         QStringLiteral("OBX|1|NM|6690-2^WBC^LN||5.50|10*9/L||||F")});
+}
+
+// The message with the device-type observation (64-001) added.
+QByteArray withDeviceCode(const QByteArray &frame, int deviceCode)
+{
+    QByteArray message = frame.mid(1, frame.size() - 3);
+    message += QStringLiteral("OBX|9|IS|64-001^Device Type^99KTV||%1||||||F\r").arg(deviceCode).toUtf8();
+    return mllpFrame(message);
 }
 
 QByteArray orderQueryMessage(const QString &controlId, const QString &sampleNo)
@@ -204,6 +215,10 @@ private slots:
     void framesWithoutTheirOwnHeader_data();
     void framesWithoutTheirOwnHeader();
     void qcRunsQueuedByKind();
+    void resultOfAnotherDeviceIsRefused_data();
+    void resultOfAnotherDeviceIsRefused();
+    void answersWaitForTheSpoolSync();
+    void failedSyncIsAnsweredAe207();
     void acknowledgementCodeForwarded();
     void orderQuery_data();
     void orderQuery();
@@ -225,7 +240,8 @@ private slots:
     void orderQueryFromLisIsNotAnswered();
 
     // A port that anyone on the network reaches
-    void lisConnectionsAreCapped();
+    void fullServerDropsTheLongestIdle();
+    void idleLisConnectionIsClosed();
     void idleConnectionsCostNothing();
     void rowsOfOneMessageAreCapped_data();
     void rowsOfOneMessageAreCapped();
@@ -421,11 +437,23 @@ void TestLisLink::framesAcrossReads()
     QCOMPARE(queued.first().Info.Name, QStringLiteral("Zhang"));
     QTRY_COMPARE(m_dataUpdates.size(), replies.size());
 
-    // Each message is logged before its answer.
+    // Each message is logged before its answer (the answers of one read
+    // pass follow its messages).
     const QList<QByteArray> log = loggedEntries();
     QCOMPARE(log.size(), 2 * replies.size());
     QVERIFY(log.at(0).startsWith("MSH|") && log.at(0).contains("|ORU^R01|11|"));
-    QVERIFY(log.at(1).startsWith(kVT + "MSH|") && log.at(1).contains("|ACK^R01|11|"));
+    for (const QString &expected : replies) {
+        const QByteArray id = expected.section(QLatin1Char(' '), 1, 1).toUtf8();
+        int message = -1;
+        int answer = -1;
+        for (int i = 0; i < log.size(); ++i) {
+            if (log.at(i).startsWith("MSH|") && log.at(i).contains("|ORU^R01|" + id + "|"))
+                message = i;
+            else if (log.at(i).startsWith(kVT + "MSH|") && log.at(i).contains("|ACK^R01|" + id + "|"))
+                answer = i;
+        }
+        QVERIFY(message >= 0 && message < answer);
+    }
 }
 
 void TestLisLink::badStreamsLeaveTheLinkWorking_data()
@@ -503,6 +531,13 @@ void TestLisLink::dispatchTable_data()
         << 0;
     QTest::newRow("QC without file number")
         << qcMessage(QStringLiteral("5"), QStringLiteral("L1"), QString()) << QStringLiteral("ACK^R01 5 AE 5 101") << 0;
+    // A run without its time could not be told from the file's other runs.
+    QTest::newRow("QC without its time") << qcMessage(
+        QStringLiteral("8"), QStringLiteral("L1"), QStringLiteral("2"), QString())
+                                         << QStringLiteral("ACK^R01 8 AE 8 101") << 0;
+    QTest::newRow("QC time unreadable") << qcMessage(
+        QStringLiteral("9"), QStringLiteral("L1"), QStringLiteral("2"), QStringLiteral("2024-03-01"))
+                                        << QStringLiteral("ACK^R01 9 AE 9 101") << 0;
     QTest::newRow("order query without sample number")
         << orderQueryMessage(QStringLiteral("6"), QString()) << QStringLiteral("ORR^O02 0 AE 6 101") << 0;
     QTest::newRow("unknown type") << frameOf(
@@ -580,6 +615,144 @@ void TestLisLink::qcRunsQueuedByKind()
     QCOMPARE(runs.at(0).Info.FileNo, 3);
     QCOMPARE(runs.at(1).Info.LotNo, QStringLiteral("QC-XB"));
     QTRY_COMPARE(m_dataUpdates, (QList<int> {DATA_UPDATE_QC_LJ, DATA_UPDATE_QC_XB}));
+}
+
+void TestLisLink::resultOfAnotherDeviceIsRefused_data()
+{
+    QTest::addColumn<int>("deviceType"); // the setting
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("reason"); // MSA-3
+    QTest::addColumn<QVariantList>("notice"); // kind, record, code, setting; empty: none
+
+    const QByteArray sample = sampleMessage(QStringLiteral("d1"), QStringLiteral("S-77"));
+    const QByteArray qc = qcMessage(QStringLiteral("d1"), QStringLiteral("L123"), QStringLiteral("4"));
+    QTest::newRow("five-part sample, RV-27")
+        << int(DEVICE_MODEL_RV27) << withDeviceCode(sample, 5) << QStringLiteral("ACK^R01 d1 AE d1 103")
+        << QStringLiteral("Device type does not match: received RV-64Z, configured RV-27")
+        << QVariantList {int(DATA_UPDATE_SAMPLES), QStringLiteral("S-77"), 5, int(DEVICE_MODEL_RV27)};
+    QTest::newRow("three-part sample, RV-64Z")
+        << int(DEVICE_MODEL_RV64Z) << withDeviceCode(sample, 3) << QStringLiteral("ACK^R01 d1 AE d1 103")
+        << QStringLiteral("Device type does not match: received RV-27, configured RV-64Z")
+        << QVariantList {int(DATA_UPDATE_SAMPLES), QStringLiteral("S-77"), 3, int(DEVICE_MODEL_RV64Z)};
+    QTest::newRow("five-part QC run, RV-27")
+        << int(DEVICE_MODEL_RV27) << withDeviceCode(qc, 5) << QStringLiteral("ACK^R01 d1 AE d1 103")
+        << QStringLiteral("Device type does not match: received RV-64Z, configured RV-27")
+        << QVariantList {int(DATA_UPDATE_QC_LJ), QStringLiteral("4"), 5, int(DEVICE_MODEL_RV27)};
+    QTest::newRow("three-part sample, RV-27")
+        << int(DEVICE_MODEL_RV27) << withDeviceCode(sample, 3) << QStringLiteral("ACK^R01 d1 AA d1 0")
+        << QStringLiteral("Message Accepted") << QVariantList();
+}
+
+void TestLisLink::resultOfAnotherDeviceIsRefused()
+{
+    QFETCH(int, deviceType);
+    QFETCH(QByteArray, message);
+    QFETCH(QString, reply);
+    QFETCH(QString, reason);
+    QFETCH(QVariantList, notice);
+
+    AuxiSettingInfo aux = hub()->settings()->auxiSetting();
+    aux.DeviceType = deviceType;
+    QVERIFY(hub()->settings()->setAuxiSetting(aux));
+    QList<QVariantList> notices;
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_sendErrorMsg, &scope,
+        [&notices](int kind, const QString &recordNo, int code, int type) {
+            notices << QVariantList {kind, recordNo, code, type};
+        });
+
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(message);
+    QTRY_COMPARE(analyzer->count(), 1);
+    QCOMPARE(replySummary(analyzer->messages().first()), reply);
+    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
+    QTRY_COMPARE(notices, notice.isEmpty() ? QList<QVariantList>() : QList<QVariantList> {notice});
+
+    // A refused result is neither queued nor kept in the spool.
+    const bool taken = notice.isEmpty();
+    QCOMPARE(hub()->takeSampleQueue().size() + hub()->takeQcQueue().size(), taken ? 1 : 0);
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), taken ? 1 : 0);
+    qint64 spooled = 0;
+    for (const QFileInfo &file : QDir(ReceiveSpool::folder()).entryInfoList(QDir::Files))
+        spooled += file.size();
+    QCOMPARE(spooled > 0, taken);
+}
+
+void TestLisLink::answersWaitForTheSpoolSync()
+{
+    // Each sync notes how many answers were logged (each right after it was
+    // written) by then; the answers of a pass follow its one sync.
+    QList<int> answersAtSync;
+    ReceiveSpool::setBeforeSyncForTests([&answersAtSync] {
+        answersAtSync << countEntries(loggedEntries(), "ACK^R01");
+        return true;
+    });
+    auto unhook = qScopeGuard([] { ReceiveSpool::setBeforeSyncForTests({}); });
+
+    // A burst read in one pass: one sync before any of its answers.
+    {
+        LisClient client;
+        QVERIFY(client.receive(sampleMessage(QStringLiteral("b1"), QStringLiteral("S1"))
+            + sampleMessage(QStringLiteral("b2"), QString())
+            + qcMessage(QStringLiteral("b3"), QStringLiteral("L1"), QStringLiteral("2"))
+            + sampleMessage(QStringLiteral("b4"), QStringLiteral("S4"))));
+    }
+    QCOMPARE(answersAtSync, QList<int> {0});
+    QStringList answers;
+    for (const QByteArray &entry : loggedEntries()) {
+        if (entry.contains("ACK^R01"))
+            answers << replySummary(entry.mid(1)); // logged with its start block
+    }
+    QCOMPARE(answers,
+        (QStringList {QStringLiteral("ACK^R01 b1 AA b1 0"), QStringLiteral("ACK^R01 b2 AE b2 101"),
+            QStringLiteral("ACK^R01 b3 AA b3 0"), QStringLiteral("ACK^R01 b4 AA b4 0")}));
+    QCOMPARE(hub()->takeSampleQueue().size(), 2);
+    QCOMPARE(hub()->takeQcQueue().size(), 1);
+
+    // One at a time over the link: a sync before each answer; a message
+    // that keeps nothing needs none.
+    answersAtSync.clear();
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    for (int i = 1; i <= 3; ++i) {
+        analyzer->send(sampleMessage(QStringLiteral("t%1").arg(i), QStringLiteral("T%1").arg(i)));
+        QTRY_COMPARE(analyzer->count(), 2 * i - 1);
+        analyzer->send(sampleMessage(QStringLiteral("n%1").arg(i), QString()));
+        QTRY_COMPARE(analyzer->count(), 2 * i);
+    }
+    QCOMPARE(answersAtSync, (QList<int> {4, 6, 8}));
+}
+
+void TestLisLink::failedSyncIsAnsweredAe207()
+{
+    bool failSync = true;
+    ReceiveSpool::setBeforeSyncForTests([&failSync] { return !failSync; });
+    auto unhook = qScopeGuard([] { ReceiveSpool::setBeforeSyncForTests({}); });
+
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(sampleMessage(QStringLiteral("f1"), QStringLiteral("S1"))
+        + qcMessage(QStringLiteral("f2"), QStringLiteral("L1"), QStringLiteral("2")));
+    QTRY_COMPARE(analyzer->count(), 2);
+    QCOMPARE(replySummary(analyzer->messages().at(0)), QStringLiteral("ACK^R01 f1 AE f1 207"));
+    QCOMPARE(replySummary(analyzer->messages().at(1)), QStringLiteral("ACK^R01 f2 AE f2 207"));
+    // Nothing of them is kept: not queued, not pending, cut off the file.
+    QVERIFY(hub()->takeSampleQueue().isEmpty());
+    QVERIFY(hub()->takeQcQueue().isEmpty());
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), 0);
+    QCOMPARE(QFileInfo(ReceiveSpool::folder() + QStringLiteral("receive-1.spool")).size(), 0);
+
+    // Sent again once the sync works, it is kept.
+    failSync = false;
+    analyzer->send(sampleMessage(QStringLiteral("f1"), QStringLiteral("S1")));
+    QTRY_COMPARE(analyzer->count(), 3);
+    QCOMPARE(replySummary(analyzer->messages().at(2)), QStringLiteral("ACK^R01 f1 AA f1 0"));
+    QCOMPARE(hub()->takeSampleQueue().size(), 1);
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), 1);
+    ReceiveSpool reread;
+    QCOMPARE(reread.readAll().size(), 1);
 }
 
 void TestLisLink::acknowledgementCodeForwarded()
@@ -924,26 +1097,68 @@ void TestLisLink::orderQueryFromLisIsNotAnswered()
 
 // ---- A port that anyone on the network reaches ----
 
-void TestLisLink::lisConnectionsAreCapped()
+void TestLisLink::fullServerDropsTheLongestIdle()
 {
     std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < TcpServer::kMaxConnections; ++i) {
         peers.push_back(connectLis());
         QVERIFY(peers.back());
     }
-    // One more is closed at once; the others keep working.
-    QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, monitor()->serverListeningPort());
-    QVERIFY(extra.waitForConnected(5000));
-    QTRY_COMPARE(extra.state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
+    // The first has completed a message since: the second is idle longest.
+    const int before = loggedEntries().size();
+    peers.front()->send(ackMessage(QStringLiteral("a1"), QStringLiteral("AA")));
+    QTRY_COMPARE(loggedEntries().size(), before + 1);
+
+    // One more takes the place of the one idle longest; the others stay.
+    const std::unique_ptr<Peer> extra = connectLis();
+    QVERIFY(extra);
+    QTRY_COMPARE(peers.at(1)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
     QVERIFY(monitor()->sendSamples(samplesToSend(1)));
-    for (const std::unique_ptr<Peer> &peer : peers)
-        QTRY_COMPARE(peer->count(), 1);
-    // A place that comes free takes the next connection.
-    peers.pop_back();
-    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections - 1);
-    QVERIFY(connectLis());
+    QTRY_COMPARE(extra->count(), 1);
+    for (size_t i = 0; i < peers.size(); ++i) {
+        if (i != 1)
+            QTRY_COMPARE(peers.at(i)->count(), 1);
+    }
+    QCOMPARE(peers.front()->socket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(peers.at(1)->count(), 0);
+}
+
+void TestLisLink::idleLisConnectionIsClosed()
+{
+    LisClient::setIdleTimeoutForTests(400);
+    auto restore = qScopeGuard([] { LisClient::setIdleTimeoutForTests(0); });
+    const std::unique_ptr<Peer> silent = connectLis();
+    const std::unique_ptr<Peer> talking = connectLis();
+    QVERIFY(silent && talking);
+
+    // One peer completes a message now and then: it stays while the silent
+    // one is closed.
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    while (silent->socket()->state() != QAbstractSocket::UnconnectedState && clock.elapsed() < 10000) {
+        talking->send(ackMessage(QStringLiteral("k%1").arg(++sent), QStringLiteral("AA")));
+        QTest::qWait(50);
+    }
+    QCOMPARE(silent->socket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(monitor()->server()->clientCount(), 1);
+    // The status bar still shows a LIS connected.
+    QTRY_COMPARE(m_serverStates.last(), QStringLiteral("127.0.0.1"));
+
+    // Results written to it count as well.
+    clock.restart();
+    while (clock.elapsed() < 1000) {
+        QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+        QTest::qWait(50);
+    }
+    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
+    QVERIFY(talking->count() > 10);
+
+    // Once nothing more comes or goes, it is closed too.
+    QTRY_COMPARE_WITH_TIMEOUT(talking->socket()->state(), QAbstractSocket::UnconnectedState, 10000);
+    QTRY_COMPARE(m_serverStates.last(), QString());
 }
 
 void TestLisLink::idleConnectionsCostNothing()

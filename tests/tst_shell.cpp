@@ -839,13 +839,17 @@ void TestShell::hubSignalsUpdateLinksAndShowMessages()
 
     emitOnWorker([hub] {
         emit hub->sig_timeOut(QStringLiteral("10.9.8.7"));
-        emit hub->sig_sendErrorMsg();
-        emit hub->sig_sendErrorMsg();
+        emit hub->sig_sendErrorMsg(DATA_UPDATE_SAMPLES, QStringLiteral("S-12"), 5, DEVICE_MODEL_RV27);
+        emit hub->sig_sendErrorMsg(DATA_UPDATE_QC_LJ, QStringLiteral("3"), 3, DEVICE_MODEL_RV64Z);
         emit hub->sig_ackCode(0);
         emit hub->sig_dataUpdate(DATA_UPDATE_SAMPLES);
     });
-    const QString mismatch = QStringLiteral("LIS data does not match the device!");
-    QTRY_COMPARE(answerer.texts(), QStringList({"10.9.8.7 Time out!", mismatch, mismatch}));
+    // The notice names the refused record and both device types.
+    const QString mismatch = QStringLiteral("LIS data does not match the device!\n");
+    QTRY_COMPARE(answerer.texts(),
+        QStringList({"10.9.8.7 Time out!",
+            mismatch + "Sample No.: S-12\nReceived device type: RV-64Z, configured device type: RV-27",
+            mismatch + "QC file No.: 3\nReceived device type: RV-27, configured device type: RV-64Z"}));
     QCOMPARE(answerer.titles().first(), QStringLiteral("Attention"));
 }
 

@@ -71,14 +71,7 @@ MainWindow::~MainWindow() = default;
 
 QString MainWindow::deviceLabel(int deviceType)
 {
-    switch (deviceType) {
-    case DEVICE_MODEL_RV27:
-        return QStringLiteral("RV-27");
-    case DEVICE_MODEL_RV64Z:
-        return QStringLiteral("RV-64Z");
-    default:
-        return QString();
-    }
+    return deviceModelName(deviceType);
 }
 
 BaseContentWidget *MainWindow::page(int index)
@@ -327,9 +320,16 @@ void MainWindow::slot_updateDevice(int type)
         settings()->setParaUnits(units);
 }
 
-void MainWindow::slot_showErrorMsg()
+void MainWindow::slot_showErrorMsg(int kind, const QString &recordNo, int deviceCode, int deviceType)
 {
+    // The operator must be able to find the result the analyzer was refused
+    // for, and see which setting refused it.
+    const QString record = kind == DATA_UPDATE_SAMPLES ? QObject::tr("Sample No.: %1").arg(recordNo)
+                                                       : QObject::tr("QC file No.: %1").arg(recordNo);
+    const QString devices = QObject::tr("Received device type: %1, configured device type: %2")
+                                .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
     Messagebox box;
-    box.setText(QObject::tr("LIS data does not match the device!"));
+    box.setText(
+        QObject::tr("LIS data does not match the device!") + QLatin1Char('\n') + record + QLatin1Char('\n') + devices);
     box.exec();
 }

@@ -87,7 +87,8 @@ public slots:
     void slot_ackCode(int code);
     void slot_updateConnectState(int type, QString ip);
     void slot_updateDevice(int type);
-    void slot_showErrorMsg();
+    // A result refused for its device type (SingletonManager::sig_sendErrorMsg).
+    void slot_showErrorMsg(int kind, const QString &recordNo, int deviceCode, int deviceType);
 
 private slots:
     void toolBtnClickedSlot();

@@ -9,9 +9,64 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// The latest failed syncs kept for isDurable(): a caller asks right after
+// its own sync.
+constexpr int kLostKept = 64;
+
+QMutex beforeSyncLock;
+std::function<bool()> beforeSync; // guarded by beforeSyncLock
+
+// The platform's sync of an open file's data (and, where the platform has
+// it, of a folder opened for reading).
+bool syncDescriptor(int fd)
+{
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#else
+    int result;
+    do {
+#ifdef Q_OS_LINUX
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+// A new file's name is durable once its folder is synced. Windows has no
+// such sync; its file system keeps the name with the file's data.
+bool syncFolder(const QString &path, QString &error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+    Q_UNUSED(error)
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !syncDescriptor(fd)) {
+        error = QStringLiteral("cannot sync the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+#endif
+}
 
 const char kMagic[4] = {'C', 'V', 'S', 'P'};
 constexpr int kHeaderBytes = 4 + 4 + 1 + 8 + 8;
@@ -66,10 +121,16 @@ bool ReceiveSpool::openNext()
         const QList<int> numbers = fileNumbers(true);
         m_nextNo = numbers.isEmpty() ? 1 : numbers.last() + 1;
     }
+    const bool newFolder = !QDir(folder()).exists();
     if (!QDir().mkpath(folder())) {
         m_lastError = QStringLiteral("cannot make the folder ") + folder();
         return false;
     }
+    // The new names must reach stable storage with the first entry.
+    if (newFolder && !m_unsyncedFolders.contains(programDir()))
+        m_unsyncedFolders << programDir();
+    if (!QFile::exists(filePath(m_nextNo)) && !m_unsyncedFolders.contains(folder()))
+        m_unsyncedFolders << folder();
     m_current.setFileName(filePath(m_nextNo));
     // Unbuffered: each entry goes to the operating system in one write.
     if (!m_current.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
@@ -83,8 +144,15 @@ bool ReceiveSpool::openNext()
 
 bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTime, int &file)
 {
+    quint64 ticket = 0;
+    return append(kind, message, receiveTime, file, ticket);
+}
+
+bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTime, int &file, quint64 &ticket)
+{
     QMutexLocker locker(&m_lock);
     file = -1;
+    ticket = 0;
     m_lastError.clear();
     QStringList retired;
     if (m_current.isOpen() && m_currentSize >= kFileBytes) {
@@ -112,9 +180,14 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
 
     const bool written = m_current.write(entry) == entry.size();
     if (written) {
+        Unsynced &unsynced = m_unsynced[m_currentNo];
+        if (unsynced.Entries == 0)
+            unsynced.SyncedSize = m_currentSize;
+        ++unsynced.Entries;
         m_currentSize += entry.size();
         ++m_pending[m_currentNo];
         file = m_currentNo;
+        ticket = m_nextTicket++;
     } else {
         m_lastError = m_current.errorString();
         // A part that was written would end the readable part of the file:
@@ -136,6 +209,109 @@ QString ReceiveSpool::lastError() const
 {
     QMutexLocker locker(&m_lock);
     return m_lastError;
+}
+
+bool ReceiveSpool::sync()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_unsynced.isEmpty() && m_unsyncedFolders.isEmpty())
+        return true;
+    m_lastError.clear();
+    bool synced = true;
+    {
+        QMutexLocker hookLocker(&beforeSyncLock);
+        if (beforeSync && !beforeSync()) {
+            m_lastError = QStringLiteral("the sync was made to fail");
+            synced = false;
+        }
+    }
+    synced = synced && syncWritten();
+    QStringList retired;
+    if (synced) {
+        m_unsyncedFolders.clear();
+    } else {
+        if (m_nextTicket > m_settledBelow) {
+            m_lost.append({m_settledBelow, m_nextTicket - 1});
+            if (m_lost.size() > kLostKept)
+                m_lost.removeFirst();
+        }
+        cutUnsynced(retired);
+    }
+    m_unsynced.clear();
+    m_settledBelow = m_nextTicket;
+    locker.unlock();
+    removeRetired(retired);
+    return synced;
+}
+
+bool ReceiveSpool::syncWritten()
+{
+    for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
+        if (it.key() == m_currentNo && m_current.isOpen()) {
+            if (!syncDescriptor(m_current.handle())) {
+                m_lastError = QStringLiteral("cannot sync %1: %2")
+                                  .arg(m_current.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+            continue;
+        }
+        // A file that was full and closed since: any handle of it syncs its data.
+        QFile file(filePath(it.key()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
+            || !syncDescriptor(file.handle())) {
+            m_lastError = QStringLiteral("cannot sync %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+    }
+    // Folders last: a name is kept with the data it stands for.
+    for (const QString &path : qAsConst(m_unsyncedFolders)) {
+        if (!syncFolder(path, m_lastError))
+            return false;
+    }
+    return true;
+}
+
+void ReceiveSpool::cutUnsynced(QStringList &retired)
+{
+    for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
+        const int number = it.key();
+        const qint64 size = it.value().SyncedSize;
+        bool cut;
+        if (number == m_currentNo && m_current.isOpen()) {
+            cut = m_current.resize(size);
+            if (cut) {
+                m_currentSize = size;
+            } else {
+                // Begin a new file; this one keeps what reads back.
+                m_current.close();
+                m_currentNo = -1;
+            }
+        } else {
+            cut = QFile::resize(filePath(number), size);
+        }
+        if (!cut)
+            m_damaged.insert(number);
+        m_pending[number] -= it.value().Entries;
+        retire(number, retired);
+    }
+}
+
+bool ReceiveSpool::isDurable(quint64 ticket) const
+{
+    QMutexLocker locker(&m_lock);
+    if (ticket == 0 || ticket >= m_settledBelow)
+        return false;
+    for (const QPair<quint64, quint64> &lost : m_lost) {
+        if (ticket >= lost.first && ticket <= lost.second)
+            return false;
+    }
+    return true;
+}
+
+void ReceiveSpool::setBeforeSyncForTests(std::function<bool()> hook)
+{
+    QMutexLocker locker(&beforeSyncLock);
+    beforeSync = std::move(hook);
 }
 
 QList<SpoolEntry> ReceiveSpool::readAll()

@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 // One message read back from the receive spool.
 struct SpoolEntry
@@ -21,9 +24,9 @@ struct SpoolEntry
 // Where the link keeps every result message it is about to acknowledge "AA"
 // until the result intake has stored its record: the message is appended to
 // a spool file in the folder "/spool/" next to the program, and only once the
-// whole entry is with the operating system does the acknowledgement go out.
-// A program that ends before the intake stored the record (killed, crashed)
-// reads the files again at the next start.
+// entry is on stable storage (sync()) does the acknowledgement go out. A
+// program that ends before the intake stored the record (killed, crashed, the
+// power cut) reads the files again at the next start.
 //
 // Files are named "receive-<n>.spool", n counting up; the link appends to the
 // newest and begins a new one past 8 MiB. An entry is the text "CVSP", then
@@ -49,12 +52,29 @@ public:
     ReceiveSpool(const ReceiveSpool &) = delete;
     ReceiveSpool &operator=(const ReceiveSpool &) = delete;
 
-    // Appends the message; true once the whole entry was written. file: the
-    // number of the file that holds it, for done(). False, with nothing
-    // pending, when the folder or file cannot be made or written (a full
-    // disk): lastError() says why.
+    // Appends the message; true once the whole entry was handed to the
+    // operating system. file: the number of the file that holds it, for
+    // done(); ticket: the entry's number, for isDurable(). False, with
+    // nothing pending, when the folder or file cannot be made or written (a
+    // full disk): lastError() says why.
+    bool append(int kind, const QByteArray &message, qint64 receiveTime, int &file, quint64 &ticket);
     bool append(int kind, const QByteArray &message, qint64 receiveTime, int &file);
     QString lastError() const;
+
+    // Puts every entry appended so far on stable storage: the data of each
+    // file written since the last sync, and the folder when a file was made
+    // in it. One call covers every entry before it, whoever appended it.
+    // When that fails, the entries it covered are cut off their files again,
+    // as after a failed append, and are no longer pending; false then, and
+    // lastError() says why.
+    bool sync();
+    // Whether the entry with that ticket is on stable storage: a sync after
+    // its append succeeded.
+    bool isDurable(quint64 ticket) const;
+    // For tests: called at every sync that has entries to put on stable
+    // storage, before the platform's sync; false makes that sync fail. An
+    // empty function removes it.
+    static void setBeforeSyncForTests(std::function<bool()> hook);
 
     // Start-up, before the link appends: every entry of the folder that reads
     // back whole, oldest first. Each is pending until done() is called for it.
@@ -82,6 +102,11 @@ private:
     void retire(int file, QStringList &retired);
     static void removeRetired(const QStringList &retired);
     bool openNext();
+    // The platform's sync of the files written and folders changed since the
+    // last sync; false, with m_lastError set, when one fails.
+    bool syncWritten();
+    // Cuts the entries of the failed sync off their files again.
+    void cutUnsynced(QStringList &retired);
 
     mutable QMutex m_lock;
     QFile m_current; // the file appended to
@@ -91,4 +116,18 @@ private:
     QHash<int, int> m_pending; // file number -> entries not done
     QSet<int> m_damaged; // files with a part that did not read back
     QString m_lastError;
+
+    // Entries appended since the last sync, per file: the size the file had
+    // at its last sync and how many entries came since.
+    struct Unsynced
+    {
+        qint64 SyncedSize = 0;
+        int Entries = 0;
+    };
+    QHash<int, Unsynced> m_unsynced;
+    QStringList m_unsyncedFolders; // folders with a new entry since the last sync
+    quint64 m_nextTicket = 1;
+    quint64 m_settledBelow = 1; // every ticket below has been synced or cut
+    // Tickets of the latest syncs that failed, first and last of each.
+    QVector<QPair<quint64, quint64>> m_lost;
 };

@@ -30,6 +30,26 @@ enum DeviceModel : int {
     DEVICE_MODEL_RV64Z = 1, // "RV-64Z": five-part differential with BASO, results carry DeviceType 5
 };
 
+// The name of a DeviceModel: "RV-27", "RV-64Z", else empty.
+inline QString deviceModelName(int model)
+{
+    switch (model) {
+    case DEVICE_MODEL_RV27:
+        return QStringLiteral("RV-27");
+    case DEVICE_MODEL_RV64Z:
+        return QStringLiteral("RV-64Z");
+    default:
+        return QString();
+    }
+}
+
+// The DeviceModel whose results carry the DeviceType code (3 or 5); -1 for
+// any other code.
+inline int deviceModelOfCode(int deviceCode)
+{
+    return deviceCode == 3 ? DEVICE_MODEL_RV27 : deviceCode == 5 ? DEVICE_MODEL_RV64Z : -1;
+}
+
 // SampleInfo::Mode and QcLjInfo::Mode.
 enum BloodMode : int {
     BLOOD_MODE_NOT_SET = -1,

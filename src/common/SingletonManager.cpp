@@ -259,9 +259,8 @@ void SingletonManager::setOrderSampleInfo(const SampleInfo &info)
     m_orderSampleInfo = info;
 }
 
-bool SingletonManager::deviceFits(int deviceCode) const
+bool SingletonManager::deviceFits(int deviceCode, int deviceType)
 {
-    const int deviceType = m_settings->deviceType();
     if (deviceCode == 3)
         return deviceType == DEVICE_MODEL_RV27;
     if (deviceCode == 5)
@@ -271,22 +270,26 @@ bool SingletonManager::deviceFits(int deviceCode) const
 
 void SingletonManager::enqueueSample(const SampleData &data)
 {
-    if (admitsDevice(data.Result.Para.DeviceType))
+    if (admitsDevice(data.Result.Para.DeviceType, DATA_UPDATE_SAMPLES, data.Info.SampleNo))
         queueSample(SpooledSample {data, -1, {}});
 }
 
 void SingletonManager::enqueueQcResult(const QcResultData &data, bool isXb)
 {
-    if (admitsDevice(data.Result.Para.DeviceType))
+    if (admitsDevice(data.Result.Para.DeviceType, isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ,
+            QString::number(data.Info.FileNo)))
         queueQcResult(SpooledQcRun {data, -1, {}}, isXb);
 }
 
-bool SingletonManager::admitsDevice(int deviceCode)
+bool SingletonManager::admitsDevice(int deviceCode, int kind, const QString &recordNo, int *deviceType)
 {
     QMutexLocker locker(&m_queueLock);
-    if (deviceFits(deviceCode))
+    const int configured = m_settings->deviceType();
+    if (deviceType)
+        *deviceType = configured;
+    if (deviceFits(deviceCode, configured))
         return true;
-    emit sig_sendErrorMsg();
+    emit sig_sendErrorMsg(kind, recordNo, deviceCode, configured);
     return false;
 }
 

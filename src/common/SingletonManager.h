@@ -66,9 +66,9 @@ public:
 
     // Called on the LIS client threads. A result of differential kind 3 needs
     // device type 0 and one of kind 5 device type 1 (any other kind passes);
-    // a misfit emits sig_sendErrorMsg and is dropped, otherwise a copy is
-    // queued and sig_dataUpdate is emitted. Both signals go out while the
-    // queue lock is held.
+    // a misfit emits sig_sendErrorMsg with the sample number and is dropped,
+    // otherwise a copy is queued and sig_dataUpdate is emitted. Both signals
+    // go out while the queue lock is held.
     void enqueueSample(const SampleData &data);
     // As enqueueSample, for an X-B run when isXb is set, otherwise an L-J run.
     void enqueueQcResult(const QcResultData &data, bool isXb);
@@ -76,8 +76,10 @@ public:
     // The two halves of the enqueue operations, for the link, which spools a
     // record between them. The device gate: whether the configured analyzer
     // takes a result of differential kind deviceCode; a misfit emits
-    // sig_sendErrorMsg.
-    bool admitsDevice(int deviceCode);
+    // sig_sendErrorMsg naming the record (kind a DataUpdateType, recordNo the
+    // sample or QC file number). deviceType, when given, receives the device
+    // type the decision was made under.
+    bool admitsDevice(int deviceCode, int kind, const QString &recordNo, int *deviceType = nullptr);
     // Queues a copy without the gate, with where its message is spooled,
     // and emits sig_dataUpdate.
     void queueSample(const SpooledSample &sample);
@@ -143,15 +145,18 @@ signals:
     void sig_ackCode(int code);
     void sig_connectStateUpdate(int side, QString ip); // LinkSide, peer address or ""
     void sig_setSocketDescriptor(qintptr handle);
-    void sig_sendErrorMsg();
+    // A result refused for its device type: its kind (DataUpdateType), its
+    // sample or QC file number, the DeviceType code it carried and the
+    // configured device type (DeviceModel).
+    void sig_sendErrorMsg(int kind, QString recordNo, int deviceCode, int deviceType);
 
 private:
     explicit SingletonManager(QObject *parent = nullptr);
     ~SingletonManager() override;
 
-    // Whether a result of differential kind deviceCode may be taken under the
-    // configured device type.
-    bool deviceFits(int deviceCode) const;
+    // Whether a result of differential kind deviceCode may be taken under
+    // deviceType.
+    static bool deviceFits(int deviceCode, int deviceType);
 
     // Qt children of the hub, in the order the constructor creates them.
     Manager_DataBase *m_database = nullptr;

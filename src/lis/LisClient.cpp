@@ -20,28 +20,33 @@ void LisClient::fillMsa(AckType ackType, ErrorConditionType code, MsaSegment &ms
 
 void LisClient::sendAck(AckType ackType, ErrorConditionType code)
 {
+    reply(ackFrame(m_lastMsh, ackType, code));
+}
+
+QByteArray LisClient::ackFrame(
+    const MshSegment &received, AckType ackType, ErrorConditionType code, const QString &reason)
+{
     // The received header goes back as it came (control id, processing id,
     // version), only its time and type are the acknowledgement's own.
-    MshSegment header = m_lastMsh;
+    MshSegment header = received;
     header.DateTimeOfMessage = hl7DateTimeText(QDateTime::currentDateTime());
     header.MessageType = QStringLiteral("ACK^R01");
     MsaSegment msa;
-    fillMsa(ackType, code, msa);
+    msa.AcknowledgmentCode = ackCodeText(ackType);
+    msa.ErrorCondition = QString::number(code);
+    msa.TextMessage = reason.isEmpty() ? errorConditionText(code) : reason;
+    msa.MessageControlId = received.MessageControlId;
 
     QByteArray segments = header.toString().toUtf8();
     segments += kMllpCarriageReturn;
     segments += msa.toString().toUtf8();
     segments += kMllpCarriageReturn;
-    const QByteArray frame = mllpFrame(segments);
-    writeToLink(frame);
-    logTraffic(frame);
+    return mllpFrame(segments);
 }
 
 void LisClient::sendOrderError(AckType ackType, ErrorConditionType code)
 {
-    const QByteArray frame = buildOrderErrorFrame(ackType, code, m_lastMsh.MessageControlId);
-    writeToLink(frame);
-    logTraffic(frame);
+    reply(buildOrderErrorFrame(ackType, code, m_lastMsh.MessageControlId));
 }
 
 QByteArray LisClient::buildOrderResponse(const SampleInfo &info, AckType ackType, ErrorConditionType code)

@@ -4,6 +4,7 @@
 #include "common/QcRecords.h"
 #include "common/ReceivedMessageKey.h"
 #include "common/SampleRecords.h"
+#include "common/SingletonManager.h"
 #include "common/ValueSets.h"
 #include "lis/Hl7Codes.h"
 #include "lis/Hl7Segments.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 
 class QTcpSocket;
@@ -68,8 +70,12 @@ public:
     // Answers the last received message with ACK^R01: its header as received
     // with MSH-7 the time now and MSH-9 "ACK^R01", then the MSA. Built in a
     // buffer of its own and without a control id of the client; written to
-    // the link and logged.
+    // the link and logged (while a read pass runs, at its end, in order).
     void sendAck(AckType ackType, ErrorConditionType code);
+    // The ACK^R01 frame answering the message with header received; a
+    // reason, when given, stands in MSA-3 in place of the code's text.
+    static QByteArray ackFrame(
+        const MshSegment &received, AckType ackType, ErrorConditionType code, const QString &reason = QString());
 
     // The error form of ORR^O02: a new header (next control id, "P") and the
     // MSA. Built in the message buffer, which keeps it; written and logged.
@@ -171,9 +177,22 @@ public:
     // Closes a socket handle that no socket object took over.
     static void closeSocketHandle(qintptr handle);
 
+    // A LIS connection that completes no message for this long (none
+    // received whole, no result written to it) is closed.
+    static constexpr int kIdleTimeoutMs = 60000;
+    // When this client last completed a message, or adopted its connection:
+    // milliseconds of the monotonic clock. Any thread may call it.
+    qint64 lastActivityMs() const { return m_lastActivityMs.load(); }
+    // Closes the connection in the client's own thread (any thread may call
+    // it); the client then reports it closed as if the peer had.
+    void dropConnection(const QString &reason);
+
     // For tests: how often a client looked at its socket and found nothing
     // to read, over all clients.
     static quint64 emptyReadCount();
+    // For tests: the idle time-out of LIS connections adopted from now on;
+    // 0 restores kIdleTimeoutMs.
+    static void setIdleTimeoutForTests(int ms);
     // For tests: called by every send job after it handed a message over and
     // before it begins to wait for the acknowledgement; an empty function
     // removes it.
@@ -304,8 +323,23 @@ private:
     // withinCap: it carries no more OBX rows than kMaxObxRows.
     void actOnMessage(const QByteArray &message, bool withinCap);
     // Writes a result message about to be acknowledged to the receive spool;
-    // false, logged, when it cannot be kept. file: the spool file.
-    bool spoolResult(int kind, const QByteArray &message, int &file);
+    // false, logged, when it cannot be kept. file: the spool file; ticket:
+    // the entry's, to learn whether it reached stable storage.
+    bool spoolResult(int kind, const QByteArray &message, int &file, quint64 &ticket);
+    // Whether the configured analyzer takes a result of that device code; a
+    // misfit is answered AE and the operator is told. kind and recordNo name
+    // the record (DataUpdateType; sample or QC file number).
+    bool admitDevice(int deviceCode, int kind, const QString &recordNo);
+    // A reply of the message just read: written and logged at once, or at
+    // the end of the read pass that runs.
+    void reply(const QByteArray &frame);
+    // Ends a read pass: the spool entries of the results it accepted are put
+    // on stable storage, those records are queued, and every reply of the
+    // pass is written and logged in order; a result whose entry did not
+    // reach stable storage is answered AE 207 and not queued.
+    void finishPass();
+    void markActivity();
+    void onIdleTimer();
     bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
@@ -328,6 +362,24 @@ private:
     };
     QList<Unsent> m_unsent;
     qint64 m_unsentReplyBytes = 0;
+
+    // The replies of the read pass that runs, in order. An accepted result
+    // waits there with its record for the sync of its spool entry.
+    struct PassReply
+    {
+        QByteArray Frame; // the reply, when it was decided at once
+        MshSegment Header; // an accepted result's header, answered at the end
+        int Kind = -1; // DataUpdateType of an accepted result, -1 for none
+        quint64 Ticket = 0;
+        SpooledSample Sample;
+        SpooledQcRun QcRun;
+    };
+    bool m_inPass = false;
+    QList<PassReply> m_passReplies;
+
+    QTimer *m_idleTimer = nullptr; // LIS connections only
+    int m_idleTimeoutMs = kIdleTimeoutMs;
+    std::atomic<qint64> m_lastActivityMs {0};
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

@@ -8,9 +8,11 @@
 #include "lis/LisClient.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpSocket>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -41,6 +43,18 @@ constexpr int kFramesPerPass = 16;
 constexpr qint64 kMaxUnsentReplyBytes = 1024 * 1024;
 
 std::atomic<quint64> emptyReads {0};
+std::atomic<int> idleTimeoutForTests {0};
+
+qint64 monotonicMs()
+{
+    // Counts from an arbitrary start that does not move with the wall clock.
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
 
 QMutex beforeAckWaitLock;
 std::function<void()> beforeAckWait; // guarded by beforeAckWaitLock
@@ -56,6 +70,7 @@ QString ipv4Text(const QHostAddress &address)
 
 LisClient::LisClient(QObject *parent) : QObject(parent)
 {
+    m_lastActivityMs = monotonicMs();
     // The send job hands its bytes over from a pool thread; they are written
     // on the client's own thread.
     connect(this, &LisClient::sig_writeData, this, &LisClient::slot_writeData, Qt::QueuedConnection);
@@ -177,6 +192,15 @@ void LisClient::slot_setSocketDescriptor(qintptr handle)
     }
     watchSocket();
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
+    // A connection that completes no message gives its place up: else idle
+    // connections could hold every place of the port.
+    const int forTests = idleTimeoutForTests.load();
+    m_idleTimeoutMs = forTests > 0 ? forTests : kIdleTimeoutMs;
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer, &QTimer::timeout, this, &LisClient::onIdleTimer);
+    markActivity();
+    m_idleTimer->start(m_idleTimeoutMs);
     emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, peerAddress());
     // Bytes that came before the signals were connected.
     if (m_socket->bytesAvailable() > 0)
@@ -198,6 +222,8 @@ void LisClient::slot_disconnected()
     m_closing = false;
     m_unsent.clear();
     m_unsentReplyBytes = 0;
+    if (m_idleTimer)
+        m_idleTimer->stop();
 
     if (m_connectTimer)
         m_connectTimer->stop();
@@ -265,6 +291,13 @@ void LisClient::slot_recieveData()
 void LisClient::dispatch(int max)
 {
     const QList<QByteArray> messages = m_receiver.takeMessages(max);
+    if (messages.isEmpty())
+        return;
+    // The answers of the pass go out at its end, after one sync of the
+    // spool entries of every result it accepted.
+    m_inPass = true;
+    if (m_serverSide)
+        markActivity();
     for (const QByteArray &message : messages) {
         // Every message is in the log before anything reads it.
         logTraffic(message);
@@ -288,6 +321,89 @@ void LisClient::dispatch(int max)
         m_receivedSample = SampleData();
         m_receivedQc = QcResultData();
     }
+    finishPass();
+}
+
+void LisClient::reply(const QByteArray &frame)
+{
+    if (m_inPass) {
+        PassReply queued;
+        queued.Frame = frame;
+        m_passReplies.append(std::move(queued));
+        return;
+    }
+    writeToLink(frame);
+    logTraffic(frame);
+}
+
+void LisClient::finishPass()
+{
+    m_inPass = false;
+    QList<PassReply> replies;
+    replies.swap(m_passReplies);
+    bool accepted = false;
+    for (const PassReply &queued : qAsConst(replies))
+        accepted = accepted || queued.Kind >= 0;
+    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    if (accepted && !spool->sync())
+        qWarning() << "LIS link: the receive spool could not be synced; its last results are answered AE:"
+                   << spool->lastError();
+
+    SingletonManager *hub = SingletonManager::instance();
+    // Writing may drop the link (a peer that reads no answers) and start a
+    // pass of what it left; this one is already taken.
+    for (PassReply &queued : replies) {
+        QByteArray frame = queued.Frame;
+        if (queued.Kind >= 0) {
+            if (spool->isDurable(queued.Ticket)) {
+                if (queued.Kind == DATA_UPDATE_SAMPLES)
+                    hub->queueSample(queued.Sample);
+                else
+                    hub->queueQcResult(queued.QcRun, queued.Kind == DATA_UPDATE_QC_XB);
+                frame = ackFrame(queued.Header, ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+            } else {
+                frame = ackFrame(queued.Header, ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+            }
+        }
+        writeToLink(frame);
+        logTraffic(frame);
+    }
+}
+
+void LisClient::markActivity()
+{
+    m_lastActivityMs = monotonicMs();
+}
+
+void LisClient::onIdleTimer()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qint64 idle = monotonicMs() - m_lastActivityMs.load();
+    if (idle < m_idleTimeoutMs) {
+        m_idleTimer->start(int(m_idleTimeoutMs - idle));
+        return;
+    }
+    dropConnection(QStringLiteral("it completed no message for %1 s").arg(m_idleTimeoutMs / 1000.0));
+}
+
+void LisClient::dropConnection(const QString &reason)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { dropConnection(reason); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    qInfo() << "LIS connection" << peerAddress() << "closed:" << qPrintable(reason);
+    m_receiver.clear();
+    m_socket->abort();
+}
+
+void LisClient::setIdleTimeoutForTests(int ms)
+{
+    idleTimeoutForTests = qMax(0, ms);
 }
 
 void LisClient::readHeader(const QByteArray &message)
@@ -447,44 +563,55 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
             sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_SEGMENT_SEQUENCE_ERROR);
             return;
         }
-        // A result is on disk before it is acknowledged: one that cannot be
-        // kept is answered AE, so that the analyzer sends it again. Also a
-        // result the hub refuses for its device type is answered as taken:
-        // the sender must not send it again.
+        // A result is on stable storage before it is acknowledged: one that
+        // cannot be kept is answered AE, so that the analyzer sends it again.
+        // A result the station cannot take (a required field missing, another
+        // device type) is refused with AE before anything of it is kept.
+        PassReply accepted;
+        accepted.Header = m_lastMsh;
         if (patient) {
             if (m_receivedSample.Info.SampleNo.isEmpty()) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applySampleObservations(m_receivedSample);
-            if (hub->admitsDevice(m_receivedSample.Result.Para.DeviceType)) {
-                SpooledSample spooled {m_receivedSample, -1,
-                    resultKey(DATA_UPDATE_SAMPLES, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
-                if (!spoolResult(DATA_UPDATE_SAMPLES, message, spooled.SpoolFile)) {
-                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
-                    return;
-                }
-                hub->queueSample(spooled);
+            if (!admitDevice(
+                    m_receivedSample.Result.Para.DeviceType, DATA_UPDATE_SAMPLES, m_receivedSample.Info.SampleNo))
+                return;
+            accepted.Kind = DATA_UPDATE_SAMPLES;
+            accepted.Sample.Key
+                = resultKey(DATA_UPDATE_SAMPLES, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
+            if (!spoolResult(accepted.Kind, message, accepted.Sample.SpoolFile, accepted.Ticket)) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                return;
             }
+            accepted.Sample.Data = std::move(m_receivedSample);
         } else if (qc) {
-            if (m_receivedQc.Info.FileNo == 0) {
+            // Without its time a run cannot be told from the file's other
+            // runs: it would be acknowledged and then dropped as stored.
+            if (m_receivedQc.Info.FileNo == 0 || !m_receivedQc.Info.OperateDate.isValid()) {
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
                 return;
             }
             applyQcObservations(m_receivedQc);
-            if (hub->admitsDevice(m_receivedQc.Result.Para.DeviceType)) {
-                const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
-                const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
-                SpooledQcRun spooled {
-                    m_receivedQc, -1, resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc)};
-                if (!spoolResult(kind, message, spooled.SpoolFile)) {
-                    sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
-                    return;
-                }
-                hub->queueQcResult(spooled, isXb);
+            const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
+            const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
+            if (!admitDevice(m_receivedQc.Result.Para.DeviceType, kind, QString::number(m_receivedQc.Info.FileNo)))
+                return;
+            accepted.Kind = kind;
+            accepted.QcRun.Key = resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
+            if (!spoolResult(kind, message, accepted.QcRun.SpoolFile, accepted.Ticket)) {
+                sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
+                return;
             }
+            accepted.QcRun.Data = std::move(m_receivedQc);
+        } else {
+            // Neither a patient result nor a QC run: nothing to keep.
+            sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+            return;
         }
-        sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
+        // Answered at the end of the pass, once its entry is synced.
+        m_passReplies.append(std::move(accepted));
     } else if (type == QLatin1String("ACK^R01")) {
         if (!withinCap)
             return;
@@ -507,10 +634,25 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
     }
 }
 
-bool LisClient::spoolResult(int kind, const QByteArray &message, int &file)
+bool LisClient::admitDevice(int deviceCode, int kind, const QString &recordNo)
+{
+    SingletonManager *hub = SingletonManager::instance();
+    int deviceType = -1;
+    if (hub->admitsDevice(deviceCode, kind, recordNo, &deviceType))
+        return true;
+    // Table 0357 code 103: the device-type observation (an IS value) is not
+    // one this station takes. MSA-3 says which.
+    const QString reason = QStringLiteral("Device type does not match: received %1, configured %2")
+                               .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
+    qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId << "refused:" << reason;
+    reply(ackFrame(m_lastMsh, ACK_TYPE_ERROR, ERROR_CONDITION_TABLE_VALUE_NOT_FOUND, reason));
+    return false;
+}
+
+bool LisClient::spoolResult(int kind, const QByteArray &message, int &file, quint64 &ticket)
 {
     ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
-    if (spool->append(kind, message, QDateTime::currentMSecsSinceEpoch(), file))
+    if (spool->append(kind, message, QDateTime::currentMSecsSinceEpoch(), file, ticket))
         return true;
     qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId
                << "could not be kept; answered AE:" << spool->lastError();
@@ -526,6 +668,8 @@ void LisClient::slot_getSampleOrder(bool isOk, const SampleInfo &orderSample, co
 
 void LisClient::slot_writeData(const QByteArray &data)
 {
+    // A result sent to a LIS is a message completed on its connection.
+    markActivity();
     writeToLink(data, false);
     resetSetIds();
 }

@@ -38,18 +38,46 @@ void TcpServer::listenOn(quint16 port)
     m_listeningPort.storeRelease(isListening() ? serverPort() : 0);
 }
 
+bool TcpServer::dropLongestIdle()
+{
+    QMutexLocker locker(&m_lock);
+    int open = 0;
+    int longestIdle = -1;
+    for (int i = 0; i < m_connections.size(); ++i) {
+        const Connection &connection = m_connections.at(i);
+        if (connection.Dropped)
+            continue;
+        ++open;
+        if (longestIdle < 0
+            || connection.Client->lastActivityMs() < m_connections.at(longestIdle).Client->lastActivityMs())
+            longestIdle = i;
+    }
+    if (open < kMaxConnections)
+        return true;
+    // Connections told to close hold their threads until they have; a flood
+    // of new ones must not outrun that.
+    if (m_connections.size() >= 2 * kMaxConnections)
+        return false;
+    m_connections[longestIdle].Dropped = true;
+    m_connections.at(longestIdle)
+        .Client->dropConnection(QStringLiteral("%1 connections are open and it was idle longest").arg(kMaxConnections));
+    return true;
+}
+
 void TcpServer::incomingConnection(qintptr handle)
 {
-    if (clientCount() >= kMaxConnections) {
+    // Connections that send nothing must not keep a LIS out: the one idle
+    // longest gives its place up. Removing it follows when it has closed.
+    if (!dropLongestIdle()) {
         // Anyone who reaches the port could otherwise open connections, each
         // with a thread, until the program runs out of handles.
         QTcpSocket refused;
         if (refused.setSocketDescriptor(handle)) {
             qWarning() << "LIS server: a connection from" << refused.peerAddress().toString() << "was closed;"
-                       << kMaxConnections << "are open";
+                       << clientCount() << "are open or closing";
             refused.abort();
         } else {
-            qWarning() << "LIS server: a connection was closed;" << kMaxConnections << "are open";
+            qWarning() << "LIS server: a connection was closed;" << clientCount() << "are open or closing";
             LisClient::closeSocketHandle(handle);
         }
         return;

@@ -29,7 +29,8 @@ class TcpServer : public QTcpServer
     Q_DISABLE_COPY_MOVE(TcpServer)
 
 public:
-    // The most LIS connections at a time; one more is closed at once.
+    // The most LIS connections at a time. One more takes the place of the
+    // connection that has been idle longest (LisClient::lastActivityMs).
     static constexpr int kMaxConnections = 32;
 
     // Starts listening on port at once; monitor carries sig_readySend to the
@@ -68,7 +69,13 @@ private:
         qintptr Handle = 0;
         LisClient *Client = nullptr;
         QThread *Thread = nullptr;
+        bool Dropped = false; // told to close to make room; not removed yet
     };
+
+    // Server thread: when every place is taken, tells the longest-idle
+    // connection to close, so that a new one can take its place; false when
+    // as many again are still closing.
+    bool dropLongestIdle();
 
     void listenOn(quint16 port);
     // Ends a connection taken out of the list: its send job first, then its
