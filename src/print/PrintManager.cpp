@@ -19,6 +19,10 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 int processUnitScale = 1;
@@ -131,6 +135,17 @@ bool printsOut(QPrinter *printer)
     return engine && engine->type() != QPaintEngine::Picture;
 }
 
+// Hands the memory a finished job freed back to the system. The allocator
+// keeps freed heap pages for reuse, so a preview of hundreds of pages (each
+// page held with its pictures while it shows) would otherwise leave the
+// program hundreds of MB larger after it closed.
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // A job of reports already made: report k is infos.at(k) with rows.value(k).
 template<typename Info>
 PrintReports<Info> listedReports(const QList<Info> &infos, const QList<QVector<ResultItemInfo>> &rows)
@@ -205,12 +220,15 @@ bool PrintManager::printSample(const QList<SampleInfo> &samples, const QList<QVe
 
 bool PrintManager::printSampleJob(const SampleReports &reports, int mode)
 {
-    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
+    std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
     if (!printer)
         return false;
     m_sampleReports = reports;
     const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewSample, &PrintManager::paintSampleReport);
     m_sampleReports = SampleReports();
+    // The printer holds the pages a preview rendered until it goes.
+    printer.reset();
+    returnFreedMemory();
     return done;
 }
 
@@ -221,12 +239,15 @@ bool PrintManager::printQc(const QList<QcLjInfo> &runs, const QList<QVector<Resu
 
 bool PrintManager::printQcJob(const QcReports &reports, int mode)
 {
-    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
+    std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
     if (!printer)
         return false;
     m_qcReports = reports;
     const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
     m_qcReports = QcReports();
+    // The printer holds the pages a preview rendered until it goes.
+    printer.reset();
+    returnFreedMemory();
     return done;
 }
 
@@ -250,7 +271,7 @@ bool PrintManager::printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>
 
 bool PrintManager::printQcChartJob(const QcLjInfo &file, const QcChartPrintout &charts, int mode)
 {
-    const std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::HighResolution);
     if (!printer)
         return false;
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -261,6 +282,9 @@ bool PrintManager::printQcChartJob(const QcLjInfo &file, const QcChartPrintout &
     m_charts = charts;
     const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
     m_charts = QcChartPrintout();
+    // The printer holds the pages a preview rendered until it goes.
+    printer.reset();
+    returnFreedMemory();
     return done;
 }
 
