@@ -56,6 +56,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -317,6 +319,8 @@ int benchPrint(int samples)
         return 1;
 
     ReviewResult review;
+    malloc_trim(0);
+    const double rssBefore = statusMiB("VmRSS");
     restartPeakCount();
     QElapsedTimer timer;
     timer.start();
@@ -324,6 +328,10 @@ int benchPrint(int samples)
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("print \"All\": %d five-part samples, %.2f s (%.1f ms a sample), %.0f MiB peak (VmHWM)\n", samples,
         seconds, seconds * 1000.0 / std::max(1, samples), statusMiB("VmHWM"));
+    const double rssAfter = statusMiB("VmRSS");
+    malloc_trim(0);
+    std::printf("resident: %.0f MiB before, %.0f MiB after, %.0f MiB after returning free memory (malloc_trim)\n",
+        rssBefore, rssAfter, statusMiB("VmRSS"));
     const QFileInfoList pdfs = QDir(pdfDir.path()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
     if (pdfs.size() != 1 || pdfs.first().size() == 0) {
         std::fprintf(stderr, "no PDF was written\n");
