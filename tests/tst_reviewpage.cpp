@@ -1,4 +1,5 @@
 #include "ChildWidgets.h"
+#include "ContextTranslator.h"
 #include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
@@ -108,6 +109,9 @@ private slots:
     void printWithoutPrinterMarksNothing();
     void nothingCollectedHandsNothingOver();
     void sendMarksOnlyWhatWasSent();
+
+    void textContexts_data();
+    void textContexts();
 
     void customTypingAskedBeforeEachAction_data();
     void customTypingAskedBeforeEachAction();
@@ -991,4 +995,66 @@ void TestReviewPage::customTypingAskedBeforeEachAction()
 }
 
 QTEST_MAIN(TestReviewPage)
+// ---- Translation contexts ----
+
+// The forms' texts carry their class's context; the dialog titles and the
+// messages are set in code and carry the plain object context.
+void TestReviewPage::textContexts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("toolbar button") << ""
+                                    << "printBtn" << 0 << "ReviewView|Print";
+    QTest::newRow("list tab") << ""
+                              << "tabWgt1" << 0 << "ReviewView|All Sample";
+    QTest::newRow("panel tab") << ""
+                               << "tabWgt2" << 3 << "ReviewView|PatientInfo";
+    QTest::newRow("choice title") << "printBtn"
+                                  << "" << 0 << "QObject|Print";
+    QTest::newRow("choice option") << "printBtn"
+                                   << "selectRadio" << 0 << "OperatorInfoDlg|Selected";
+    QTest::newRow("empty selection message") << "printBtn"
+                                             << "message" << 0 << "QObject|Please select a piece of data";
+    QTest::newRow("search title") << "searchBtn"
+                                  << "" << 0 << "QObject|Search Result";
+    QTest::newRow("search caption") << "searchBtn"
+                                    << "groupBox" << 0 << "SearchDlg|Date";
+    QTest::newRow("search date message") << "searchBtn"
+                                         << "message" << 0
+                                         << "QObject|The start time cannot be later than the end time";
+}
+
+void TestReviewPage::textContexts()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, object);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    ContextTranslator translator;
+    addSamples(2);
+    enter();
+    if (button.isEmpty()) {
+        QCOMPARE(shownText(m_view.get(), object, index), expected);
+        return;
+    }
+    QString shown;
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        shown = shownText(dialog, object, index);
+        if (button == "searchBtn") {
+            child<QDateEdit>(dialog, "endDate")->setDate(child<QDateEdit>(dialog, "startDate")->date().addDays(-1));
+            child<QPushButton>(dialog, "okBtn")->click(); // refused with a message
+            child<QPushButton>(dialog, "cancelBtn")->click();
+        } else {
+            child<QPushButton>(dialog, "okBtn")->click(); // "Selected" with nothing selected
+        }
+        return int(QDialog::Accepted);
+    });
+    child<QPushButton>(m_view.get(), qPrintable(button))->click();
+    QCOMPARE(answerer.shownCount(), 2);
+    QCOMPARE(object == "message" ? answerer.texts().value(1) : shown, expected);
+}
+
 #include "tst_reviewpage.moc"

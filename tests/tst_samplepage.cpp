@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
@@ -184,6 +185,8 @@ private slots:
     void patientDataOfNewMatch();
     void failedResultEditReported();
     void savePatientData();
+    void textContexts_data();
+    void textContexts();
 
     // Typing kept
     void customTypingAskedBeforeAnotherRow_data();
@@ -1668,4 +1671,48 @@ void TestSamplePage::groupChoiceKeepsCustomTyping()
 }
 
 QTEST_MAIN(TestSamplePage)
+// The form's texts, also where the page sets them again, carry the page's
+// context; the filter items and table headers set in code carry the plain
+// object context.
+void TestSamplePage::textContexts_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("clickAudit");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("audit button") << 0 << false << "auditBtn" << 0 << "SampleView|Audit";
+    QTest::newRow("audited sample") << int(SAMPLE_STATE_AUDITED) << false << "auditBtn" << 0
+                                    << "SampleView|Cancel Audit";
+    QTest::newRow("after auditing") << 0 << true << "auditBtn" << 0 << "SampleView|Cancel Audit";
+    QTest::newRow("after cancelling the audit")
+        << int(SAMPLE_STATE_AUDITED) << true << "auditBtn" << 0 << "SampleView|Audit";
+    QTest::newRow("repeat tab") << 0 << false << "tabWidget" << 1 << "SampleView|Duplicate result(1)";
+    QTest::newRow("print button") << 0 << false << "printBtn" << 0 << "SampleView|Print";
+    QTest::newRow("filter item") << 0 << false << "comboBox" << 0 << "QObject|NoAudit";
+    QTest::newRow("repeat result header") << 0 << false << "repeatTableWgt" << 1 << "QObject|Result";
+}
+
+void TestSamplePage::textContexts()
+{
+    QFETCH(int, state);
+    QFETCH(bool, clickAudit);
+    QFETCH(QString, object);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    ContextTranslator translator;
+    addSample("1", QDateTime::currentDateTime(), measuredResult(3), TEST_MODE_CBC_DIFF, 1, state);
+    m_window = openWindow();
+    QVERIFY(m_window);
+    QCOMPARE(shownSampleNo(), QString("1"));
+    if (clickAudit) {
+        DialogAnswerer answerer;
+        click("auditBtn");
+        QCOMPARE(answerer.shownCount(), 0);
+        QCOMPARE(stateOf(m_db->scalar("select Id from E_Sample").toInt()) & SAMPLE_STATE_AUDITED,
+            state ^ SAMPLE_STATE_AUDITED);
+    }
+    QCOMPARE(shownText(page(), object, index), expected);
+}
+
 #include "tst_samplepage.moc"

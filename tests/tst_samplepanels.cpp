@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
@@ -140,6 +141,9 @@ private slots:
     void resultEditRefused_data();
     void resultEditRefused();
     void resultCbcOnlyEditKeepsDifferential();
+
+    void textContexts_data();
+    void textContexts();
 
 private:
     void setDeviceType(int type);
@@ -1492,4 +1496,67 @@ void TestSamplePanels::resultCbcOnlyEditKeepsDifferential()
 }
 
 QTEST_MAIN(TestSamplePanels)
+// ---- Translation contexts ----
+
+// A form's texts carry the class's context; what the code sets (dialog
+// titles, messages, combo-box items, table headers) the plain object context.
+void TestSamplePanels::textContexts_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("edit-result title") << "edit"
+                                       << "" << 0 << "QObject|Edit Result";
+    QTest::newRow("edit-result button") << "edit"
+                                        << "restoreBtn" << 0 << "EditResultDlg|Restore";
+    QTest::newRow("edit-result message") << "edit message"
+                                         << "" << 0 << "QObject|Data cannot be null";
+    QTest::newRow("gender item") << "patient"
+                                 << "genderCbx" << 1 << "QObject|Female";
+    QTest::newRow("age unit item") << "patient"
+                                   << "ageTypeCbx" << 3 << "QObject|Hours";
+    QTest::newRow("patient type item") << "patient"
+                                       << "patientTypeCbx" << 2 << "QObject|Medical Examination";
+    QTest::newRow("patient field label") << "patient"
+                                         << "label_1" << 0 << "PatientInfoPanel|Sample No";
+    QTest::newRow("message table header") << "result"
+                                          << "wbcMessage" << 0 << "QObject|WBC Message";
+    QTest::newRow("result table header") << "result"
+                                         << "tableView" << 2 << "QObject|Result";
+}
+
+void TestSamplePanels::textContexts()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, object);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    ContextTranslator translator;
+    std::unique_ptr<QWidget> widget;
+    QString shown;
+    if (panel.startsWith("edit")) {
+        auto dialog = std::make_unique<EditResultDlg>(DEVICE_MODEL_RV27);
+        const SampleParameter para = threePartResult();
+        QVector<ResultItemInfo> rows = rowsOf(para);
+        rows[PARA_WBC].Result.clear();
+        dialog->setResultData(para.ValueFlag, rows, TEST_MODE_CBC_DIFF);
+        if (panel == "edit message") {
+            DialogAnswerer answerer;
+            answerer.answerWith(click("okBtn"));
+            answerer.answerWith(click("cancelBtn"));
+            dialog->exec();
+            shown = answerer.texts().value(1);
+        }
+        widget = std::move(dialog);
+    } else if (panel == "patient") {
+        widget = std::make_unique<PatientInfoPanel>();
+    } else {
+        widget = std::make_unique<ParaResultPanel>();
+    }
+    if (shown.isNull())
+        shown = shownText(widget.get(), object, index);
+    QCOMPARE(shown, expected);
+}
+
 #include "tst_samplepanels.moc"

@@ -60,10 +60,12 @@ PatientInfoPanel::PatientInfoPanel(QWidget *parent) : QWidget(parent), m_ui(std:
 {
     m_ui->setupUi(this);
 
-    m_ui->genderCbx->addItems({tr("Male"), tr("Female")});
+    m_ui->genderCbx->addItems({QObject::tr("Male"), QObject::tr("Female")});
     // Index = AgeUnit.
-    m_ui->ageTypeCbx->addItems({tr("Years"), tr("Months"), tr("Days"), tr("Hours")});
-    m_ui->patientTypeCbx->addItems({tr("OutPatient"), tr("Inpatient"), tr("Medical Examination"), tr("STAT")});
+    m_ui->ageTypeCbx->addItems(
+        {QObject::tr("Years"), QObject::tr("Months"), QObject::tr("Days"), QObject::tr("Hours")});
+    m_ui->patientTypeCbx->addItems(
+        {QObject::tr("OutPatient"), QObject::tr("Inpatient"), QObject::tr("Medical Examination"), QObject::tr("STAT")});
     m_ui->departmentCbx->setCompleter(nullptr);
     m_ui->clinicianCbx->setCompleter(nullptr);
     m_ui->refGroupCbx->setEditable(true);

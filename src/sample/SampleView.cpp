@@ -539,7 +539,7 @@ bool SampleView::savePatientInfo()
 
 void SampleView::setRepeatTabTitle(int count)
 {
-    QString title = QObject::tr("Duplicate result");
+    QString title = tr("Duplicate result");
     if (count >= 0)
         title += QStringLiteral("(%1)").arg(count);
     m_ui->tabWidget->setTabText(1, title);
@@ -668,7 +668,7 @@ void SampleView::refreshButtons()
         button->setEnabled(any);
     if (any) {
         const bool audited = isAudited(samples.first());
-        m_ui->auditBtn->setText(audited ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+        m_ui->auditBtn->setText(audited ? tr("Cancel Audit") : tr("Audit"));
         m_ui->editResultBtn->setEnabled(!audited);
     } else {
         m_ui->editResultBtn->setEnabled(false);
@@ -683,13 +683,13 @@ void SampleView::auditStateChanged()
     QList<SampleInfo> samples;
     currentSamples(samples);
     if (samples.isEmpty()) {
-        const bool wasAudit = m_ui->auditBtn->text() == QObject::tr("Audit");
-        m_ui->auditBtn->setText(wasAudit ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+        const bool wasAudit = m_ui->auditBtn->text() == tr("Audit");
+        m_ui->auditBtn->setText(wasAudit ? tr("Cancel Audit") : tr("Audit"));
         return;
     }
     const SampleInfo &sample = samples.first();
     const bool audited = isAudited(sample);
-    m_ui->auditBtn->setText(audited ? QObject::tr("Cancel Audit") : QObject::tr("Audit"));
+    m_ui->auditBtn->setText(audited ? tr("Cancel Audit") : tr("Audit"));
 
     PatientInfoPanel *patient = m_ui->patientInfo;
     patient->blockEditorSignals(true);
