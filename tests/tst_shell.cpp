@@ -187,6 +187,7 @@ private slots:
     void secondInstanceExitsAndStaleLockIsTakenOver();
     void programFilesAreForItsUserOnly();
     void startupWarnsAndEndsWhenLoginIsLeft();
+    void startupLogsInAndRunsMainWindowUntilQuit_data();
     void startupLogsInAndRunsMainWindowUntilQuit();
     void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
     void firstStartWarnsOfAFailedTableBeforeTheLogin();
@@ -372,17 +373,44 @@ void TestShell::startupWarnsAndEndsWhenLoginIsLeft()
     QCOMPARE(hub()->settings()->currentUser().UserID, QString());
 }
 
+void TestShell::startupLogsInAndRunsMainWindowUntilQuit_data()
+{
+    QTest::addColumn<bool>("typingTakesAWhile");
+    QTest::newRow("login answered at once") << false;
+    QTest::newRow("login answered once the window is built") << true;
+}
+
 void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
 {
+    QFETCH(bool, typingTakesAWhile);
     makeProgramDir();
     SingletonManager::resetForTests();
+
+    // While the login waits for the operator the main window is built, but
+    // hidden, without a user and without a page entered; the login then opens
+    // that window.
+    MainWindow *built = nullptr;
+    QString builtUser = QStringLiteral("(none)");
+    int builtPage = -2;
+    auto hiddenMainWindow = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<MainWindow *>(widget); window && !window->isVisible())
+                return window;
+        }
+        return static_cast<MainWindow *>(nullptr);
+    };
 
     // The login with the administrator account that start-up creates in an
     // empty user table, its password given by the environment: nothing more
     // is asked.
     qputenv(UserTable::AdminPasswordVariable, "Start 1-up");
     DialogAnswerer answerer;
-    answerer.answerWith([](QWidget *dialog) {
+    answerer.answerWith([&](QWidget *dialog) {
+        if (typingTakesAWhile && QTest::qWaitFor([&] { return hiddenMainWindow() != nullptr; }, 10000)) {
+            built = hiddenMainWindow();
+            builtUser = labelText(built, "label_userName");
+            builtPage = child<ComStackWgt>(built, "stackedWidget")->enteredIndex();
+        }
         logIn(dialog, QStringLiteral("admin"), QStringLiteral("Start 1-up"));
         return int(QDialog::Accepted);
     });
@@ -390,8 +418,10 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QString shownUser;
     QString shownVersion;
     int shownPage = -2;
+    MainWindow *shown = nullptr;
     QTimer poll;
     quitMainWindowOnceShown(poll, [&](MainWindow *window) {
+        shown = window;
         shownUser = labelText(window, "label_userName");
         shownVersion = labelText(window, "label_version");
         shownPage = window->currentPageIndex();
@@ -404,6 +434,12 @@ void TestShell::startupLogsInAndRunsMainWindowUntilQuit()
     QCOMPARE(shownPage, int(MainWindow::SamplePage));
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("admin"));
     QVERIFY(!shownMainWindow());
+    if (typingTakesAWhile) {
+        QVERIFY(built);
+        QCOMPARE(shown, built);
+        QCOMPARE(builtUser, QString());
+        QCOMPARE(builtPage, -1);
+    }
 }
 
 void TestShell::firstStartWarnsOfAFailedTableBeforeTheLogin_data()

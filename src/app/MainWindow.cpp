@@ -39,7 +39,7 @@ SettingInterface *settings()
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent, OpenMode mode) : QWidget(parent), m_ui(new Ui::MainWindow)
 {
     // The window flags are set and the pages made inside the stack while their
     // trees are still empty: under the application style sheet, giving a
@@ -55,6 +55,15 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent), m_ui(new Ui::MainWind
         stack->addWidget(new QWidget(stack));
     setWindowTitle(tr("Corvane Application"));
     m_ui->label_version->setText(tr("Version:") + QLatin1String(ProgramVersion));
+    if (mode == OpenNow)
+        open();
+}
+
+void MainWindow::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
     initUi();
     initConnect();
 }

@@ -53,8 +53,19 @@ public:
         SettingPage = PAGE_SETTING
     };
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // OpenNow: the window is opened at once (open). OpenLater: only its
+    // widgets and its Sample page are built; until open it connects to
+    // nothing, enters no page and shows no user, so start-up can build it
+    // while the login waits for the operator.
+    enum OpenMode { OpenNow, OpenLater };
+
+    explicit MainWindow(QWidget *parent = nullptr, OpenMode mode = OpenNow);
     ~MainWindow() override;
+
+    // Enters the Sample page, shows the current user, the device type and
+    // the link states, and connects the window to the hub and the settings.
+    // Once; later calls do nothing.
+    void open();
 
     // Marks the navigation, leaves the current page and enters page index,
     // built first if it is not yet.
@@ -102,5 +113,6 @@ private:
     ReviewView *m_review = nullptr;
     QcView *m_qc = nullptr;
     int m_currentIndex = -1;
+    bool m_opened = false;
     ResultIntake *m_intake = nullptr; // stores what the hub queued; a child of this window
 };

@@ -19,10 +19,15 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
 #include <QtConcurrent>
+
+#include <functional>
+#include <memory>
 
 namespace {
 const char *const ApplicationId = "Corvane";
@@ -42,6 +47,32 @@ void prepareFirstStart()
         UserTable(manager.database(BASE_DATABASE)).ensureInitialAdmin();
     manager.initLogDatabase();
 }
+// Calls a function once, on the event loop's next turn after a window first
+// painted: work done meanwhile on the window's behalf does not hold back its
+// first appearance. Nothing is called once the object is gone.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> call) : m_window(window), m_call(std::move(call))
+    {
+        m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_window->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_call);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window = nullptr;
+    std::function<void()> m_call;
+};
+
 } // namespace
 
 int runCorvane(int argc, char **argv)
@@ -105,13 +136,29 @@ int runCorvaneStartup()
     if (baseOpen)
         restoreReceivedResults();
 
-    if (BaseDialog::execDialog(&login) != QDialog::Accepted)
+    // The main window's widgets and Sample page are built while the login
+    // waits for the operator, once it has painted: building them took most of
+    // the time from the login to the main window. The window connects to
+    // nothing, enters no page and shows nothing before it is opened, after
+    // the login.
+    std::unique_ptr<MainWindow> window;
+    bool accepted = false;
+    {
+        AfterFirstPaint prepare(&login, [&window] {
+            if (!window)
+                window = std::make_unique<MainWindow>(nullptr, MainWindow::OpenLater);
+        });
+        accepted = BaseDialog::execDialog(&login) == QDialog::Accepted;
+    }
+    if (!accepted)
         return 0;
 
     // No connection to the analyzer software is attempted before a login.
     hub->lisMonitor()->startReconnectTimer(ReconnectIntervalMs);
-    MainWindow window;
-    window.show();
+    if (!window)
+        window = std::make_unique<MainWindow>(nullptr, MainWindow::OpenLater);
+    window->open();
+    window->show();
     return QApplication::exec();
 }
 
