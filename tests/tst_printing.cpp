@@ -1,5 +1,6 @@
 #include "ContextTranslator.h"
 #include "DialogAnswerer.h"
+#include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
 #include "PdfReading.h"
 #include "common/SetupRecords.h"
@@ -215,6 +216,8 @@ private slots:
     void preview();
     void reportsMadeOneAtATime_data();
     void reportsMadeOneAtATime();
+    void fullDiskPrintFails_data();
+    void fullDiskPrintFails();
     void lineEnds_data();
     void lineEnds();
     void unreadableTemplate();
@@ -795,6 +798,50 @@ void TestPrinting::reportsMadeOneAtATime()
         QVERIFY(text.contains("K" + names.at(page - 1) + "_2"));
         QVERIFY(QRegularExpression("Report\\s+" + QString::number(page) + "\\b").match(text).hasMatch());
     }
+}
+
+void TestPrinting::fullDiskPrintFails_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::newRow("sample report") << 0;
+    QTest::newRow("QC list") << 1;
+    QTest::newRow("L-J chart printout") << 2;
+}
+
+// A job that cannot be written (a full disk) is a failure: the entry reports
+// false, the operator is told, and no empty or cut PDF is left behind.
+void TestPrinting::fullDiskPrintFails()
+{
+    QFETCH(int, job);
+    PrintFixture fixture;
+    QVERIFY(fixture.isValid());
+    const auto print = [&] {
+        switch (job) {
+        case 0:
+            return fixture.manager()->printSample({sampleInfo("S1")}, {parameterRows(5)}, PRINT_MODE_PRINT);
+        case 1:
+            return fixture.manager()->printQc({qcFile(0, QDateTime())}, {parameterRows(5)}, PRINT_MODE_PRINT);
+        default: {
+            QPixmap chart(120, 10);
+            chart.fill(Qt::blue);
+            return fixture.manager()->printQcChart(qcFile(0, QDateTime()), {{chart}}, PRINT_MODE_PRINT);
+        }
+        }
+    };
+
+    DialogAnswerer answerer;
+    {
+        FileSizeLimit full(0);
+        QVERIFY(full.isValid());
+        QVERIFY(!print());
+    }
+    QCOMPARE(answerer.texts(), QStringList({"Print failed!"}));
+    QCOMPARE(fixture.pdfs(), QStringList());
+
+    // With room again the same job prints.
+    QVERIFY(print());
+    QCOMPARE(fixture.pdfs().size(), 1);
+    QCOMPARE(answerer.shownCount(), 1);
 }
 
 void TestPrinting::lineEnds_data()

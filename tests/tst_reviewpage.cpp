@@ -3,6 +3,7 @@
 #include "CustomParaTyping.h"
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
+#include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
 #include "LisPeer.h"
 #include "OperatorChoice.h"
@@ -107,6 +108,7 @@ private slots:
     void printAllPaintsTheCollectedReports();
     void previewMarksNothing();
     void printWithoutPrinterMarksNothing();
+    void printToAFullDiskMarksNothing();
     void nothingCollectedHandsNothingOver();
     void sendMarksOnlyWhatWasSent();
 
@@ -812,6 +814,26 @@ void TestReviewPage::printWithoutPrinterMarksNothing()
     child<QPushButton>(m_view.get(), "printBtn")->click();
     QCOMPARE(answerer.texts(), QStringList({"Print", "Printer is not exist!"}));
     QCOMPARE(countState(SAMPLE_STATE_PRINTED), 0);
+}
+
+// A print that could not be written (a full disk) marks nothing printed and
+// tells the operator.
+void TestReviewPage::printToAFullDiskMarksNothing()
+{
+    usePrinter(true);
+    addMeasuredSamples(2);
+    enter();
+    clickRow(current(), 0);
+    DialogAnswerer answerer;
+    answerer.answerWith(chooseRows(false));
+    {
+        FileSizeLimit full(0);
+        QVERIFY(full.isValid());
+        child<QPushButton>(m_view.get(), "printBtn")->click();
+    }
+    QCOMPARE(answerer.texts(), QStringList({"Print", "Print failed!"}));
+    QCOMPARE(countState(SAMPLE_STATE_PRINTED), 0);
+    QVERIFY(QDir(m_pdfDir->path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
 
 void TestReviewPage::nothingCollectedHandsNothingOver()

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 
@@ -122,15 +123,12 @@ bool readTemplate(ReportTemplate &report, const QString &path, const QString &mi
     return false;
 }
 
-// Reads the template of a painting, sets the printer up by it and begins
-// painting; false when there is nothing to paint.
-bool beginReport(
-    QPrinter *printer, const QString &path, const QString &missingText, ReportTemplate &report, QPainter &painter)
+// Whether the painting on printer is a job being printed (the preview
+// dialog's own Print included) rather than a rendering of the preview.
+bool printsOut(QPrinter *printer)
 {
-    if (!readTemplate(report, path, missingText))
-        return false;
-    report.preparePrinter(printer, settings()->printSetting().Copies);
-    return painter.begin(printer);
+    const QPaintEngine *engine = printer->paintEngine();
+    return engine && engine->type() != QPaintEngine::Picture;
 }
 
 // A job of reports already made: report k is infos.at(k) with rows.value(k).
@@ -175,7 +173,7 @@ std::unique_ptr<QPrinter> PrintManager::openPrinter(QPrinter::PrinterMode resolu
 }
 
 bool PrintManager::runJob(
-    QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *), bool (PrintManager::*paint)(QPrinter *))
+    QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *), Painting (PrintManager::*paint)(QPrinter *))
 {
     if (mode == PRINT_MODE_PREVIEW) {
         QPrintPreviewDialog dialog(printer);
@@ -185,7 +183,18 @@ bool PrintManager::runJob(
         return true;
     }
     if (mode == PRINT_MODE_PRINT)
-        return (this->*paint)(printer);
+        return finishJob(printer, (this->*paint)(printer));
+    return false;
+}
+
+bool PrintManager::finishJob(QPrinter *printer, Painting painting) const
+{
+    if (painting == Painting::Nothing)
+        return false;
+    if (painting == Painting::Painted && PrinterLayer::outputWritten(*printer))
+        return true;
+    PrinterLayer::discardOutput(*printer);
+    warn(QObject::tr("Print failed!"));
     return false;
 }
 
@@ -255,19 +264,28 @@ bool PrintManager::printQcChartJob(const QcLjInfo &file, const QcChartPrintout &
     return done;
 }
 
+// The preview renders through these slots, and its own Print command prints
+// through them: a print that could not be written is reported there too.
+
 void PrintManager::slot_previewSample(QPrinter *printer)
 {
-    paintSampleReport(printer);
+    const Painting painting = paintSampleReport(printer);
+    if (printsOut(printer))
+        finishJob(printer, painting);
 }
 
 void PrintManager::slot_previewQc(QPrinter *printer)
 {
-    paintQcReport(printer);
+    const Painting painting = paintQcReport(printer);
+    if (printsOut(printer))
+        finishJob(printer, painting);
 }
 
 void PrintManager::slot_previewQcChart(QPrinter *printer)
 {
-    paintQcChart(printer);
+    const Painting painting = paintQcChart(printer);
+    if (printsOut(printer))
+        finishJob(printer, painting);
 }
 
 // ---- Template paths ----
@@ -369,14 +387,17 @@ QString PrintManager::sampleLabelValue(const QString &key, const SampleInfo &inf
     return QString();
 }
 
-bool PrintManager::paintSampleReport(QPrinter *printer)
+PrintManager::Painting PrintManager::paintSampleReport(QPrinter *printer)
 {
     computeSampleTemplatePath();
     const PageLimits limits = pageLimits(m_sampleTemplatePath);
     ReportTemplate report;
+    if (!readTemplate(report, m_sampleTemplatePath, QObject::tr("Sample Template is not exist!")))
+        return Painting::Nothing;
+    report.preparePrinter(printer, settings()->printSetting().Copies);
     QPainter painter;
-    if (!beginReport(printer, m_sampleTemplatePath, QObject::tr("Sample Template is not exist!"), report, painter))
-        return false;
+    if (!painter.begin(printer))
+        return Painting::Failed;
     const WaitCursor busy;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
@@ -432,7 +453,7 @@ bool PrintManager::paintSampleReport(QPrinter *printer)
             templatePainter.paintPage(report, page);
         }
     }
-    return painter.end();
+    return painter.end() ? Painting::Painted : Painting::Failed;
 }
 
 // ---- QC list ----
@@ -482,13 +503,16 @@ QString PrintManager::qcLabelValue(const QString &key, const QcLjInfo &info, QSt
     return QString();
 }
 
-bool PrintManager::paintQcReport(QPrinter *printer)
+PrintManager::Painting PrintManager::paintQcReport(QPrinter *printer)
 {
     computeQcTemplatePath();
     ReportTemplate report;
+    if (!readTemplate(report, m_qcTemplatePath, QObject::tr("QC Template is not exist!")))
+        return Painting::Nothing;
+    report.preparePrinter(printer, settings()->printSetting().Copies);
     QPainter painter;
-    if (!beginReport(printer, m_qcTemplatePath, QObject::tr("QC Template is not exist!"), report, painter))
-        return false;
+    if (!painter.begin(printer))
+        return Painting::Failed;
     const WaitCursor busy;
     TemplatePainter templatePainter(painter, processUnitScale);
     templatePainter.setDefaultPen();
@@ -514,7 +538,7 @@ bool PrintManager::paintQcReport(QPrinter *printer)
         page.Pictures = &pictures;
         templatePainter.paintPage(report, page);
     }
-    return painter.end();
+    return painter.end() ? Painting::Painted : Painting::Failed;
 }
 
 // ---- L-J chart printout ----
@@ -573,11 +597,11 @@ void PrintManager::paintQcChartPage(QPainter &painter, int page, int pages) cons
     text(132, 208, captioned(QObject::tr("Page"), QStringLiteral("%1/%2").arg(page).arg(pages)));
 }
 
-bool PrintManager::paintQcChart(QPrinter *printer)
+PrintManager::Painting PrintManager::paintQcChart(QPrinter *printer)
 {
     QCPPainter painter;
     if (!painter.begin(printer))
-        return false;
+        return Painting::Failed;
     const WaitCursor busy;
     const int s = processUnitScale;
     painter.setPen(QPen(Qt::black, s / 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -611,5 +635,5 @@ bool PrintManager::paintQcChart(QPrinter *printer)
         if (w + 1 < windows)
             printer->newPage();
     }
-    return painter.end();
+    return painter.end() ? Painting::Painted : Painting::Failed;
 }

@@ -107,10 +107,22 @@ public slots:
     void slot_previewQcChart(QPrinter *printer);
 
 private:
-    // Paint the whole stored job; true when the painting ended well.
-    bool paintSampleReport(QPrinter *printer);
-    bool paintQcReport(QPrinter *printer);
-    bool paintQcChart(QPrinter *printer);
+    // What painting a job on a printer came to: nothing painted (no
+    // template, after its own message), painted, or failed (the painting
+    // could not begin or end).
+    enum class Painting {
+        Nothing,
+        Painted,
+        Failed,
+    };
+    // Paint the whole stored job.
+    Painting paintSampleReport(QPrinter *printer);
+    Painting paintQcReport(QPrinter *printer);
+    Painting paintQcChart(QPrinter *printer);
+    // Whether a job painted on printer reached its output. A job that could
+    // not be written (a full disk) is a failure: its partial output is
+    // removed and the operator told "Print failed!".
+    bool finishJob(QPrinter *printer, Painting painting) const;
     // The fixed header and footer of chart page `page` of `pages`.
     void paintQcChartPage(QPainter &painter, int page, int pages) const;
 
@@ -122,7 +134,7 @@ private:
     std::unique_ptr<QPrinter> openPrinter(QPrinter::PrinterMode resolution) const;
     // Previews or prints a stored job.
     bool runJob(QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *),
-        bool (PrintManager::*paint)(QPrinter *));
+        Painting (PrintManager::*paint)(QPrinter *));
 
     QString m_sampleTemplatePath;
     QString m_qcTemplatePath;

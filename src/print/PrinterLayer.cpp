@@ -3,6 +3,7 @@
 #include "common/ProgramDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -61,6 +62,36 @@ QString PrinterLayer::nextPdfFile()
             last = qMax(last, match.captured(1).toInt());
     }
     return folder.filePath(QStringLiteral("job-%1.pdf").arg(last + 1, 4, 10, QLatin1Char('0')));
+}
+
+namespace {
+
+// The file a printer writes, when it writes one of its own.
+QString outputFile(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+} // namespace
+
+bool PrinterLayer::outputWritten(const QPrinter &printer)
+{
+    const QString path = outputFile(printer);
+    if (path.isEmpty())
+        return true;
+    // A PDF ends with its end-of-file marker.
+    QFile file(path);
+    constexpr qint64 Tail = 32;
+    if (!file.open(QIODevice::ReadOnly) || file.size() < Tail || !file.seek(file.size() - Tail))
+        return false;
+    return file.read(Tail).contains("%%EOF");
+}
+
+void PrinterLayer::discardOutput(const QPrinter &printer)
+{
+    const QString path = outputFile(printer);
+    if (!path.isEmpty())
+        QFile::remove(path);
 }
 
 std::unique_ptr<QPrinter> PrinterLayer::createPrinter(const QString &name, QPrinter::PrinterMode mode)

@@ -37,4 +37,11 @@ public:
 
     // The file the next job of the PDF printer will write.
     static QString nextPdfFile();
+
+    // Whether a job printed on printer reached its output: for the PDF
+    // printer a complete PDF file (a full disk leaves it empty or cut short);
+    // a system printer's own spooling is taken as it reports.
+    static bool outputWritten(const QPrinter &printer);
+    // Removes what a failed job of the PDF printer left of its file.
+    static void discardOutput(const QPrinter &printer);
 };
