@@ -1,4 +1,5 @@
 #include "ChildWidgets.h"
+#include "ContextTranslator.h"
 #include "DialogAnswerer.h"
 #include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
@@ -18,6 +19,7 @@
 #include "qc/QcChartItem.h"
 #include "qc/QcChartWnd.h"
 #include "qc/QcListWnd.h"
+#include "qc/QcNewSetupDlg.h"
 #include "qc/QcOutControlDlg.h"
 #include "qc/QcOutControlModel.h"
 #include "qc/QcTestWnd.h"
@@ -107,6 +109,8 @@ private slots:
 
     void formObjectNames_data();
     void formObjectNames();
+    void textContexts_data();
+    void textContexts();
     void testTablesKeepTheirHeight();
 
     void runWindowPages();
@@ -469,6 +473,62 @@ void TestQcWindows::formObjectNames()
     QCOMPARE(form->property("windowTitle").toString(), QStringLiteral("Form"));
     for (const QString &name : names)
         QVERIFY2(form->findChild<QObject *>(name), qPrintable(name));
+}
+
+// A form's captions carry its class's context; the chart header's "Para", the
+// dialog titles, combo-box items and the out-of-control row titles are set in
+// code and carry the plain object context.
+void TestQcWindows::textContexts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("chart header caption") << "chart item"
+                                          << "label_3" << 0 << "QcChartItem|Test Date:";
+    QTest::newRow("chart header para") << "chart item"
+                                       << "lbPara" << 0 << "QObject|Para";
+    QTest::newRow("out-control title") << "out control"
+                                       << "" << 0 << "QObject|Edit";
+    QTest::newRow("out-control caption") << "out control"
+                                         << "btnSave" << 0 << "QcOutControlDlg|Save";
+    QTest::newRow("out-control row title") << "out control"
+                                           << "row" << 1 << "QObject|Limit";
+    QTest::newRow("new-file title") << "new setup"
+                                    << "" << 0 << "QObject|New";
+    QTest::newRow("new-file caption") << "new setup"
+                                      << "saveBtn" << 0 << "QcNewSetupDlg|Save";
+    QTest::newRow("new-file level item") << "new setup"
+                                         << "levelCbx" << 1 << "QObject|Mid";
+    QTest::newRow("new-file mode item") << "new setup"
+                                        << "modeCbx" << 1 << "QObject|Pre-Diluted";
+}
+
+void TestQcWindows::textContexts()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, object);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    ContextTranslator translator;
+    std::unique_ptr<QWidget> widget;
+    if (window == "chart item") {
+        auto item = std::make_unique<QcChartItem>(m_hub.get(), PARA_WBC);
+        item->setChartMode(false);
+        widget = std::move(item);
+    } else if (window == "out control") {
+        widget = std::make_unique<QcOutControlDlg>(m_hub.get());
+    } else {
+        auto dialog = std::make_unique<QcNewSetupDlg>(m_hub.get());
+        dialog->setType(QcNewSetupDlg::TYPE_NEW);
+        widget = std::move(dialog);
+    }
+    if (object == "row") {
+        QAbstractItemModel *model = child<QTableView>(widget.get(), "tableView")->model();
+        QCOMPARE(model->index(index, 0).data().toString(), expected);
+    } else {
+        QCOMPARE(shownText(widget.get(), object, index), expected);
+    }
 }
 
 void TestQcWindows::testTablesKeepTheirHeight()

@@ -195,6 +195,8 @@ private slots:
     void typingAskedBeforeEachAction();
     void auditPrintsWhatWasTyped();
     void changeOfUserKeepsTheQuestion();
+    void quitAsksAboutTyping_data();
+    void quitAsksAboutTyping();
     void groupChoiceKeepsCustomTyping();
 
 private:
@@ -1604,6 +1606,41 @@ void TestSamplePage::changeOfUserKeepsTheQuestion()
     QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Save successfully"}));
     QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Zhao Lei"));
     QCOMPARE(shownSampleNo(), QString("2"));
+}
+
+void TestSamplePage::quitAsksAboutTyping_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("saved") << int(QDialog::Accepted) << QStringList({"Whether to save changes?", "Save successfully"})
+                           << "Zhao Lei";
+    QTest::newRow("not saved") << int(QDialog::Rejected) << QStringList({"Whether to save changes?"}) << "Patient 1";
+}
+
+// The quit button ends the program without a question of its own, but
+// typing not yet stored is asked about first, as on any other way out.
+void TestSamplePage::quitAsksAboutTyping()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, stored);
+    const int id = addSample("1", QDateTime(QDate::currentDate(), QTime(8, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Zhao Lei");
+
+    DialogAnswerer answerer({}, answer);
+    QTest::mouseClick(m_window->findChild<QPushButton *>("quitBtn"), Qt::LeftButton);
+    // The quit asked for is carried out by an event loop, so that the later
+    // dialogs of this run open again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    QCOMPARE(answerer.texts(), texts);
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), stored);
 }
 
 void TestSamplePage::groupChoiceKeepsCustomTyping()

@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "DialogAnswerer.h"
 #include "FileSizeLimit.h"
 #include "HubDatabaseFixture.h"
@@ -190,6 +191,8 @@ private slots:
     void menuCaptionsFitTheirButtons();
     void setupListsShowEveryRow_data();
     void setupListsShowEveryRow();
+    void textContexts_data();
+    void textContexts();
 
     void lisPanelShowsStoredSettings_data();
     void lisPanelShowsStoredSettings();
@@ -304,6 +307,55 @@ void TestSettingPage::enteringShowsGeneralTabAndAuxiliary()
     QVERIFY(button(&view, "btnAuxi")->isChecked());
 }
 
+// The tab texts, menu captions and panel captions come from the forms and
+// carry their class's context; the combo-box items, table headers and the
+// port warning are set in code and carry the plain object context.
+void TestSettingPage::textContexts_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tab") << "SettingView"
+                         << "tabWidget" << 4 << "SettingView|Flag Warning";
+    QTest::newRow("menu button") << "SystemSetupWnd"
+                                 << "btnPrint" << 0 << "SystemSetupWnd|Print Setup";
+    QTest::newRow("transfer item") << "LisSetupPanel"
+                                   << "cbbHistogram" << 1 << "QObject|By Data";
+    QTest::newRow("lis panel caption") << "LisSetupPanel"
+                                       << "btnSave" << 0 << "LisSetupPanel|Save";
+    QTest::newRow("patient field header") << "PatientInfoSetupPanel"
+                                          << "tableView" << 1 << "QObject|Patient Info";
+    QTest::newRow("unit system item") << "ParaUnitSettingPanel"
+                                      << "cbbUnitSystem" << 0 << "QObject|International";
+    QTest::newRow("unit system caption") << "ParaUnitSettingPanel"
+                                         << "lbDate" << 0 << "ParaUnitSettingPanel|Unit System";
+    QTest::newRow("port warning") << "LocalLISSetupPanel"
+                                  << "lbTip" << 0 << "QObject|invalid port";
+    QTest::newRow("restart caption") << "LocalLISSetupPanel"
+                                     << "btnRestart" << 0 << "LocalLISSetupPanel|Restart";
+}
+
+void TestSettingPage::textContexts()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, object);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    QVERIFY(openHub());
+    ContextTranslator translator;
+    SettingView view;
+    QWidget *root = &view;
+    for (QWidget *widget : view.findChildren<QWidget *>()) {
+        if (form == QLatin1String(widget->metaObject()->className()))
+            root = widget;
+    }
+    QCOMPARE(root->metaObject()->className(), qPrintable(form));
+    if (object == "lbTip")
+        child<QSpinBox>(root, "editPort")->setValue(1023);
+    QCOMPARE(shownText(root, object, index), expected);
+}
+
 void TestSettingPage::tabsEnterTheirWindowWithoutLeaving()
 {
     QVERIFY(openHub());
@@ -367,13 +419,27 @@ void TestSettingPage::setupListsShowEveryRow_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("table");
-    QTest::newRow("patient fields") << 0 << "btnPatientInfo" << "pagePatientInfo" << "tableView";
-    QTest::newRow("reference groups") << 1 << "btnRefGroup" << "pageRefGroup" << "tableView";
-    QTest::newRow("custom parameters") << 1 << "btnCusPara" << "pageCusPara" << "tableViewParaUnit";
-    QTest::newRow("custom ranges") << 1 << "btnCusPara" << "pageCusPara" << "tableViewRefGroup";
-    QTest::newRow("users") << 2 << "" << "tabUser" << "tableView";
-    QTest::newRow("dictionary") << 3 << "" << "tabDictionary" << "tableView";
-    QTest::newRow("flag warnings") << 4 << "" << "tabFlagWarning" << "tableView";
+    QTest::newRow("patient fields") << 0 << "btnPatientInfo"
+                                    << "pagePatientInfo"
+                                    << "tableView";
+    QTest::newRow("reference groups") << 1 << "btnRefGroup"
+                                      << "pageRefGroup"
+                                      << "tableView";
+    QTest::newRow("custom parameters") << 1 << "btnCusPara"
+                                       << "pageCusPara"
+                                       << "tableViewParaUnit";
+    QTest::newRow("custom ranges") << 1 << "btnCusPara"
+                                   << "pageCusPara"
+                                   << "tableViewRefGroup";
+    QTest::newRow("users") << 2 << ""
+                           << "tabUser"
+                           << "tableView";
+    QTest::newRow("dictionary") << 3 << ""
+                                << "tabDictionary"
+                                << "tableView";
+    QTest::newRow("flag warnings") << 4 << ""
+                                   << "tabFlagWarning"
+                                   << "tableView";
 }
 
 void TestSettingPage::setupListsShowEveryRow()
@@ -928,9 +994,9 @@ void TestSettingPage::printSettingsSaved()
 {
     const QString endnote = QStringLiteral("*Valid for this sample only. Questions within 24 hours, please: "
                                            "the laboratory's front desk.");
-    SettingInterface *settings = openHub({{"PrintSetting/Printer", "Nowhere"}, {"PrintSetting/Copies", "0"},
-        {"PrintSetting/SampleReportTemplate", "b"}, {"PrintSetting/QcReportTemplate", "gone"},
-        {"PrintSetting/Endnote", endnote}});
+    SettingInterface *settings = openHub(
+        {{"PrintSetting/Printer", "Nowhere"}, {"PrintSetting/Copies", "0"}, {"PrintSetting/SampleReportTemplate", "b"},
+            {"PrintSetting/QcReportTemplate", "gone"}, {"PrintSetting/Endnote", endnote}});
     QVERIFY(settings);
     QVERIFY(fillTemplateFolder(*m_fixture, "sample5", {"b.pt", "A.pt"}));
     QVERIFY(fillTemplateFolder(*m_fixture, "qc5", {"q.pt"}));

@@ -1,3 +1,4 @@
+#include "ContextTranslator.h"
 #include "DialogAnswerer.h"
 #include "LisPeer.h"
 #include "QcTestFiles.h"
@@ -200,6 +201,8 @@ private slots:
     void qcFileShownLastIsKeptWhenTheSessionEnds();
 
     void loginChecksNameAndPassword();
+    void textContexts_data();
+    void textContexts();
     void navigateGeometry_data();
     void navigateGeometry();
 
@@ -755,6 +758,50 @@ void TestShell::loginChecksNameAndPassword()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(hub()->settings()->currentUser().UserID, QStringLiteral("chief"));
     QCOMPARE(hub()->settings()->currentUser().UserName, QStringLiteral("Chief"));
+}
+
+// The login dialog's and the main window's titles are named with their own
+// class's context, like their forms' texts; the login failure message is set
+// in code and carries the plain object context.
+void TestShell::textContexts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("login title") << "login"
+                                 << ""
+                                 << "LoginDialog|Corvane Application";
+    QTest::newRow("login caption") << "login"
+                                   << "btn_login"
+                                   << "LoginDialog|Login";
+    QTest::newRow("login failure message") << "login"
+                                           << "message"
+                                           << "QObject|Please check the name or password and try again";
+    QTest::newRow("main window title") << "main"
+                                       << ""
+                                       << "MainWindow|Corvane Application";
+}
+
+void TestShell::textContexts()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, object);
+    QFETCH(QString, expected);
+    openHub();
+    ContextTranslator translator;
+    if (window == "main") {
+        MainWindow main;
+        QCOMPARE(shownText(&main, object), expected);
+        return;
+    }
+    LoginDialog dialog;
+    if (object == "message") {
+        DialogAnswerer answerer;
+        logIn(&dialog, QStringLiteral("chief"), QStringLiteral("wrong"));
+        QCOMPARE(answerer.lastText(), expected);
+    } else {
+        QCOMPARE(shownText(&dialog, object), expected);
+    }
 }
 
 void TestShell::navigateGeometry_data()

@@ -20,6 +20,7 @@
 
 #include "ui_MainWindow.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QShowEvent>
@@ -248,6 +249,10 @@ void MainWindow::btnClickedSlot()
 
 void MainWindow::quit()
 {
+    // Typing the page has not stored is asked about first, as on leaving the
+    // page; a save that fails keeps the program open with the typing.
+    if (!m_ui->stackedWidget->mayLeaveCurrentPage())
+        return;
     m_intake->tellWaitingBeforeLeaving();
     QCoreApplication::quit();
 }
@@ -262,6 +267,17 @@ void MainWindow::changeUser()
     LoginDialog login;
     if (BaseDialog::execDialog(&login) == QDialog::Accepted)
         m_ui->label_userName->setText(settings()->currentUser().UserID);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed from the window system (Alt+F4): the same question as the quit
+    // button asks.
+    if (event->spontaneous() && !m_ui->stackedWidget->mayLeaveCurrentPage()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
