@@ -1070,7 +1070,6 @@ void TestHl7Messages::headerAndAcknowledgement()
     QVERIFY(client.lastReceivedMsa().TextMessage.isEmpty());
 }
 
-QTEST_MAIN(TestHl7Messages)
 namespace {
 // What a read sample holds, as texts to compare.
 QStringList readContent(const SampleData &sample)
@@ -1146,5 +1145,7 @@ void TestHl7Messages::cutFramesReadTheSame()
         QVERIFY2(readContent(read) == expectedContent, qPrintable(QStringLiteral("cut at %1").arg(cut)));
     }
 }
+
+QTEST_MAIN(TestHl7Messages)
 
 #include "tst_hl7messages.moc"

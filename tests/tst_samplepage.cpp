@@ -1670,7 +1670,6 @@ void TestSamplePage::groupChoiceKeepsCustomTyping()
     QCOMPARE(m_db->scalar("select Result from E_SampleCusPara where SampleId = ?", id).toString(), QString("12.5"));
 }
 
-QTEST_MAIN(TestSamplePage)
 // The form's texts, also where the page sets them again, carry the page's
 // context; the filter items and table headers set in code carry the plain
 // object context.
@@ -1714,5 +1713,7 @@ void TestSamplePage::textContexts()
     }
     QCOMPARE(shownText(page(), object, index), expected);
 }
+
+QTEST_MAIN(TestSamplePage)
 
 #include "tst_samplepage.moc"

@@ -1495,11 +1495,11 @@ void TestSamplePanels::resultCbcOnlyEditKeepsDifferential()
         QCOMPARE(flags.at(index), para.ValueFlag.at(index));
 }
 
-QTEST_MAIN(TestSamplePanels)
 // ---- Translation contexts ----
 
 // A form's texts carry the class's context; what the code sets (dialog
-// titles, messages, combo-box items, table headers) the plain object context.
+// messages, combo-box items, table headers) the plain object context; the
+// edit-result title is set with the dialog's own tr.
 void TestSamplePanels::textContexts_data()
 {
     QTest::addColumn<QString>("panel");
@@ -1507,7 +1507,7 @@ void TestSamplePanels::textContexts_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("expected");
     QTest::newRow("edit-result title") << "edit"
-                                       << "" << 0 << "QObject|Edit Result";
+                                       << "" << 0 << "EditResultDlg|Edit Result";
     QTest::newRow("edit-result button") << "edit"
                                         << "restoreBtn" << 0 << "EditResultDlg|Restore";
     QTest::newRow("edit-result message") << "edit message"
@@ -1558,5 +1558,7 @@ void TestSamplePanels::textContexts()
         shown = shownText(widget.get(), object, index);
     QCOMPARE(shown, expected);
 }
+
+QTEST_MAIN(TestSamplePanels)
 
 #include "tst_samplepanels.moc"

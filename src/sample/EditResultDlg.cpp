@@ -35,7 +35,7 @@ EditResultDlg::EditResultDlg(int deviceType, QWidget *parent)
     : BaseDialog(parent), m_ui(std::make_unique<Ui::EditResultDlg>()), m_deviceType(deviceType == 0 ? 0 : 1)
 {
     m_ui->setupUi(contentWidget());
-    setTitle(QObject::tr("Edit Result"));
+    setTitle(tr("Edit Result"));
     setFixedSize(640, 330);
 
     const bool fivePart = m_deviceType != 0;
