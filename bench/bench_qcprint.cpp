@@ -55,11 +55,16 @@ double statusMiB(const char *field)
     return -1.0;
 }
 
-// Stores an L-J file and N five-part runs of it, each with three histograms
+// Stores an L-J file controlling every parameter and N five-part runs of it, each with three histograms
 // of 256 channels and DIFF and BASO scattergrams of 2,000 points.
 bool storeFile(HubDatabaseFixture &hub, QcBaseData &qc, int runs)
 {
-    QcLjInfo file = ljFile(1, {{PARA_WBC, {5.0, 1.0}}, {PARA_RBC, {4.5, 0.5}}, {PARA_PLT, {200, 20}}});
+    // Every stored parameter controlled, each with a chart row.
+    QMap<int, QPair<double, double>> controlled;
+    for (int p = 0; p < 29 && p < STANDARD_PARA_COUNT; ++p)
+        controlled.insert(p, {1.3 + p, 1.0});
+    controlled.insert(PARA_WBC, {5.0, 1.0});
+    QcLjInfo file = ljFile(1, controlled);
     if (!qc.ljInfoNewOrEditSlot(file, 1))
         return false;
     const int ljId = qc.ljInfos.last().Id;
