@@ -403,8 +403,9 @@ int main(int argc, char *argv[])
         {
             SampleTable table(db);
             const QDate lastDay = kFirstDay.addDays((samples - 1) / kPerDay);
-            const quint32 from = SampleTable::toStoredTime(QDateTime(lastDay, QTime(0, 0)));
-            const quint32 to = SampleTable::toStoredTime(QDateTime(lastDay, QTime(23, 59, 59)));
+            quint32 from = 0;
+            quint32 to = 0;
+            SampleTable::dayWindow(QDateTime(lastDay, QTime(0, 0)), from, to);
             QStringList numbers;
             for (int no = 0; no < kPerDay; ++no)
                 numbers << QStringLiteral("%1").arg(no, 4, 10, QLatin1Char('0'));

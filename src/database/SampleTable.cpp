@@ -66,12 +66,12 @@ bool isTimeRangeOnly(const SampleCondition &condition)
 }
 
 // Only fixed fragments go into the text; every value of the condition is
-// bound. extra, when not empty, is one more term with its one value. With
+// bound. extra, when not empty, is one more term with its values. With
 // timeByIdOrder the time terms are written so that SQLite cannot take the
 // OperateTime index for them ("+OperateTime"): it then walks the Id order
 // and tests each row's time, instead of sorting every row of the range.
 WhereClause whereClause(const SampleCondition &condition, const QString &extra = QString(),
-    const QVariant &extraValue = QVariant(), bool timeByIdOrder = false)
+    const QVariantList &extraValues = {}, bool timeByIdOrder = false)
 {
     WhereClause where;
     if (condition.NoRows) {
@@ -85,10 +85,8 @@ WhereClause whereClause(const SampleCondition &condition, const QString &extra =
         qint64 from = 0;
         qint64 to = 0;
         timeBounds(condition, from, to);
-        if (timeByIdOrder)
-            parts << QStringLiteral("+OperateTime >= ?") << QStringLiteral("+OperateTime <= ?");
-        else
-            parts << QStringLiteral("OperateTime >= ?") << QStringLiteral("OperateTime <= ?");
+        const QString column = timeByIdOrder ? QStringLiteral("+OperateTime") : QStringLiteral("OperateTime");
+        parts << column + QStringLiteral(" >= ?") << column + QStringLiteral(" <= ?");
         where.values << from << to;
     }
     if (condition.StateClear != 0) {
@@ -118,7 +116,7 @@ WhereClause whereClause(const SampleCondition &condition, const QString &extra =
     }
     if (!extra.isEmpty()) {
         parts << extra;
-        where.values << extraValue;
+        where.values << extraValues;
     }
     if (!parts.isEmpty())
         where.text = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
@@ -411,7 +409,7 @@ bool SampleTable::restoreMatch(const QString &sampleNo, quint32 from, quint32 to
 
 bool SampleTable::selectMatchedWhere(const SampleCondition &condition, QList<SampleInfo> &rows)
 {
-    const WhereClause where = whereClause(condition, QStringLiteral("Match = ?"), 1);
+    const WhereClause where = whereClause(condition, QStringLiteral("Match = ?"), {1});
     QSqlQuery query(m_db);
     if (!execBound(query, QStringLiteral("select SampleNo, OperateTime from E_Sample") + where.text, where.values))
         return false;
@@ -457,6 +455,8 @@ namespace {
 const QString kBlockTable = QStringLiteral("E_SampleBlock");
 const QString kBlockTriggers[] = {QStringLiteral("E_SampleBlock_Insert"), QStringLiteral("E_SampleBlock_Delete"),
     QStringLiteral("E_SampleBlock_Move")};
+// The number of every row of E_Sample, from its Id blocks.
+const QString kBlockRowsSum = QStringLiteral("select coalesce(sum(Rows), 0) from E_SampleBlock");
 
 // The one number a statement selects.
 bool selectNumber(QSqlQuery &query, const QString &statement, const QVariantList &values, qint64 &number)
@@ -514,9 +514,14 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
     ListExtent measured;
     QSqlQuery query(m_db);
     qint64 number = 0;
+    // The rows of the condition, counted themselves.
+    const auto countRows = [&](qint64 &rows) {
+        const WhereClause where = whereClause(condition);
+        return selectNumber(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values, rows);
+    };
     if (condition.isEmpty() && hasIdBlocks()) {
         measured.idBlocks = true;
-        if (!selectNumber(query, QStringLiteral("select coalesce(sum(Rows), 0) from E_SampleBlock"), {}, number))
+        if (!selectNumber(query, kBlockRowsSum, {}, number))
             return false;
         measured.total = static_cast<int>(number);
         extent = measured;
@@ -552,8 +557,7 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
         // Every row is newer, older, in the range or without a time. The
         // count of every row comes from the Id blocks; without them (or should
         // they disagree) the range's rows are counted themselves.
-        bool counted = hasIdBlocks()
-            && selectNumber(query, QStringLiteral("select coalesce(sum(Rows), 0) from E_SampleBlock"), {}, all)
+        bool counted = hasIdBlocks() && selectNumber(query, kBlockRowsSum, {}, all)
             && selectNumber(
                 query, QStringLiteral("select count(*) from E_Sample where OperateTime is null"), {}, noTime)
             && all - newer - older - noTime > WIDE_RANGE_ROWS;
@@ -562,8 +566,7 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
             // A range that leaves no row out selects every row.
             measured.idBlocks = measured.total == all;
         } else {
-            const WhereClause where = whereClause(condition);
-            if (!selectNumber(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values, all))
+            if (!countRows(all))
                 return false;
             measured.total = static_cast<int>(all);
         }
@@ -573,8 +576,7 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
         extent = measured;
         return true;
     }
-    const WhereClause where = whereClause(condition);
-    if (!selectNumber(query, QStringLiteral("select count(*) from E_Sample") + where.text, where.values, number))
+    if (!countRows(number))
         return false;
     measured.total = static_cast<int>(number);
     extent = measured;
@@ -584,9 +586,10 @@ bool SampleTable::measureWhere(const SampleCondition &condition, ListExtent &ext
 bool SampleTable::maxId(int &id)
 {
     QSqlQuery query(m_db);
-    if (!execBound(query, QStringLiteral("select max(Id) from E_Sample"), {}) || !query.next())
+    qint64 greatest = 0;
+    if (!selectNumber(query, QStringLiteral("select coalesce(max(Id), 0) from E_Sample"), {}, greatest))
         return false;
-    id = query.value(0).isNull() ? 0 : query.value(0).toInt();
+    id = static_cast<int>(greatest);
     return true;
 }
 
@@ -668,14 +671,13 @@ bool SampleTable::selectWhereIds(const SampleCondition &condition, const QList<i
             marks << QStringLiteral("?");
             idValues << id;
         }
-        const WhereClause where = whereClause(condition);
-        const QString idTerm = QStringLiteral("Id in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        const WhereClause where = whereClause(
+            condition, QStringLiteral("Id in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), idValues);
         QSqlQuery query(m_db);
         if (!selectRows(query,
-                QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample")
-                    + (where.text.isEmpty() ? QStringLiteral(" WHERE ") : where.text + QStringLiteral(" AND ")) + idTerm
+                QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
                     + QStringLiteral(" order by Id desc"),
-                where.values + idValues, found))
+                where.values, found))
             return false;
     }
     rows << found;
@@ -687,7 +689,7 @@ bool SampleTable::selectPageNextTo(const SampleCondition &condition, const ListE
 {
     const bool below = side == IdSide::Below;
     const WhereClause where
-        = whereClause(condition, below ? QStringLiteral("Id < ?") : QStringLiteral("Id > ?"), id, extent.byIdOrder);
+        = whereClause(condition, below ? QStringLiteral("Id < ?") : QStringLiteral("Id > ?"), {id}, extent.byIdOrder);
     QSqlQuery query(m_db);
     return selectRows(query,
         QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text
@@ -754,7 +756,7 @@ bool SampleTable::selectPageAt(
                 + (newest ? QStringLiteral("< ?") : QStringLiteral(">= ?")) + order,
             {bound, wanted, skip}, rows, !newest);
     }
-    const WhereClause where = whereClause(condition, QString(), QVariant(), extent.byIdOrder);
+    const WhereClause where = whereClause(condition, QString(), {}, extent.byIdOrder);
     return selectRows(query,
         QStringLiteral("select ") + kColumns + QStringLiteral(" from E_Sample") + where.text + order,
         where.values + QVariantList {wanted, position}, rows, !newest);

@@ -187,15 +187,11 @@ bool ReviewResult::collect(OperateCount count, OperateType type, const SampleCon
     return !samples.isEmpty();
 }
 
-void ReviewResult::markHandedOver(const QList<SampleInfo> &samples, int handed, OperateType type)
+void ReviewResult::markHandedOver(const QList<int> &ids, OperateType type)
 {
     // By Id: a sample that could not be collected was neither printed nor
     // sent, so it keeps its state even when it was selected or matches the
     // condition.
-    QList<int> ids;
-    ids.reserve(handed);
-    for (int i = 0; i < handed; ++i)
-        ids << samples.at(i).Id;
     if (!ids.isEmpty())
         m_model->setSampleState(ids, type, true, false, SampleCondition());
 }
@@ -239,9 +235,8 @@ void ReviewResult::printSamples(
     if (job.readFailed())
         Messagebox::inform(QObject::tr("Data error"));
     // A preview marks nothing; a print marks the samples it printed.
-    const QList<int> ids = job.builtIds();
-    if (printed && type == OPERATE_PRINT && !ids.isEmpty())
-        m_model->setSampleState(ids, type, true, false, SampleCondition());
+    if (printed && type == OPERATE_PRINT)
+        markHandedOver(job.builtIds(), type);
 }
 
 void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &condition)
@@ -253,8 +248,11 @@ void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &c
         return;
     const int handed = std::min({samples.size(), results.size(), rows.size()});
     QList<SampleData> sent;
+    QList<int> ids;
     sent.reserve(handed);
+    ids.reserve(handed);
     for (int i = 0; i < handed; ++i) {
+        ids << samples.at(i).Id;
         SampleData data;
         data.Info = samples.at(i); // Id and State stay at their defaults
         data.Result = results.at(i);
@@ -265,5 +263,5 @@ void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &c
         Messagebox::inform(QObject::tr("Lis system is not connected!"));
         return;
     }
-    markHandedOver(samples, handed, OPERATE_COMM);
+    markHandedOver(ids, OPERATE_COMM);
 }

@@ -82,8 +82,8 @@ private:
     // after telling the operator, when there is nothing to hand over.
     bool collect(OperateCount count, OperateType type, const SampleCondition &condition, const CustomParaPanel *panel,
         QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows) const;
-    // Sets the mark of type on the first `handed` collected samples, by Id.
-    void markHandedOver(const QList<SampleInfo> &samples, int handed, OperateType type);
+    // Sets the mark of type on the samples printed or sent, by Id.
+    void markHandedOver(const QList<int> &ids, OperateType type);
 
     std::unique_ptr<Ui::ReviewResult> m_ui;
     SampleModel *m_model = nullptr;
