@@ -12,6 +12,7 @@
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
 #include "OperatorChoice.h"
+#include "ProcessMemory.h"
 #include "QcTestFiles.h"
 #include "common/ParaIndex.h"
 #include "common/ValueSets.h"
@@ -41,19 +42,6 @@
 #include <functional>
 
 namespace {
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
-double statusMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1.0;
-}
 
 // Stores an L-J file controlling every parameter and N five-part runs of it, each with three histograms
 // of 256 channels and DIFF and BASO scattergrams of 2,000 points.

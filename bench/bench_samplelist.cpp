@@ -25,6 +25,7 @@
 #include "DefaultParaUnits.h"
 #include "FullSample.h"
 #include "HubDatabaseFixture.h"
+#include "ProcessMemory.h"
 #include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "app/PageIndex.h"
@@ -131,19 +132,6 @@ double bestMs(const std::function<void()> &before, const std::function<void()> &
 void report(const QString &what, double ms, const char *target)
 {
     std::printf("%-34s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
-}
-
-// A field of /proc/self/status in MiB ("VmRSS", "VmHWM"); -1 when unknown.
-double statusMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1.0;
 }
 
 // Stores N five-part samples, each with its three histograms of 256 channels

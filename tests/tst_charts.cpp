@@ -116,8 +116,9 @@ std::unique_ptr<Scattergram2DView> reportView(bool printMode, int type)
 }
 
 // A report picture drawn the way the OpenGL view draws it: the view built off
-// screen as a report builds it, grabbed at the canvas size, recoloured and
-// labelled on the canvas. The report pictures must look the same.
+// screen as a report builds it and grabbed at the canvas size, then recoloured
+// and labelled on the canvas as the report pictures are. The scenes must look
+// the same.
 QImage glReportPicture(int kind, const SampleResultData &result, const QStringList &labels, bool secondBasoLook,
     bool dark, const QColor &fill)
 {
@@ -140,24 +141,7 @@ QImage glReportPicture(int kind, const SampleResultData &result, const QStringLi
         view->updateView();
         image = view->grabImage(QSize(180, 150));
     }
-    if (dark)
-        whitenBackground(image);
-    QPixmap canvas(180, 150);
-    canvas.fill(fill);
-    QPainter painter(&canvas);
-    painter.drawImage(QPoint(0, 0), image);
-    QFont font;
-    font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(dark ? Qt::white : Qt::black);
-    const auto rightX = [&painter](const QString &text) {
-        return std::min(150, 178 - painter.fontMetrics().horizontalAdvance(text));
-    };
-    painter.drawText(QPoint(2, 10), labels.value(0));
-    painter.drawText(QPoint(rightX(labels.value(2)), 10), labels.value(2));
-    painter.drawText(QPoint(rightX(labels.value(1)), 140), labels.value(1));
-    painter.end();
-    return canvas.toImage().convertToFormat(QImage::Format_RGB32);
+    return scattergramCanvas(image, labels, dark, fill).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // A five-part result's scattergrams as an analyzer sends them: 2000 cells of

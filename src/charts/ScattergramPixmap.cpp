@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,29 +42,9 @@ QPixmap drawnPicture(int kind, const SampleResultData &result, const QStringList
         points = scatterPoints(type, result.BasoY, result.BasoX, classes);
     }
     // Light look: the view's print mode, black points on white.
-    QImage image = paintScatterScene(type, points, ViewSize, dark ? DarkBackground : QColor(Qt::white), !dark)
+    QImage scene = paintScatterScene(type, points, ViewSize, dark ? DarkBackground : QColor(Qt::white), !dark)
                        .scaled(CanvasSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (dark)
-        whitenBackground(image);
-
-    QPixmap canvas(CanvasSize);
-    canvas.fill(fill);
-    QPainter painter(&canvas);
-    if (!image.isNull())
-        painter.drawImage(QPoint(0, 0), image);
-    QFont font;
-    font.setPixelSize(14);
-    painter.setFont(font);
-    painter.setPen(dark ? Qt::white : Qt::black);
-    // The right-hand labels start at x 150; one that would run past the
-    // canvas edge in the font at hand (such as "BASO") ends 2 px inside it.
-    const auto rightX = [&painter](const QString &text) {
-        return std::min(150, CanvasSize.width() - 2 - painter.fontMetrics().horizontalAdvance(text));
-    };
-    painter.drawText(QPoint(2, 10), labels.value(0));
-    painter.drawText(QPoint(rightX(labels.value(2)), 10), labels.value(2));
-    painter.drawText(QPoint(rightX(labels.value(1)), 140), labels.value(1));
-    return canvas;
+    return scattergramCanvas(std::move(scene), labels, dark, fill);
 }
 
 } // namespace
@@ -79,6 +60,31 @@ QPixmap scattergramPixmap(
         return QPixmap::fromImage(image);
     }
     return drawnPicture(kind, result, labels, secondBasoLook, dark, Qt::white);
+}
+
+QPixmap scattergramCanvas(QImage scene, const QStringList &labels, bool dark, const QColor &fill)
+{
+    if (dark)
+        whitenBackground(scene);
+
+    QPixmap canvas(CanvasSize);
+    canvas.fill(fill);
+    QPainter painter(&canvas);
+    if (!scene.isNull())
+        painter.drawImage(QPoint(0, 0), scene);
+    QFont font;
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(dark ? Qt::white : Qt::black);
+    // The right-hand labels start at x 150; one that would run past the
+    // canvas edge in the font at hand (such as "BASO") ends 2 px inside it.
+    const auto rightX = [&painter](const QString &text) {
+        return std::min(150, CanvasSize.width() - 2 - painter.fontMetrics().horizontalAdvance(text));
+    };
+    painter.drawText(QPoint(2, 10), labels.value(0));
+    painter.drawText(QPoint(rightX(labels.value(2)), 10), labels.value(2));
+    painter.drawText(QPoint(rightX(labels.value(1)), 140), labels.value(1));
+    return canvas;
 }
 
 QPixmap scattergramPixmapDark(int kind, const SampleResultData &result, const QStringList &labels, bool secondBasoLook)

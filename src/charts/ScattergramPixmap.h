@@ -2,6 +2,8 @@
 
 #include "common/SampleRecords.h"
 
+#include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QStringList>
 
@@ -20,3 +22,7 @@ QPixmap scattergramPixmap(
 // Always the points, drawn in the dark look on a black canvas; stored
 // pictures are not looked at.
 QPixmap scattergramPixmapDark(int kind, const SampleResultData &result, const QStringList &labels, bool secondBasoLook);
+// The report picture of a scene of the points already drawn at the canvas
+// size: its background whitened in the dark look, put on a 180 x 150 canvas
+// filled with fill, with the labels.
+QPixmap scattergramCanvas(QImage scene, const QStringList &labels, bool dark, const QColor &fill);

@@ -13,8 +13,7 @@ Scattergram_view::Scattergram_view(QWidget *parent)
       m_cloud(std::make_unique<PointCloud>()),
       m_camera(std::make_unique<Camera>(ScatterLook().eye(), ScatterLook().center(), ScatterLook::up()))
 {
-    const float aspect = height() > 0 ? float(width()) / float(height()) : 1.0f;
-    m_projection.perspective(m_fieldOfView, aspect, 1.0f, 2000.0f);
+    m_projection = scatterProjection(m_fieldOfView, ScatterLook().AspectFactor, size());
 }
 
 Scattergram_view::~Scattergram_view()

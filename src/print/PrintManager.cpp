@@ -187,19 +187,26 @@ std::unique_ptr<QPrinter> PrintManager::openPrinter(QPrinter::PrinterMode resolu
     return printer;
 }
 
-bool PrintManager::runJob(
-    QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *), Painting (PrintManager::*paint)(QPrinter *))
+template<typename Job>
+bool PrintManager::runJob(Job &stored, const Job &job, std::unique_ptr<QPrinter> printer, int mode,
+    void (PrintManager::*preview)(QPrinter *), Painting (PrintManager::*paint)(QPrinter *))
 {
+    stored = job;
+    bool done = false;
     if (mode == PRINT_MODE_PREVIEW) {
-        QPrintPreviewDialog dialog(printer);
+        QPrintPreviewDialog dialog(printer.get());
         dialog.setMinimumSize(1400, 1000);
         connect(&dialog, &QPrintPreviewDialog::paintRequested, this, preview);
         BaseDialog::execDialog(&dialog);
-        return true;
+        done = true;
+    } else if (mode == PRINT_MODE_PRINT) {
+        done = finishJob(printer.get(), (this->*paint)(printer.get()));
     }
-    if (mode == PRINT_MODE_PRINT)
-        return finishJob(printer, (this->*paint)(printer));
-    return false;
+    stored = Job();
+    // The printer holds the pages a preview rendered until it goes.
+    printer.reset();
+    returnFreedMemory();
+    return done;
 }
 
 bool PrintManager::finishJob(QPrinter *printer, Painting painting) const
@@ -223,13 +230,8 @@ bool PrintManager::printSampleJob(const SampleReports &reports, int mode)
     std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
     if (!printer)
         return false;
-    m_sampleReports = reports;
-    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewSample, &PrintManager::paintSampleReport);
-    m_sampleReports = SampleReports();
-    // The printer holds the pages a preview rendered until it goes.
-    printer.reset();
-    returnFreedMemory();
-    return done;
+    return runJob(m_sampleReports, reports, std::move(printer), mode, &PrintManager::slot_previewSample,
+        &PrintManager::paintSampleReport);
 }
 
 bool PrintManager::printQc(const QList<QcLjInfo> &runs, const QList<QVector<ResultItemInfo>> &rows, int mode)
@@ -242,13 +244,8 @@ bool PrintManager::printQcJob(const QcReports &reports, int mode)
     std::unique_ptr<QPrinter> printer = openPrinter(QPrinter::ScreenResolution);
     if (!printer)
         return false;
-    m_qcReports = reports;
-    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
-    m_qcReports = QcReports();
-    // The printer holds the pages a preview rendered until it goes.
-    printer.reset();
-    returnFreedMemory();
-    return done;
+    return runJob(
+        m_qcReports, reports, std::move(printer), mode, &PrintManager::slot_previewQc, &PrintManager::paintQcReport);
 }
 
 bool PrintManager::printQcChart(const QcLjInfo &file, const QList<QList<QPixmap>> &charts, int mode)
@@ -279,37 +276,33 @@ bool PrintManager::printQcChartJob(const QcLjInfo &file, const QcChartPrintout &
     printer->setPageSize(QPageSize(QPageSize::A4));
     printer->setPageOrientation(QPageLayout::Portrait);
     m_chartFile = file;
-    m_charts = charts;
-    const bool done = runJob(printer.get(), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
-    m_charts = QcChartPrintout();
-    // The printer holds the pages a preview rendered until it goes.
-    printer.reset();
-    returnFreedMemory();
-    return done;
+    return runJob(
+        m_charts, charts, std::move(printer), mode, &PrintManager::slot_previewQcChart, &PrintManager::paintQcChart);
 }
 
 // The preview renders through these slots, and its own Print command prints
 // through them: a print that could not be written is reported there too.
 
-void PrintManager::slot_previewSample(QPrinter *printer)
+void PrintManager::paintRequested(QPrinter *printer, Painting (PrintManager::*paint)(QPrinter *))
 {
-    const Painting painting = paintSampleReport(printer);
+    const Painting painting = (this->*paint)(printer);
     if (printsOut(printer))
         finishJob(printer, painting);
+}
+
+void PrintManager::slot_previewSample(QPrinter *printer)
+{
+    paintRequested(printer, &PrintManager::paintSampleReport);
 }
 
 void PrintManager::slot_previewQc(QPrinter *printer)
 {
-    const Painting painting = paintQcReport(printer);
-    if (printsOut(printer))
-        finishJob(printer, painting);
+    paintRequested(printer, &PrintManager::paintQcReport);
 }
 
 void PrintManager::slot_previewQcChart(QPrinter *printer)
 {
-    const Painting painting = paintQcChart(printer);
-    if (printsOut(printer))
-        finishJob(printer, painting);
+    paintRequested(printer, &PrintManager::paintQcChart);
 }
 
 // ---- Template paths ----

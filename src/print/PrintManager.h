@@ -123,6 +123,9 @@ private:
     // not be written (a full disk) is a failure: its partial output is
     // removed and the operator told "Print failed!".
     bool finishJob(QPrinter *printer, Painting painting) const;
+    // A preview's request to paint: the job painted, and finished as a print
+    // when the request prints out (the preview's own Print command).
+    void paintRequested(QPrinter *printer, Painting (PrintManager::*paint)(QPrinter *));
     // The fixed header and footer of chart page `page` of `pages`.
     void paintQcChartPage(QPainter &painter, int page, int pages) const;
 
@@ -132,9 +135,11 @@ private:
     // The printer of a job on the configured printer, with the unit scale
     // set from it; null, after the operator was told, when there is none.
     std::unique_ptr<QPrinter> openPrinter(QPrinter::PrinterMode resolution) const;
-    // Previews or prints a stored job.
-    bool runJob(QPrinter *printer, int mode, void (PrintManager::*preview)(QPrinter *),
-        Painting (PrintManager::*paint)(QPrinter *));
+    // Previews or prints job, kept in stored while it runs; then lets go of
+    // the job and the printer and hands the memory they held back.
+    template<typename Job>
+    bool runJob(Job &stored, const Job &job, std::unique_ptr<QPrinter> printer, int mode,
+        void (PrintManager::*preview)(QPrinter *), Painting (PrintManager::*paint)(QPrinter *));
 
     QString m_sampleTemplatePath;
     QString m_qcTemplatePath;

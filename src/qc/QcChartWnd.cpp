@@ -154,16 +154,19 @@ void QcChartWnd::slotUpdateItemMarkLine(int index)
         m_pagination->setPageInfo(m_data->ljResults.size(), index);
 }
 
+std::unique_ptr<QcChartItem> QcChartWnd::printedRow(const QcChartItem *row)
+{
+    auto printed = std::make_unique<QcChartItem>(row->hub(), row->paraIndex(), this);
+    printed->setData(row->target(), row->limit(), m_data->ljValueTexts(row->paraIndex()));
+    printed->setFixedSize(PrintedRowSize);
+    return printed;
+}
+
 QList<QList<QPixmap>> QcChartWnd::printPixmaps()
 {
     QList<QList<QPixmap>> pictures;
-    for (const QcChartItem *row : qAsConst(m_items)) {
-        // Drawn off screen at the size of a printed chart.
-        QcChartItem printed(row->hub(), row->paraIndex(), this);
-        printed.setData(row->target(), row->limit(), m_data->ljValueTexts(row->paraIndex()));
-        printed.setFixedSize(PrintedRowSize);
-        pictures.append(printed.printPixmaps());
-    }
+    for (const QcChartItem *row : qAsConst(m_items))
+        pictures.append(printedRow(row)->printPixmaps());
     return pictures;
 }
 
@@ -173,9 +176,7 @@ QcChartPrintout QcChartWnd::printout()
     // is painted (and repainted by a preview).
     auto rows = std::make_shared<std::vector<std::unique_ptr<QcChartItem>>>();
     for (const QcChartItem *row : qAsConst(m_items)) {
-        auto printed = std::make_unique<QcChartItem>(row->hub(), row->paraIndex(), this);
-        printed->setData(row->target(), row->limit(), m_data->ljValueTexts(row->paraIndex()));
-        printed->setFixedSize(PrintedRowSize);
+        std::unique_ptr<QcChartItem> printed = printedRow(row);
         printed->preparePrint();
         rows->push_back(std::move(printed));
     }

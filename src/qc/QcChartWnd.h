@@ -52,6 +52,9 @@ public slots:
 
 private:
     void rebuildItems();
+    // A never-shown copy of chart row `row` at the size of a printed chart,
+    // holding every run of the current file.
+    std::unique_ptr<QcChartItem> printedRow(const QcChartItem *row);
     void updateTestDate(int run);
 
     std::unique_ptr<Ui::QcChartWnd> m_form;
