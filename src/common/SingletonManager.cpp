@@ -261,11 +261,8 @@ void SingletonManager::setOrderSampleInfo(const SampleInfo &info)
 
 bool SingletonManager::deviceFits(int deviceCode, int deviceType)
 {
-    if (deviceCode == 3)
-        return deviceType == DEVICE_MODEL_RV27;
-    if (deviceCode == 5)
-        return deviceType == DEVICE_MODEL_RV64Z;
-    return true;
+    const int model = deviceModelOfCode(deviceCode);
+    return model < 0 || model == deviceType;
 }
 
 void SingletonManager::enqueueSample(const SampleData &data)

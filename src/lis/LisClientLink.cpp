@@ -344,12 +344,12 @@ void LisClient::finishPass()
     bool accepted = false;
     for (const PassReply &queued : qAsConst(replies))
         accepted = accepted || queued.Kind >= 0;
-    ReceiveSpool *spool = SingletonManager::instance()->receiveSpool();
+    SingletonManager *hub = SingletonManager::instance();
+    ReceiveSpool *spool = hub->receiveSpool();
     if (accepted && !spool->sync())
         qWarning() << "LIS link: the receive spool could not be synced; its last results are answered AE:"
                    << spool->lastError();
 
-    SingletonManager *hub = SingletonManager::instance();
     // Writing may drop the link (a peer that reads no answers) and start a
     // pass of what it left; this one is already taken.
     for (PassReply &queued : replies) {
