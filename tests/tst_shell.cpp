@@ -124,8 +124,8 @@ MainWindow *shownMainWindow()
 }
 
 // Polls for the main window while a start-up runs: once it shows, seen runs
-// on it and the window is left through its quit button.
-void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *)> &seen)
+// on it (and ends the session).
+void whenMainWindowShown(QTimer &poll, const std::function<void(MainWindow *)> &seen)
 {
     QObject::connect(&poll, &QTimer::timeout, [&poll, seen] {
         MainWindow *window = shownMainWindow();
@@ -133,9 +133,17 @@ void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *
             return;
         poll.stop();
         seen(window);
-        child<QPushButton>(window, "quitBtn")->click();
     });
     poll.start(10);
+}
+
+// As whenMainWindowShown; the window is then left through its quit button.
+void quitMainWindowOnceShown(QTimer &poll, const std::function<void(MainWindow *)> &seen)
+{
+    whenMainWindowShown(poll, [seen](MainWindow *window) {
+        seen(window);
+        child<QPushButton>(window, "quitBtn")->click();
+    });
 }
 
 // One line per widget of the page that the operator can see, in order: its
@@ -679,11 +687,7 @@ void TestShell::qcFileShownLastIsKeptWhenTheSessionEnds()
     bool picked = false;
     QString keptBeforeQuit;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        MainWindow *window = shownMainWindow();
-        if (!window)
-            return;
-        poll.stop();
+    whenMainWindowShown(poll, [&](MainWindow *window) {
         if (qcShown) {
             QcLjTable files(Manager_DataBase::getDatabase(BASE_DATABASE));
             QcLjInfo first = ljFile(1, {{PARA_WBC, {7.0, 0.5}}});
@@ -708,7 +712,6 @@ void TestShell::qcFileShownLastIsKeptWhenTheSessionEnds()
         }
         child<QPushButton>(window, "quitBtn")->click();
     });
-    poll.start(10);
 
     QCOMPARE(runCorvaneStartup(), 0);
     QCOMPARE(picked, qcShown);

@@ -142,12 +142,13 @@ int runCorvaneStartup()
     // nothing, enters no page and shows nothing before it is opened, after
     // the login.
     std::unique_ptr<MainWindow> window;
+    const auto buildWindow = [&window] {
+        if (!window)
+            window = std::make_unique<MainWindow>(nullptr, MainWindow::OpenLater);
+    };
     bool accepted = false;
     {
-        AfterFirstPaint prepare(&login, [&window] {
-            if (!window)
-                window = std::make_unique<MainWindow>(nullptr, MainWindow::OpenLater);
-        });
+        AfterFirstPaint prepare(&login, buildWindow);
         accepted = BaseDialog::execDialog(&login) == QDialog::Accepted;
     }
     if (!accepted)
@@ -155,8 +156,7 @@ int runCorvaneStartup()
 
     // No connection to the analyzer software is attempted before a login.
     hub->lisMonitor()->startReconnectTimer(ReconnectIntervalMs);
-    if (!window)
-        window = std::make_unique<MainWindow>(nullptr, MainWindow::OpenLater);
+    buildWindow();
     window->open();
     window->show();
     return QApplication::exec();

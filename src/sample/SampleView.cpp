@@ -42,18 +42,6 @@ void replaceRecord(SampleInfo &target, SampleInfo source)
     swap(target, source);
 }
 
-// Asks a question; true when the operator chose "ok".
-bool confirmed(const QString &question)
-{
-    Messagebox box;
-    box.setCancelVisible(true);
-    box.setText(question);
-    bool ok = false;
-    QObject::connect(&box, &Messagebox::okSignal, &box, [&ok] { ok = true; });
-    box.exec();
-    return ok;
-}
-
 } // namespace
 
 SampleView::SampleView(QWidget *parent) : BaseContentWidget(parent), m_ui(new Ui::SampleView)
@@ -143,7 +131,7 @@ bool SampleView::mayLeavePage()
 
 void SampleView::leavePage()
 {
-    askSaveChanges();
+    // The typing was asked about in mayLeavePage.
     m_currentRow = -1;
     m_sampleModel->clear();
     m_ui->paraResultWgt->clear();
@@ -249,10 +237,10 @@ void SampleView::dateChangedSlot(const QDate &date)
     // The list runs in the order the measurements were stored, and a match
     // chosen among repeats takes another place in it: the sample shown is
     // found again by its Id.
-    const int shownId = m_currentRow != -1 ? m_shownSample.Id : -1;
+    const int shownId = m_shownSample.Id;
     m_ui->tableView->clearSelection();
     const bool newList = loadList(date, false);
-    selectRowAfterReload(m_currentRow, shownId, newList);
+    selectRowAfterReload(shownId, newList);
 }
 
 void SampleView::reloadList()
@@ -279,11 +267,11 @@ void SampleView::itemDelete()
     reloadList();
 }
 
-void SampleView::selectRowAfterReload(int row, int sampleId, bool newList)
+void SampleView::selectRowAfterReload(int sampleId, bool newList)
 {
     const int loaded = m_sampleModel->rows().size();
     int chosen = -1;
-    if (row != -1 && m_currentRow != -1) {
+    if (m_currentRow != -1) {
         chosen = loadedRowOf(sampleId);
         // A sample that left the list (audited under "NoAudit") leaves its
         // place to the next one.
@@ -404,7 +392,7 @@ void SampleView::updateWgt(const QDateTime &dateTime, const QString &sampleNo)
             break;
         }
     }
-    selectRowAfterReload(m_currentRow, sampleId, newList);
+    selectRowAfterReload(sampleId, newList);
 }
 
 void SampleView::relistKeepingShownSample()
@@ -707,21 +695,11 @@ void SampleView::auditStateChanged()
 void SampleView::btnClickedSlot()
 {
     const QObject *button = sender();
-    if (button == m_ui->auditBtn) {
-        auditSample();
-    } else if (button == m_ui->printBtn || button == m_ui->printPreviewBtn) {
-        if (!askSaveChanges())
-            return;
-        QList<SampleInfo> samples;
-        currentSamples(samples);
-        printSamples(samples, button == m_ui->printBtn ? OPERATE_PRINT : OPERATE_PRINT_PREVIEW);
-    } else if (button == m_ui->deleteBtn) {
-        deleteSample();
-    } else if (button == m_ui->editResultBtn) {
+    if (button == m_ui->editResultBtn) {
         editResult();
-    } else if (button == m_ui->commBtn) {
-        sendSample();
-    } else if (button == m_ui->saveBtn) {
+        return;
+    }
+    if (button == m_ui->saveBtn) {
         // The panels show the stored data again, unless it could not be stored;
         // custom-parameter results typed meanwhile are asked about first.
         if (!savePatientInfo() || !askSaveChanges())
@@ -730,6 +708,22 @@ void SampleView::btnClickedSlot()
             showMatchedRepeatAgain();
         else
             tableViewClickedSlot(m_ui->tableView->currentIndex());
+        return;
+    }
+    // Each of the others audits, prints, deletes or sends what is stored
+    // (also what an automatic print after the audit prints).
+    if (!askSaveChanges())
+        return;
+    if (button == m_ui->auditBtn) {
+        auditSample();
+    } else if (button == m_ui->printBtn || button == m_ui->printPreviewBtn) {
+        QList<SampleInfo> samples;
+        currentSamples(samples);
+        printSamples(samples, button == m_ui->printBtn ? OPERATE_PRINT : OPERATE_PRINT_PREVIEW);
+    } else if (button == m_ui->deleteBtn) {
+        deleteSample();
+    } else if (button == m_ui->commBtn) {
+        sendSample();
     }
 }
 
@@ -745,9 +739,6 @@ bool SampleView::markSample(int sampleId, OperateType type, bool set)
 
 void SampleView::auditSample()
 {
-    // Also what an automatic print prints is the stored data.
-    if (!askSaveChanges())
-        return;
     QList<SampleInfo> samples;
     currentSamples(samples);
     if (samples.isEmpty())
@@ -764,14 +755,12 @@ void SampleView::auditSample()
 
 void SampleView::deleteSample()
 {
-    if (!askSaveChanges())
-        return;
     QList<SampleInfo> samples;
     currentSamples(samples);
     // What the question is about, fixed before it is asked.
     const QDate day = m_ui->dateEdit->date();
     const QString sampleNo = samples.isEmpty() ? QString() : samples.first().SampleNo;
-    if (!confirmed(QObject::tr("Confirm deletion?")) || samples.isEmpty())
+    if (!Messagebox::confirm(QObject::tr("Confirm deletion?")) || samples.isEmpty())
         return;
     // Every measurement of the sample number that day, repeats included.
     if (!m_sampleModel->deleteSamples({}, true, buildCondition(day, true, QString(), sampleNo)))
@@ -806,8 +795,6 @@ void SampleView::editResult()
 
 void SampleView::sendSample()
 {
-    if (!askSaveChanges())
-        return;
     QList<SampleInfo> current;
     currentSamples(current);
     if (current.isEmpty())

@@ -112,9 +112,10 @@ private:
     // The matched repeat, read again, in the panels (Duplicate result tab).
     void showMatchedRepeatAgain();
     // Selects the row that shows the sample with sampleId, or when it is no
-    // longer listed the row at currentRow, or else the oldest (row -1 asks
-    // for the oldest at once); another list (newList) is shown from its top.
-    void selectRowAfterReload(int row, int sampleId, bool newList);
+    // longer listed the row at m_currentRow, or else the oldest (m_currentRow
+    // -1 asks for the oldest at once); another list (newList) is shown from
+    // its top.
+    void selectRowAfterReload(int sampleId, bool newList);
     // Selects a row of the list (none for -1) without showing it; fromTop as
     // for revealCurrentRow.
     void selectListRow(int row, bool fromTop);

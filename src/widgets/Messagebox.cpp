@@ -62,6 +62,19 @@ void Messagebox::inform(const QString &text)
     box.exec();
 }
 
+bool Messagebox::confirm(const QString &text, const QString &title)
+{
+    Messagebox box;
+    if (!title.isEmpty())
+        box.setTitle(title);
+    box.setText(text);
+    box.setCancelVisible(true);
+    bool ok = false;
+    connect(&box, &Messagebox::okSignal, &box, [&ok] { ok = true; });
+    box.exec();
+    return ok;
+}
+
 QMessageBox::StandardButton Messagebox::warning(QWidget *parent, const QString &title, const QString &text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {

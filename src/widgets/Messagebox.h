@@ -26,6 +26,10 @@ public:
 
     // Shows text as a notice and returns once the operator closed it.
     static void inform(const QString &text);
+    // Asks text as a question with "ok" and "cancel"; true when the operator
+    // chose "ok". The title is the box's own ("Attention") unless one is
+    // given.
+    static bool confirm(const QString &text, const QString &title = QString());
 
     // The standard warning box (start-up and printing failures, the save
     // prompts of two setup screens). It goes through the same test seam as

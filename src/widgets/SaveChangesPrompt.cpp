@@ -12,16 +12,7 @@ bool askSaveChanges(const QList<UnsavedTyping> &panels, const QString &title)
     if (pending.isEmpty())
         return true;
 
-    Messagebox box;
-    if (!title.isEmpty())
-        box.setTitle(title);
-    box.setText(QObject::tr("Whether to save changes?"));
-    box.setCancelVisible(true);
-    bool save = false;
-    QObject::connect(&box, &Messagebox::okSignal, &box, [&save] { save = true; });
-    box.exec();
-
-    if (!save) {
+    if (!Messagebox::confirm(QObject::tr("Whether to save changes?"), title)) {
         for (const UnsavedTyping &panel : qAsConst(pending))
             panel.discard();
         return true;
