@@ -193,6 +193,8 @@ private slots:
     void customTypingAskedBeforeAnotherRow();
     void typingAskedBeforeEachAction_data();
     void typingAskedBeforeEachAction();
+    void givenUpTypingLeavesThePanels_data();
+    void givenUpTypingLeavesThePanels();
     void auditPrintsWhatWasTyped();
     void changeOfUserKeepsTheQuestion();
     void quitAsksAboutTyping_data();
@@ -1586,6 +1588,51 @@ void TestSamplePage::auditPrintsWhatWasTyped()
     QCOMPARE(pdfs.size(), 1);
     QVERIFY(pdfText(QDir(pdfDir.path()).filePath(pdfs.first())).contains("Zhao Lei"));
     QCOMPARE(name->text(), QString("Zhao Lei"));
+}
+
+void TestSamplePage::givenUpTypingLeavesThePanels_data()
+{
+    QTest::addColumn<int>("typing");
+    QTest::newRow("patient data") << TYPED_PATIENT_DATA;
+    QTest::newRow("custom results") << TYPED_CUSTOM_RESULT;
+}
+
+// "cancel" to the save question gives the typing up: the panel shows the
+// stored sample again (what a print or a send of it holds), and no later
+// question stores what was given up.
+void TestSamplePage::givenUpTypingLeavesThePanels()
+{
+    QFETCH(int, typing);
+    m_db->settings()->setCustomParas({customPara(1, "CRP", "mg/L", {{kGroup, "3|10"}})});
+    const int id = addSample("1", QDateTime(QDate::currentDate(), QTime(8, 0)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    const bool patient = typing == TYPED_PATIENT_DATA;
+    if (patient) {
+        auto *name = widget<QLineEdit>("nameEdit");
+        name->selectAll();
+        QTest::keyClicks(name, "Zhao Lei");
+    } else {
+        showRightTab("customPara");
+        typeCustomResult(customTable(), 0, "12.5", true);
+    }
+
+    {
+        DialogAnswerer answerer({QDialog::Rejected});
+        click("commBtn");
+        QCOMPARE(answerer.texts(), QStringList({"Whether to save changes?", "Lis system is not connected!"}));
+    }
+    if (patient)
+        QCOMPARE(widget<QLineEdit>("nameEdit")->text(), QString("Patient 1"));
+    else
+        QCOMPARE(customTable()->model()->index(0, 2).data().toString(), QString());
+
+    // Nothing is left to ask about, and nothing given up is stored.
+    DialogAnswerer answerer;
+    click("saveBtn");
+    QCOMPARE(answerer.texts(), QStringList({"Not modify"}));
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", id).toString(), QString("Patient 1"));
+    QCOMPARE(m_db->scalar("select count(*) from E_SampleCusPara where SampleId = ?", id).toInt(), 0);
 }
 
 void TestSamplePage::changeOfUserKeepsTheQuestion()

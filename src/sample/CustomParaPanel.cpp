@@ -58,7 +58,10 @@ UnsavedTyping CustomParaPanel::unsavedTyping()
         return storeTyping();
     };
     typing.discard = [this] {
+        // Given-up typing leaves the panel: it shows what is stored again.
         m_model->setModified(false);
+        if (m_sampleId != -1)
+            m_model->load(m_sampleId, m_refGroupId);
     };
     return typing;
 }

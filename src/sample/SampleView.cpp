@@ -483,10 +483,18 @@ bool SampleView::askSaveChanges()
     patient.store = [this] {
         return storePatientInfo();
     };
-    patient.discard = [this] {
+    bool patientDiscarded = false;
+    patient.discard = [this, &patientDiscarded] {
         m_ui->patientInfo->setModified(false);
+        patientDiscarded = true;
     };
-    return ::askSaveChanges({patient, m_ui->customPara->unsavedTyping()});
+    const bool mayGoOn = ::askSaveChanges({patient, m_ui->customPara->unsavedTyping()});
+    // Given-up typing leaves the panels: they show the stored sample again
+    // (its reference group and the flags and ranges that follow from it
+    // included), so that the screen says what is stored and printed.
+    if (patientDiscarded && m_shownSample.Id != -1)
+        showSampleDetails(m_shownSample);
+    return mayGoOn;
 }
 
 bool SampleView::storePatientInfo()

@@ -14,7 +14,8 @@ struct UnsavedTyping
     // panel's mark; false, with the typing and the mark kept, when it could
     // not be stored.
     std::function<bool()> store;
-    // Clears the mark: the typing is given up.
+    // Clears the mark: the typing is given up, and the panel shows what is
+    // stored again.
     std::function<void()> discard;
 };
 
