@@ -268,6 +268,9 @@ private:
     std::unique_ptr<Peer> connectAnalyzer();
     // A LIS connected to the server, adopted by its client.
     std::unique_ptr<Peer> connectLis();
+    // Sends the message on a new analyzer link and checks its one answer:
+    // MSH-9, MSH-10, MSA-1, MSA-2 and MSA-6 (replySummary), and MSA-3.
+    void checkOneAnswer(const QByteArray &message, const QString &reply, const QString &reason);
     void setAck(bool on, int timeoutSeconds);
 
     std::unique_ptr<TestProgramDir> m_dir;
@@ -337,6 +340,16 @@ std::unique_ptr<Peer> TestLisLink::connectAnalyzer()
     if (!QTest::qWaitFor([this] { return monitor()->isConnected(); }, 5000))
         return nullptr;
     return peer;
+}
+
+void TestLisLink::checkOneAnswer(const QByteArray &message, const QString &reply, const QString &reason)
+{
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(message);
+    QTRY_COMPARE(analyzer->count(), 1);
+    QCOMPARE(replySummary(analyzer->messages().first()), reply);
+    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
 }
 
 std::unique_ptr<Peer> TestLisLink::connectLis()
@@ -697,12 +710,9 @@ void TestLisLink::resultOfAnotherDeviceIsRefused()
             notices << QVariantList {kind, recordNo, code, type};
         });
 
-    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
-    QVERIFY(analyzer);
-    analyzer->send(message);
-    QTRY_COMPARE(analyzer->count(), 1);
-    QCOMPARE(replySummary(analyzer->messages().first()), reply);
-    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
+    checkOneAnswer(message, reply, reason);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE(notices, notice.isEmpty() ? QList<QVariantList>() : QList<QVariantList> {notice});
 
     // A refused result is neither queued nor kept in the spool.
@@ -770,12 +780,9 @@ void TestLisLink::ljRunWithoutRoomIsRefused()
         notices << QVariantList {fileNo, full};
     });
 
-    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
-    QVERIFY(analyzer);
-    analyzer->send(message);
-    QTRY_COMPARE(analyzer->count(), 1);
-    QCOMPARE(replySummary(analyzer->messages().first()), reply);
-    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
+    checkOneAnswer(message, reply, reason);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE(notices, notice.isEmpty() ? QList<QVariantList>() : QList<QVariantList> {notice});
 
     // A refused run is neither queued nor kept in the spool.
