@@ -206,6 +206,7 @@ private slots:
     void refreshWaitsForModalWindows();
     void qcBatches();
     void qcCapacityFull();
+    void ljRunsWithoutRoomFromTheAnalyzer();
     void failingSampleBatch();
     void batchAfterTheConnectionReopened();
     void failingQcRunStaysQueuedAsItsKind();
@@ -228,6 +229,8 @@ private slots:
 private:
     void storeSamples(const QList<SampleData> &samples);
     void addQcFile(int fileNo);
+    // Stores runs into the file, one a minute from 2024-01-01 00:01.
+    void fillQcFile(int fileNo, int runs);
     // The analyzer software's side of the outbound link, connected.
     std::unique_ptr<AnalyzerPeer> connectAnalyzer(QTcpServer &analyzer);
     int deviceCode() const;
@@ -266,6 +269,15 @@ void TestIntake::addQcFile(int fileNo)
     file.LotNo = QStringLiteral("LOT-%1").arg(fileNo);
     file.OperateDate = at("2024-03-01 08:00:00");
     QVERIFY(QcLjTable(m_db->db()).insert(file));
+}
+
+void TestIntake::fillQcFile(int fileNo, int runs)
+{
+    QVERIFY(m_db->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                      "insert into E_QcLjResult(LjId, OperateDate) select (select Id from E_QcLj "
+                                      "where FileNo = %2), datetime('2024-01-01', '+' || i || ' minutes') from n")
+                           .arg(runs)
+                           .arg(fileNo)));
 }
 
 std::unique_ptr<AnalyzerPeer> TestIntake::connectAnalyzer(QTcpServer &analyzer)
@@ -654,16 +666,8 @@ void TestIntake::qcCapacityFull()
     for (int fileNo : {1, 2, 3})
         addQcFile(fileNo);
     // File 1 has room for one run more, file 2 none, file 3 is empty.
-    const auto fill = [this](int fileNo, int runs) {
-        QVERIFY(
-            m_db->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                                      "insert into E_QcLjResult(LjId, OperateDate) select (select Id from E_QcLj "
-                                      "where FileNo = %2), datetime('2024-01-01', '+' || i || ' minutes') from n")
-                           .arg(runs)
-                           .arg(fileNo)));
-    };
-    fill(1, QcBaseData::LJ_RUN_CAPACITY - 1);
-    fill(2, QcBaseData::LJ_RUN_CAPACITY);
+    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
 
     SingletonManager *hub = m_db->hub();
     hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
@@ -699,6 +703,53 @@ void TestIntake::qcCapacityFull()
     // The X-B run waits for its own intake.
     QVERIFY(hub->takeQcQueue(false).isEmpty());
     QCOMPARE(hub->takeQcQueue(true).size(), 1);
+}
+
+void TestIntake::ljRunsWithoutRoomFromTheAnalyzer()
+{
+    DialogAnswerer answerer;
+    for (int fileNo : {1, 2})
+        addQcFile(fileNo);
+    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+
+    // What the link can tell when it reads a run is refused before the
+    // answer: no file 99, file 2 full. Both runs of file 1 find its one place
+    // free, as neither is stored yet.
+    peer->send(analyzerQcRun("201", 1, "20240301100000", deviceCode())
+        + analyzerQcRun("202", 1, "20240301100100", deviceCode())
+        + analyzerQcRun("203", 2, "20240301100200", deviceCode())
+        + analyzerQcRun("204", 99, "20240301100300", deviceCode()));
+    QTRY_COMPARE(peer->replies(),
+        QStringList({"ACK^R01 AA 201 0", "ACK^R01 AA 202 0", "ACK^R01 AE 203 207", "ACK^R01 AE 204 204"}));
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 2);
+    QTRY_COMPARE(answerer.shownCount(), 2);
+    QVERIFY2(answerer.texts().contains("No QC file with the number 99: its QC results were not saved."),
+        qPrintable(answerer.texts().join(" / ")));
+    QVERIFY2(answerer.texts().contains("Qc result capacity is full\nQC file 2 already holds 500 results; a received "
+                                       "result of this file was refused and not saved.\nDelete results to make room, "
+                                       "then run the control again."),
+        qPrintable(answerer.texts().join(" / ")));
+
+    // The intake's own count stores the first of file 1 and tells of the
+    // other, which was acknowledged.
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+    QCOMPARE(
+        m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 1").toInt(),
+        QcBaseData::LJ_RUN_CAPACITY);
+    QCOMPARE(
+        m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 2").toInt(),
+        QcBaseData::LJ_RUN_CAPACITY);
+    QCOMPARE(m_db->count("E_QcLjResult"), 2 * QcBaseData::LJ_RUN_CAPACITY);
+    QCOMPARE(answerer.shownCount(), 3);
+    const QStringList lines = answerer.lastText().split('\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Qc result capacity is full"));
+    QVERIFY2(
+        lines.value(1).startsWith("QC file 1 ") && lines.value(1).contains(" 1 received"), qPrintable(lines.value(1)));
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 0);
 }
 
 void TestIntake::failingSampleBatch()
@@ -960,6 +1011,7 @@ void TestIntake::spooledResultsAreStoredAtTheNextStartOnce()
 
 void TestIntake::unspooledResultIsAnsweredAe207()
 {
+    addQcFile(1);
     QTcpServer analyzer;
     const std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
     QVERIFY(peer);

@@ -6,19 +6,23 @@
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
+#include "database/QcLjTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
 #include "lis/TcpServer.h"
+#include "qc/QcBaseData.h"
 
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -69,11 +73,16 @@ QByteArray qcMessage(const QString &controlId, const QString &lotNo, const QStri
 }
 
 // The message with the device-type observation (64-001) added.
-QByteArray withDeviceCode(const QByteArray &frame, int deviceCode)
+QByteArray withDeviceType(const QByteArray &frame, const QString &value)
 {
     QByteArray message = frame.mid(1, frame.size() - 3);
-    message += QStringLiteral("OBX|9|IS|64-001^Device Type^99KTV||%1||||||F\r").arg(deviceCode).toUtf8();
+    message += QStringLiteral("OBX|9|IS|64-001^Device Type^99KTV||%1||||||F\r").arg(value).toUtf8();
     return mllpFrame(message);
+}
+
+QByteArray withDeviceCode(const QByteArray &frame, int deviceCode)
+{
+    return withDeviceType(frame, QString::number(deviceCode));
 }
 
 QByteArray orderQueryMessage(const QString &controlId, const QString &sampleNo)
@@ -217,6 +226,8 @@ private slots:
     void qcRunsQueuedByKind();
     void resultOfAnotherDeviceIsRefused_data();
     void resultOfAnotherDeviceIsRefused();
+    void ljRunWithoutRoomIsRefused_data();
+    void ljRunWithoutRoomIsRefused();
     void answersWaitForTheSpoolSync();
     void failedSyncIsAnsweredAe207();
     void acknowledgementCodeForwarded();
@@ -257,6 +268,9 @@ private:
     std::unique_ptr<Peer> connectAnalyzer();
     // A LIS connected to the server, adopted by its client.
     std::unique_ptr<Peer> connectLis();
+    // Sends the message on a new analyzer link and checks its one answer:
+    // MSH-9, MSH-10, MSA-1, MSA-2 and MSA-6 (replySummary), and MSA-3.
+    void checkOneAnswer(const QByteArray &message, const QString &reply, const QString &reason);
     void setAck(bool on, int timeoutSeconds);
 
     std::unique_ptr<TestProgramDir> m_dir;
@@ -279,6 +293,13 @@ void TestLisLink::init()
     QVERIFY(monitor()->serverListeningPort() != 0);
     // Received results are spooled there before they are acknowledged.
     QVERIFY(hub()->database()->initBaseDatabase());
+    // L-J files 1 to 4, for the runs the tests send.
+    for (int fileNo = 1; fileNo <= 4; ++fileNo) {
+        QcLjInfo file;
+        file.FileNo = fileNo;
+        file.LotNo = QStringLiteral("L%1").arg(fileNo);
+        QVERIFY(QcLjTable(Manager_DataBase::getDatabase(BASE_DATABASE)).insert(file));
+    }
 
     m_serverStates.clear();
     m_dataUpdates.clear();
@@ -319,6 +340,16 @@ std::unique_ptr<Peer> TestLisLink::connectAnalyzer()
     if (!QTest::qWaitFor([this] { return monitor()->isConnected(); }, 5000))
         return nullptr;
     return peer;
+}
+
+void TestLisLink::checkOneAnswer(const QByteArray &message, const QString &reply, const QString &reason)
+{
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    QVERIFY(analyzer);
+    analyzer->send(message);
+    QTRY_COMPARE(analyzer->count(), 1);
+    QCOMPARE(replySummary(analyzer->messages().first()), reply);
+    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
 }
 
 std::unique_ptr<Peer> TestLisLink::connectLis()
@@ -642,6 +673,23 @@ void TestLisLink::resultOfAnotherDeviceIsRefused_data()
     QTest::newRow("three-part sample, RV-27")
         << int(DEVICE_MODEL_RV27) << withDeviceCode(sample, 3) << QStringLiteral("ACK^R01 d1 AA d1 0")
         << QStringLiteral("Message Accepted") << QVariantList();
+    // A result that carries no device type is not told of a type it never
+    // carried.
+    QTest::newRow("sample with an empty device type, RV-64Z")
+        << int(DEVICE_MODEL_RV64Z) << withDeviceType(sample, QString()) << QStringLiteral("ACK^R01 d1 AE d1 103")
+        << QStringLiteral("Device type is missing: configured RV-64Z")
+        << QVariantList {int(DATA_UPDATE_SAMPLES), QStringLiteral("S-77"), -1, int(DEVICE_MODEL_RV64Z)};
+    QTest::newRow("QC run with an unreadable device type, RV-64Z")
+        << int(DEVICE_MODEL_RV64Z) << withDeviceType(qc, QStringLiteral("five"))
+        << QStringLiteral("ACK^R01 d1 AE d1 103") << QStringLiteral("Device type is missing: configured RV-64Z")
+        << QVariantList {int(DATA_UPDATE_QC_LJ), QStringLiteral("4"), -1, int(DEVICE_MODEL_RV64Z)};
+    QTest::newRow("sample without the device-type row, RV-64Z")
+        << int(DEVICE_MODEL_RV64Z) << sample << QStringLiteral("ACK^R01 d1 AE d1 103")
+        << QStringLiteral("Device type is missing: configured RV-64Z")
+        << QVariantList {int(DATA_UPDATE_SAMPLES), QStringLiteral("S-77"), -1, int(DEVICE_MODEL_RV64Z)};
+    QTest::newRow("sample with an empty device type, RV-27")
+        << int(DEVICE_MODEL_RV27) << withDeviceType(sample, QString()) << QStringLiteral("ACK^R01 d1 AA d1 0")
+        << QStringLiteral("Message Accepted") << QVariantList();
 }
 
 void TestLisLink::resultOfAnotherDeviceIsRefused()
@@ -662,12 +710,9 @@ void TestLisLink::resultOfAnotherDeviceIsRefused()
             notices << QVariantList {kind, recordNo, code, type};
         });
 
-    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
-    QVERIFY(analyzer);
-    analyzer->send(message);
-    QTRY_COMPARE(analyzer->count(), 1);
-    QCOMPARE(replySummary(analyzer->messages().first()), reply);
-    QCOMPARE(segmentFields(analyzer->messages().first(), QStringLiteral("MSA")).value(3), reason);
+    checkOneAnswer(message, reply, reason);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE(notices, notice.isEmpty() ? QList<QVariantList>() : QList<QVariantList> {notice});
 
     // A refused result is neither queued nor kept in the spool.
@@ -678,6 +723,72 @@ void TestLisLink::resultOfAnotherDeviceIsRefused()
     for (const QFileInfo &file : QDir(ReceiveSpool::folder()).entryInfoList(QDir::Files))
         spooled += file.size();
     QCOMPARE(spooled > 0, taken);
+}
+
+void TestLisLink::ljRunWithoutRoomIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("reason"); // MSA-3
+    QTest::addColumn<QVariantList>("notice"); // file number, full; empty: none
+
+    // File 1 holds a run less than its capacity, file 2 its capacity, the
+    // run of 2024-01-01 00:05 among them.
+    QTest::newRow("no file of that number")
+        << qcMessage(QStringLiteral("q1"), QStringLiteral("L9"), QStringLiteral("99"))
+        << QStringLiteral("ACK^R01 q1 AE q1 204") << QStringLiteral("No QC file with the number 99")
+        << QVariantList {99, false};
+    QTest::newRow("file full") << qcMessage(QStringLiteral("q1"), QStringLiteral("L2"), QStringLiteral("2"))
+                               << QStringLiteral("ACK^R01 q1 AE q1 207")
+                               << QStringLiteral("QC file 2 already holds 500 results") << QVariantList {2, true};
+    QTest::newRow("file with room for one more")
+        << qcMessage(QStringLiteral("q1"), QStringLiteral("L1"), QStringLiteral("1"))
+        << QStringLiteral("ACK^R01 q1 AA q1 0") << QStringLiteral("Message Accepted") << QVariantList();
+    // Sent again after it was stored: the intake passes it over.
+    QTest::newRow("full file, the run stored before")
+        << qcMessage(QStringLiteral("q1"), QStringLiteral("L2"), QStringLiteral("2"), QStringLiteral("20240101000500"))
+        << QStringLiteral("ACK^R01 q1 AA q1 0") << QStringLiteral("Message Accepted") << QVariantList();
+    QTest::newRow("X-B run") << qcMessage(QStringLiteral("q1"), QStringLiteral("QC-XB"), QStringLiteral("99"))
+                             << QStringLiteral("ACK^R01 q1 AA q1 0") << QStringLiteral("Message Accepted")
+                             << QVariantList();
+}
+
+void TestLisLink::ljRunWithoutRoomIsRefused()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, reply);
+    QFETCH(QString, reason);
+    QFETCH(QVariantList, notice);
+
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    QVERIFY(db.transaction());
+    QSqlQuery insert(db);
+    QVERIFY(insert.prepare(QStringLiteral(
+        "insert into E_QcLjResult(LjId, OperateDate) values ((select Id from E_QcLj where FileNo = ?), ?)")));
+    for (int fileNo : {1, 2}) {
+        const int runs = fileNo == 1 ? QcBaseData::LJ_RUN_CAPACITY - 1 : QcBaseData::LJ_RUN_CAPACITY;
+        for (int i = 1; i <= runs; ++i) {
+            insert.addBindValue(fileNo);
+            insert.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i));
+            QVERIFY(insert.exec());
+        }
+    }
+    QVERIFY(db.commit());
+    QList<QVariantList> notices;
+    QObject scope; // ends the connection before the list goes
+    connect(hub(), &SingletonManager::sig_ljRunRefused, &scope, [&notices](int fileNo, bool full) {
+        notices << QVariantList {fileNo, full};
+    });
+
+    checkOneAnswer(message, reply, reason);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(notices, notice.isEmpty() ? QList<QVariantList>() : QList<QVariantList> {notice});
+
+    // A refused run is neither queued nor kept in the spool.
+    const bool taken = notice.isEmpty();
+    QCOMPARE(hub()->takeQcQueue().size(), taken ? 1 : 0);
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), taken ? 1 : 0);
 }
 
 void TestLisLink::answersWaitForTheSpoolSync()

@@ -891,15 +891,18 @@ void TestShell::hubSignalsUpdateLinksAndShowMessages()
         emit hub->sig_timeOut(QStringLiteral("10.9.8.7"));
         emit hub->sig_sendErrorMsg(DATA_UPDATE_SAMPLES, QStringLiteral("S-12"), 5, DEVICE_MODEL_RV27);
         emit hub->sig_sendErrorMsg(DATA_UPDATE_QC_LJ, QStringLiteral("3"), 3, DEVICE_MODEL_RV64Z);
+        emit hub->sig_sendErrorMsg(DATA_UPDATE_SAMPLES, QStringLiteral("S-13"), -1, DEVICE_MODEL_RV64Z);
         emit hub->sig_ackCode(0);
         emit hub->sig_dataUpdate(DATA_UPDATE_SAMPLES);
     });
-    // The notice names the refused record and both device types.
+    // The notice names the refused record and both device types, or that
+    // the result carried none.
     const QString mismatch = QStringLiteral("LIS data does not match the device!\n");
     QTRY_COMPARE(answerer.texts(),
         QStringList({"10.9.8.7 Time out!",
             mismatch + "Sample No.: S-12\nReceived device type: RV-64Z, configured device type: RV-27",
-            mismatch + "QC file No.: 3\nReceived device type: RV-27, configured device type: RV-64Z"}));
+            mismatch + "QC file No.: 3\nReceived device type: RV-27, configured device type: RV-64Z",
+            mismatch + "Sample No.: S-13\nThe device type is missing, configured device type: RV-64Z"}));
     QCOMPARE(answerer.titles().first(), QStringLiteral("Attention"));
 }
 

@@ -342,8 +342,10 @@ void MainWindow::slot_showErrorMsg(int kind, const QString &recordNo, int device
     // for, and see which setting refused it.
     const QString record = kind == DATA_UPDATE_SAMPLES ? QObject::tr("Sample No.: %1").arg(recordNo)
                                                        : QObject::tr("QC file No.: %1").arg(recordNo);
-    const QString devices = QObject::tr("Received device type: %1, configured device type: %2")
-                                .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
+    const QString devices = deviceCode < 0
+        ? QObject::tr("The device type is missing, configured device type: %1").arg(deviceModelName(deviceType))
+        : QObject::tr("Received device type: %1, configured device type: %2")
+              .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
     Messagebox box;
     box.setText(
         QObject::tr("LIS data does not match the device!") + QLatin1Char('\n') + record + QLatin1Char('\n') + devices);

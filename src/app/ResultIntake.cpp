@@ -228,6 +228,10 @@ ResultIntake::ResultIntake(QObject *parent) : QObject(parent)
     // Records an earlier intake could not store are tried again.
     if (SingletonManager::instance()->queuedCount() > 0)
         m_retryTimer.start();
+    // The link refuses an L-J run it can tell has no place before it
+    // answers; the operator is told as of the runs the intake leaves out.
+    connect(SingletonManager::instance(), &SingletonManager::sig_ljRunRefused, this, &ResultIntake::tellLjRunRefused,
+        Qt::QueuedConnection);
 }
 
 ResultIntake::~ResultIntake() = default;
@@ -645,6 +649,23 @@ void ResultIntake::storeLjRuns()
     }
     if (summary.anyCommitted && currentPage() == PAGE_QC && m_hooks.ljResultsStored)
         m_hooks.ljResultsStored();
+}
+
+void ResultIntake::tellLjRunRefused(int fileNo, bool fileFull)
+{
+    if (fileFull) {
+        addNotice(QObject::tr("Qc result capacity is full") + QLatin1Char('\n')
+            + QObject::tr("QC file %1 already holds %2 results; a received result of this file was refused and not "
+                          "saved.")
+                  .arg(fileNo)
+                  .arg(QcBaseData::LJ_RUN_CAPACITY)
+            + QLatin1Char('\n') + QObject::tr("Delete results to make room, then run the control again."));
+    } else {
+        addNotice(QObject::tr("No QC file with the number %1: its QC results were not saved.").arg(fileNo));
+    }
+    // A notice raised while a batch is stored is shown when it ends.
+    if (!m_storing)
+        showNotices();
 }
 
 bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db, LjRunsLeftOut &leftOut)

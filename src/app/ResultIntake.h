@@ -127,6 +127,8 @@ private:
     // Puts records that failed back into the queue, logs them in one line
     // and tells the operator once.
     void keepWaiting(const QString &what, int count, const QStringList &names);
+    // Tells the operator of an L-J run the link refused (sig_ljRunRefused).
+    void tellLjRunRefused(int fileNo, bool fileFull);
     void scheduleRetry();
 
     int currentPage() const;

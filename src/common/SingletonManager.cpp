@@ -278,7 +278,7 @@ void SingletonManager::enqueueQcResult(const QcResultData &data, bool isXb)
         queueQcResult(SpooledQcRun {data, -1, {}}, isXb);
 }
 
-bool SingletonManager::admitsDevice(int deviceCode, int kind, const QString &recordNo, int *deviceType)
+bool SingletonManager::admitsDevice(int deviceCode, int kind, const QString &recordNo, int *deviceType, bool codeGiven)
 {
     QMutexLocker locker(&m_queueLock);
     const int configured = m_settings->deviceType();
@@ -286,7 +286,7 @@ bool SingletonManager::admitsDevice(int deviceCode, int kind, const QString &rec
         *deviceType = configured;
     if (deviceFits(deviceCode, configured))
         return true;
-    emit sig_sendErrorMsg(kind, recordNo, deviceCode, configured);
+    emit sig_sendErrorMsg(kind, recordNo, codeGiven ? deviceCode : -1, configured);
     return false;
 }
 

@@ -78,8 +78,11 @@ public:
     // takes a result of differential kind deviceCode; a misfit emits
     // sig_sendErrorMsg naming the record (kind a DataUpdateType, recordNo the
     // sample or QC file number). deviceType, when given, receives the device
-    // type the decision was made under.
-    bool admitsDevice(int deviceCode, int kind, const QString &recordNo, int *deviceType = nullptr);
+    // type the decision was made under. codeGiven false: the result carried
+    // no device type and deviceCode is its record's default; a misfit then
+    // names the code as -1.
+    bool admitsDevice(
+        int deviceCode, int kind, const QString &recordNo, int *deviceType = nullptr, bool codeGiven = true);
     // Queues a copy without the gate, with where its message is spooled,
     // and emits sig_dataUpdate.
     void queueSample(const SpooledSample &sample);
@@ -146,9 +149,12 @@ signals:
     void sig_connectStateUpdate(int side, QString ip); // LinkSide, peer address or ""
     void sig_setSocketDescriptor(qintptr handle);
     // A result refused for its device type: its kind (DataUpdateType), its
-    // sample or QC file number, the DeviceType code it carried and the
-    // configured device type (DeviceModel).
+    // sample or QC file number, the DeviceType code it carried (-1: it
+    // carried none) and the configured device type (DeviceModel).
     void sig_sendErrorMsg(int kind, QString recordNo, int deviceCode, int deviceType);
+    // A received L-J run refused before it was acknowledged: no QC file has
+    // its file number, or (fileFull) the file holds its capacity of runs.
+    void sig_ljRunRefused(int fileNo, bool fileFull);
 
 private:
     explicit SingletonManager(QObject *parent = nullptr);

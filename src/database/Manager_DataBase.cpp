@@ -93,6 +93,14 @@ bool Manager_DataBase::initLogDatabase()
     return openDatabase(LOG_DATABASE) && initTables(LOG_DATABASE);
 }
 
+bool Manager_DataBase::openReader(int kind)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name(kind));
+    db.setDatabaseName(databaseFile(kind));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return db.open();
+}
+
 QSqlDatabase Manager_DataBase::getDatabase(int kind)
 {
     return QSqlDatabase::database(connectionName(kind), true);

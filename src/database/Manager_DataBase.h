@@ -35,6 +35,10 @@ public:
     bool initBaseDatabase();
     // Adds and opens the log connection and creates the missing log tables.
     bool initLogDatabase();
+    // Adds and opens the connection of that kind read-only, making and
+    // upgrading nothing: for a thread that only looks rows up on a database
+    // another connection has set up. Fails when the file does not exist.
+    bool openReader(int kind);
 
     // The connection of a database kind (BASE_DATABASE, LOG_DATABASE), opened
     // first when it is not open; any other kind gives an invalid handle.

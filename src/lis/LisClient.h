@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class Manager_DataBase;
 class QTcpSocket;
 class QTimer;
 
@@ -293,6 +295,9 @@ private:
 
     MshSegment m_lastMsh;
     MsaSegment m_lastMsa;
+    // A read-only connection to the base database of this client's thread,
+    // for the QC file look-up of received L-J runs; opened at the first.
+    std::unique_ptr<Manager_DataBase> m_qcFileReader;
 
     // ---- Link ----
 
@@ -328,8 +333,15 @@ private:
     bool spoolResult(int kind, const QByteArray &message, int &file, quint64 &ticket);
     // Whether the configured analyzer takes a result of that device code; a
     // misfit is answered AE and the operator is told. kind and recordNo name
-    // the record (DataUpdateType; sample or QC file number).
-    bool admitDevice(int deviceCode, int kind, const QString &recordNo);
+    // the record (DataUpdateType; sample or QC file number); codeGiven: the
+    // message carried a readable device type (deviceCode is otherwise the
+    // record's default).
+    bool admitDevice(int deviceCode, bool codeGiven, int kind, const QString &recordNo);
+    // Whether the QC file of a received L-J run has room for it: a run for a
+    // file number no file has, or for a file already at its capacity (and
+    // not stored there before), is answered AE and the operator is told. A
+    // look-up that fails refuses nothing.
+    bool admitLjRun(const QcLjInfo &run);
     // A reply of the message just read: written and logged at once, or at
     // the end of the read pass that runs.
     void reply(const QByteArray &frame);
@@ -447,6 +459,9 @@ public:
     // sample's patient-side observations.
     static void applySampleObservations(SampleData &sample);
     static void applyQcObservations(QcResultData &qc);
+    // Whether the rows carry the device-type observation with a whole
+    // number; qc: the rows of a QC run.
+    static bool carriesDeviceType(const QVector<ResultItemInfo> &rows, bool qc);
     // Replaces values by the little-endian doubles in the Base64 text (a
     // remainder of fewer than 8 bytes is dropped) and returns true; a text
     // that is not Base64 returns false and leaves values as they are.

@@ -5,7 +5,12 @@
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
+#include "database/Manager_DataBase.h"
+#include "database/QcLjResultTable.h"
+#include "database/QcLjTable.h"
 #include "lis/LisClient.h"
+#include "qc/QcBaseData.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -575,8 +580,8 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
                 return;
             }
             applySampleObservations(m_receivedSample);
-            if (!admitDevice(
-                    m_receivedSample.Result.Para.DeviceType, DATA_UPDATE_SAMPLES, m_receivedSample.Info.SampleNo))
+            if (!admitDevice(m_receivedSample.Result.Para.DeviceType, carriesDeviceType(m_receivedSample.Items, false),
+                    DATA_UPDATE_SAMPLES, m_receivedSample.Info.SampleNo))
                 return;
             accepted.Kind = DATA_UPDATE_SAMPLES;
             accepted.Sample.Key
@@ -596,7 +601,10 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
             applyQcObservations(m_receivedQc);
             const bool isXb = m_receivedQc.Info.LotNo.contains(QLatin1String("XB"));
             const int kind = isXb ? DATA_UPDATE_QC_XB : DATA_UPDATE_QC_LJ;
-            if (!admitDevice(m_receivedQc.Result.Para.DeviceType, kind, QString::number(m_receivedQc.Info.FileNo)))
+            if (!admitDevice(m_receivedQc.Result.Para.DeviceType, carriesDeviceType(m_receivedQc.Items, true), kind,
+                    QString::number(m_receivedQc.Info.FileNo)))
+                return;
+            if (kind == DATA_UPDATE_QC_LJ && !admitLjRun(m_receivedQc.Info))
                 return;
             accepted.Kind = kind;
             accepted.QcRun.Key = resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
@@ -634,18 +642,75 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
     }
 }
 
-bool LisClient::admitDevice(int deviceCode, int kind, const QString &recordNo)
+bool LisClient::admitDevice(int deviceCode, bool codeGiven, int kind, const QString &recordNo)
 {
     SingletonManager *hub = SingletonManager::instance();
     int deviceType = -1;
-    if (hub->admitsDevice(deviceCode, kind, recordNo, &deviceType))
+    if (hub->admitsDevice(deviceCode, kind, recordNo, &deviceType, codeGiven))
         return true;
     // Table 0357 code 103: the device-type observation (an IS value) is not
-    // one this station takes. MSA-3 says which.
-    const QString reason = QStringLiteral("Device type does not match: received %1, configured %2")
-                               .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType));
+    // one this station takes. MSA-3 says which; a message without it is
+    // told so, rather than given the type a record has by default.
+    const QString reason = codeGiven
+        ? QStringLiteral("Device type does not match: received %1, configured %2")
+              .arg(deviceModelName(deviceModelOfCode(deviceCode)), deviceModelName(deviceType))
+        : QStringLiteral("Device type is missing: configured %1").arg(deviceModelName(deviceType));
     qWarning() << "LIS link: result message" << m_lastMsh.MessageControlId << "refused:" << reason;
     reply(ackFrame(m_lastMsh, ACK_TYPE_ERROR, ERROR_CONDITION_TABLE_VALUE_NOT_FOUND, reason));
+    return false;
+}
+
+bool LisClient::admitLjRun(const QcLjInfo &run)
+{
+    // The link thread looks the file up on a read-only connection of its
+    // own: the base connection belongs to the GUI thread, and a reader in
+    // write-ahead-log mode holds no writer up.
+    if (!m_qcFileReader) {
+        auto reader = std::make_unique<Manager_DataBase>(
+            QStringLiteral("-link-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
+        if (!reader->openReader(BASE_DATABASE)) {
+            qWarning() << "LIS link: the QC files cannot be looked up; L-J runs are taken without the check";
+            return true;
+        }
+        m_qcFileReader = std::move(reader);
+    }
+    const QSqlDatabase db = m_qcFileReader->database(BASE_DATABASE);
+    const auto lookUpFailed = [&run] {
+        // The intake decides then, as it does for a run read from the spool.
+        qWarning() << "LIS link: QC file" << run.FileNo << "could not be looked up; the run is taken";
+        return true;
+    };
+    QcLjTable files(db);
+    int ljId = -1;
+    if (!files.findIdByFileNo(run.FileNo, ljId))
+        return lookUpFailed();
+    if (ljId != -1) {
+        // Only stored runs are counted: runs accepted and not stored yet are
+        // left to the intake, which counts them as it stores them.
+        QcLjResultTable results(db);
+        int held = 0;
+        if (!results.countByLjId(ljId, held))
+            return lookUpFailed();
+        if (held < QcBaseData::LJ_RUN_CAPACITY)
+            return true;
+        // A run sent again after it was stored is passed over by the intake.
+        bool stored = false;
+        if (!results.exists(ljId, run.OperateDate, stored))
+            return lookUpFailed();
+        if (stored)
+            return true;
+    }
+
+    // Answered AE, so that the analyzer keeps the run rather than count it
+    // as stored: 204 when no file has the number, 207 when the file is full.
+    const bool full = ljId != -1;
+    const QString reason = full
+        ? QStringLiteral("QC file %1 already holds %2 results").arg(run.FileNo).arg(QcBaseData::LJ_RUN_CAPACITY)
+        : QStringLiteral("No QC file with the number %1").arg(run.FileNo);
+    qWarning() << "LIS link: L-J run" << m_lastMsh.MessageControlId << "of" << run.OperateDate << "refused:" << reason;
+    emit SingletonManager::instance()->sig_ljRunRefused(run.FileNo, full);
+    reply(ackFrame(m_lastMsh, ACK_TYPE_ERROR,
+        full ? ERROR_CONDITION_APPLICATION_INTERNAL_ERROR : ERROR_CONDITION_UNKNOWN_KEY_IDENTIFIER, reason));
     return false;
 }
 

@@ -860,6 +860,19 @@ void LisClient::applyQcObservations(QcResultData &qc)
     applyRows(kQcRules, int(std::size(kQcRules)), qc.Items, target);
 }
 
+bool LisClient::carriesDeviceType(const QVector<ResultItemInfo> &rows, bool qc)
+{
+    const ObsRule *rules = qc ? kQcRules : kSampleRules;
+    const int count = qc ? int(std::size(kQcRules)) : int(std::size(kSampleRules));
+    for (const ResultItemInfo &row : rows) {
+        const int rule = ruleOf(rules, count, row.Name);
+        int code = 0;
+        if (rule >= 0 && rules[rule].action == Action::DeviceType && readWholeNumber(QStringRef(&row.Result), code))
+            return true;
+    }
+    return false;
+}
+
 bool LisClient::base64ToDoubleVector(const QString &text, QVector<double> &values)
 {
     return base64ToVector<double>(QStringRef(&text), values);
