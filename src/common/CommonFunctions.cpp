@@ -19,6 +19,10 @@
 #include <QWidget>
 #include <QtEndian>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -543,4 +547,11 @@ bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateT
     QMutexLocker locker(&log.mutex);
     return log.append(folder, at.toString(QStringLiteral("yyyyMMdd")),
         at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8(), bytes);
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

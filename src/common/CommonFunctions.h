@@ -132,3 +132,9 @@ void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info);
 bool appendDailyLog(const QString &folder, const QByteArray &bytes);
 // The same, stamped with the local time at instead of the clock's.
 bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateTime &at);
+
+// Hands the heap memory freed so far back to the system. The allocator keeps
+// freed pages for reuse (each thread's arena its own), so a job that freed
+// large buffers would otherwise leave the program that much larger. Any
+// thread may call it; it costs a walk over the free lists.
+void returnFreedMemory();

@@ -42,15 +42,21 @@ bool TcpServer::dropLongestIdle()
 {
     QMutexLocker locker(&m_lock);
     int open = 0;
-    int longestIdle = -1;
+    int longestIdle = -1; // of all open connections
+    int longestIdleUnproven = -1; // of those that never completed a message
+    auto idler = [this](int candidate, int than) {
+        return than < 0
+            || m_connections.at(candidate).Client->lastActivityMs() < m_connections.at(than).Client->lastActivityMs();
+    };
     for (int i = 0; i < m_connections.size(); ++i) {
         const Connection &connection = m_connections.at(i);
         if (connection.Dropped)
             continue;
         ++open;
-        if (longestIdle < 0
-            || connection.Client->lastActivityMs() < m_connections.at(longestIdle).Client->lastActivityMs())
+        if (idler(i, longestIdle))
             longestIdle = i;
+        if (!connection.Client->hasCompletedMessage() && idler(i, longestIdleUnproven))
+            longestIdleUnproven = i;
     }
     if (open < kMaxConnections)
         return true;
@@ -58,16 +64,23 @@ bool TcpServer::dropLongestIdle()
     // of new ones must not outrun that.
     if (m_connections.size() >= 2 * kMaxConnections)
         return false;
-    m_connections[longestIdle].Dropped = true;
-    m_connections.at(longestIdle)
-        .Client->dropConnection(QStringLiteral("%1 connections are open and it was idle longest").arg(kMaxConnections));
+    // A LIS that waits quietly for results has shown itself one; a
+    // connection that never completed a message goes before it.
+    const bool unproven = longestIdleUnproven >= 0;
+    const int dropped = unproven ? longestIdleUnproven : longestIdle;
+    m_connections[dropped].Dropped = true;
+    m_connections.at(dropped).Client->dropConnection(
+        unproven ? QStringLiteral("%1 connections are open and it is the longest idle of those that completed no "
+                                  "message")
+                       .arg(kMaxConnections)
+                 : QStringLiteral("%1 connections are open and it was idle longest").arg(kMaxConnections));
     return true;
 }
 
 void TcpServer::incomingConnection(qintptr handle)
 {
-    // Connections that send nothing must not keep a LIS out: the one idle
-    // longest gives its place up. Removing it follows when it has closed.
+    // Connections that send nothing must not keep a LIS out: one of them
+    // gives its place up. Removing it follows when it has closed.
     if (!dropLongestIdle()) {
         // Anyone who reaches the port could otherwise open connections, each
         // with a thread, until the program runs out of handles.
