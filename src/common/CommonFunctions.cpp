@@ -3,6 +3,7 @@
 #include "common/ParaIndex.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -553,5 +554,14 @@ void returnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void keepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 512 * 1024) == 1;
+    if (!set)
+        qWarning() << "the allocator's bound for separately mapped blocks could not be set";
 #endif
 }
