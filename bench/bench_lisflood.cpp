@@ -149,8 +149,8 @@ public:
     {
         const QString text = QStringLiteral("analyzer %1 of %2 answered, %3 AA (slowest %4 ms), LIS took %5 results")
                                  .arg(m_analyzerAnswered)
-                                 .arg(m_analyzerAccepted)
                                  .arg(m_analyzerSent)
+                                 .arg(m_analyzerAccepted)
                                  .arg(m_slowestMs)
                                  .arg(m_lisReceived);
         m_analyzerSent -= m_analyzerAnswered;
