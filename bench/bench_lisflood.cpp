@@ -193,8 +193,8 @@ private:
         for (const QByteArray &message : m_lisReceiver.takeMessages()) {
             ++m_lisReceived;
             const QByteArray controlId = message.split('|').value(9);
-            m_lis->write(mllpFrame(header(QStringLiteral("ACK^R01"), QString::fromLatin1(controlId))
-                + "MSA|AA|" + controlId + "|||||0\r"));
+            m_lis->write(mllpFrame(header(QStringLiteral("ACK^R01"), QString::fromLatin1(controlId)) + "MSA|AA|"
+                + controlId + "|||||0\r"));
         }
     }
 
@@ -235,8 +235,8 @@ double waitReading(int ms, const std::function<void()> &tick = {})
 void printSpread(const char *what, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    std::printf("%s: min %.0f, median %.0f, max %.0f MiB\n", what, values.front(), values.at(values.size() / 2),
-        values.back());
+    std::printf(
+        "%s: min %.0f, median %.0f, max %.0f MiB\n", what, values.front(), values.at(values.size() / 2), values.back());
 }
 
 } // namespace
@@ -280,7 +280,8 @@ int main(int argc, char *argv[])
     waitReading(500);
     bool started = false;
     QMetaObject::invokeMethod(well, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, started),
-        Q_ARG(quint16, monitor->serverListeningPort()), Q_ARG(int, settings->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5));
+        Q_ARG(quint16, monitor->serverListeningPort()),
+        Q_ARG(int, settings->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5));
     if (analyzerPort == 0 || !started) {
         std::fprintf(stderr, "the analyzer or the LIS peer did not connect\n");
         return 1;

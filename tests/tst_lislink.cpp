@@ -1291,7 +1291,7 @@ void TestLisLink::framesAreBoundedAcrossConnections()
     // The first ends its frame: the room goes back once it is dispatched,
     // and so does that of a connection that leaves with a frame unfinished.
     first->send(frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("a1"), QStringLiteral("P")),
-                    QStringLiteral("MSA|AA|a1|||||0")})
+                            QStringLiteral("MSA|AA|a1|||||0")})
                     .mid(1));
     QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
     first->send(large);

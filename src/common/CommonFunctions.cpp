@@ -3,9 +3,9 @@
 #include "common/ParaIndex.h"
 
 #include <QBuffer>
-#include <QDebug>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

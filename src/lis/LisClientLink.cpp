@@ -311,7 +311,6 @@ void LisClient::runPass()
     if (dropped > 0)
         qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
     dispatch(kFramesPerPass);
-    releaseDispatched();
 
     if (overflow && m_socket->state() == QAbstractSocket::ConnectedState) {
         if (m_receiver.overBudget())
@@ -382,6 +381,7 @@ void LisClient::dispatch(int max)
         m_receivedQc = QcResultData();
     }
     finishPass();
+    releaseDispatched();
 }
 
 void LisClient::reply(const QByteArray &frame)

@@ -73,11 +73,10 @@ bool TcpServer::dropLongestIdle()
     const bool unproven = longestIdleUnproven >= 0;
     const int dropped = unproven ? longestIdleUnproven : longestIdle;
     m_connections[dropped].Dropped = true;
+    const QString reason = unproven ? QStringLiteral("it is the longest idle of those that completed no message")
+                                    : QStringLiteral("it was idle longest");
     m_connections.at(dropped).Client->dropConnection(
-        unproven ? QStringLiteral("%1 connections are open and it is the longest idle of those that completed no "
-                                  "message")
-                       .arg(kMaxConnections)
-                 : QStringLiteral("%1 connections are open and it was idle longest").arg(kMaxConnections));
+        QStringLiteral("%1 connections are open and %2").arg(kMaxConnections).arg(reason));
     return true;
 }
 
