@@ -243,6 +243,7 @@ private slots:
     // Cutting the stream
     void receiverCutsAnySplit();
     void receiverCapsUnfinishedFrames();
+    void receiversShareABudget();
 
     // The outbound link to the analyzer software
     void framesAcrossReads_data();
@@ -416,6 +417,50 @@ void TestLisLink::receiverCutsAnySplit()
         // At most the last frame's closing carriage return waits.
         QVERIFY(receiver.bufferedBytes() <= 1);
     }
+}
+
+void TestLisLink::receiversShareABudget()
+{
+    MllpBudget budget(1000);
+    MllpReceiver first;
+    MllpReceiver second;
+    first.setBudget(&budget);
+    second.setBudget(&budget);
+
+    // A frame that arrives in parts grows within the budget.
+    QVERIFY(first.feed(kVT + QByteArray(300, 'a')));
+    QVERIFY(first.feed(QByteArray(300, 'b')));
+    QVERIFY(first.holdsUnfinishedFrame());
+    QVERIFY2(budget.used() >= 601 && budget.used() <= 1000, QByteArray::number(budget.used()));
+    // Another receiver cannot take more than is left; it keeps nothing.
+    QVERIFY(!second.feed(kVT + QByteArray(500, 'c')));
+    QVERIFY(second.overBudget());
+    QCOMPARE(second.bufferedBytes(), 0);
+
+    // A message counts until it is released, after it was taken.
+    QVERIFY(first.feed(kFS + "\r"));
+    QVERIFY(!first.holdsUnfinishedFrame());
+    const QList<QByteArray> messages = first.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().size(), 600);
+    QCOMPARE(budget.used(), qint64(600));
+    QCOMPARE(first.releaseTaken(), qint64(600));
+    QCOMPARE(budget.used(), qint64(0));
+
+    // The room is free again; clearing and ending give it back.
+    QVERIFY(second.feed(kVT + QByteArray(500, 'c')));
+    QVERIFY(!second.overBudget());
+    {
+        MllpReceiver third;
+        third.setBudget(&budget);
+        QVERIFY(third.feed(kVT + QByteArray(200, 'd')));
+    }
+    QVERIFY(budget.used() >= 501);
+    second.clear();
+    QCOMPARE(budget.used(), qint64(0));
+    // Bytes outside a frame leave nothing unfinished.
+    QVERIFY(first.feed("\r\n"));
+    QVERIFY(!first.holdsUnfinishedFrame());
 }
 
 void TestLisLink::receiverCapsUnfinishedFrames()
