@@ -147,12 +147,15 @@ public:
     // Peer thread: the counts since the last call, and the slowest answer.
     Q_INVOKABLE QString takeCounts()
     {
-        const QString text = QStringLiteral("analyzer %1 of %2 answered, %3 AA (slowest %4 ms), LIS took %5 results")
-                                 .arg(m_analyzerAnswered)
-                                 .arg(m_analyzerSent)
-                                 .arg(m_analyzerAccepted)
-                                 .arg(m_slowestMs)
-                                 .arg(m_lisReceived);
+        const QString text
+            = QStringLiteral("analyzer %1 of %2 answered, %3 AA (slowest %4 ms), LIS took %5 results (%6)")
+                  .arg(m_analyzerAnswered)
+                  .arg(m_analyzerSent)
+                  .arg(m_analyzerAccepted)
+                  .arg(m_slowestMs)
+                  .arg(m_lisReceived)
+                  .arg(m_lis->state() == QAbstractSocket::ConnectedState ? QStringLiteral("connected")
+                                                                         : QStringLiteral("closed"));
         m_analyzerSent -= m_analyzerAnswered;
         m_analyzerAnswered = m_analyzerAccepted = m_lisReceived = 0;
         m_slowestMs = 0;
