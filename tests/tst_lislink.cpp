@@ -27,7 +27,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -115,6 +119,42 @@ QString replySummary(const QByteArray &message)
     if (msh.size() < 11 || msa.size() < 7)
         return QStringLiteral("malformed: ") + QString::fromUtf8(message);
     return QStringList {msh.at(8), msh.at(9), msa.at(1), msa.at(2), msa.at(6)}.join(QLatin1Char(' '));
+}
+
+// The keep-alive idle time (s) of this process's TCP socket from localPort to
+// peerPort; 0 when keep-alive is off, -1 when there is no such socket.
+int keepAliveIdleOf(quint16 localPort, quint16 peerPort)
+{
+    DIR *fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int idle = -1;
+    while (const dirent *entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        // The server listens on both address families.
+        sockaddr_in6 local {};
+        sockaddr_in6 peer {};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0
+            || (local.sin6_family != AF_INET && local.sin6_family != AF_INET6))
+            continue;
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 || ntohs(local.sin6_port) != localPort
+            || ntohs(peer.sin6_port) != peerPort)
+            continue;
+        int on = 0;
+        length = sizeof on;
+        ::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &length);
+        idle = 0;
+        length = sizeof idle;
+        if (on)
+            ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &length);
+        else
+            idle = 0;
+        break;
+    }
+    ::closedir(fds);
+    return idle;
 }
 
 int countEntries(const QList<QByteArray> &entries, const QByteArray &part)
@@ -212,6 +252,7 @@ private slots:
     // Cutting the stream
     void receiverCutsAnySplit();
     void receiverCapsUnfinishedFrames();
+    void receiversShareABudget();
 
     // The outbound link to the analyzer software
     void framesAcrossReads_data();
@@ -252,7 +293,10 @@ private slots:
 
     // A port that anyone on the network reaches
     void fullServerDropsTheLongestIdle();
-    void idleLisConnectionIsClosed();
+    void fullServerKeepsAProvenLis();
+    void quietLisStaysConnected();
+    void stalledFrameIsClosed();
+    void framesAreBoundedAcrossConnections();
     void idleConnectionsCostNothing();
     void rowsOfOneMessageAreCapped_data();
     void rowsOfOneMessageAreCapped();
@@ -404,6 +448,50 @@ void TestLisLink::receiverCutsAnySplit()
         // At most the last frame's closing carriage return waits.
         QVERIFY(receiver.bufferedBytes() <= 1);
     }
+}
+
+void TestLisLink::receiversShareABudget()
+{
+    MllpBudget budget(1000);
+    MllpReceiver first;
+    MllpReceiver second;
+    first.setBudget(&budget);
+    second.setBudget(&budget);
+
+    // A frame that arrives in parts grows within the budget.
+    QVERIFY(first.feed(kVT + QByteArray(300, 'a')));
+    QVERIFY(first.feed(QByteArray(300, 'b')));
+    QVERIFY(first.holdsUnfinishedFrame());
+    QVERIFY2(budget.used() >= 601 && budget.used() <= 1000, QByteArray::number(budget.used()));
+    // Another receiver cannot take more than is left; it keeps nothing.
+    QVERIFY(!second.feed(kVT + QByteArray(500, 'c')));
+    QVERIFY(second.overBudget());
+    QCOMPARE(second.bufferedBytes(), 0);
+
+    // A message counts until it is released, after it was taken.
+    QVERIFY(first.feed(kFS + "\r"));
+    QVERIFY(!first.holdsUnfinishedFrame());
+    const QList<QByteArray> messages = first.takeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().size(), 600);
+    QCOMPARE(budget.used(), qint64(600));
+    QCOMPARE(first.releaseTaken(), qint64(600));
+    QCOMPARE(budget.used(), qint64(0));
+
+    // The room is free again; clearing and ending give it back.
+    QVERIFY(second.feed(kVT + QByteArray(500, 'c')));
+    QVERIFY(!second.overBudget());
+    {
+        MllpReceiver third;
+        third.setBudget(&budget);
+        QVERIFY(third.feed(kVT + QByteArray(200, 'd')));
+    }
+    QVERIFY(budget.used() >= 501);
+    second.clear();
+    QCOMPARE(budget.used(), qint64(0));
+    // Bytes outside a frame leave nothing unfinished.
+    QVERIFY(first.feed("\r\n"));
+    QVERIFY(!first.holdsUnfinishedFrame());
 }
 
 void TestLisLink::receiverCapsUnfinishedFrames()
@@ -1235,41 +1323,137 @@ void TestLisLink::fullServerDropsTheLongestIdle()
     QCOMPARE(peers.at(1)->count(), 0);
 }
 
-void TestLisLink::idleLisConnectionIsClosed()
+void TestLisLink::fullServerKeepsAProvenLis()
 {
-    LisClient::setIdleTimeoutForTests(400);
-    auto restore = qScopeGuard([] { LisClient::setIdleTimeoutForTests(0); });
-    const std::unique_ptr<Peer> silent = connectLis();
-    const std::unique_ptr<Peer> talking = connectLis();
-    QVERIFY(silent && talking);
+    // A LIS that took a result and acknowledged it, then waits quietly: it
+    // is idle longer than every connection after it.
+    setAck(true, 5);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 1);
+    QTest::qWait(20);
 
-    // One peer completes a message now and then: it stays while the silent
-    // one is closed.
+    // Silent connections fill the port and flood on.
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int i = 0; i < TcpServer::kMaxConnections + 1; ++i) {
+        silent.push_back(connectLis());
+        QVERIFY(silent.back());
+    }
+    QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
+    QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
+    // The two silent ones idle longest gave their places up; the newest has one.
+    QTRY_COMPARE(silent.at(0)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(silent.at(1)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(silent.back()->socket()->state(), QAbstractSocket::ConnectedState);
+
+    // Silent peers acknowledge nothing: no waits this time.
+    setAck(false, 5);
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(lis->count(), 2);
+    QTRY_COMPARE(silent.back()->count(), 1);
+}
+
+void TestLisLink::quietLisStaysConnected()
+{
+    LisClient::setReadTimeoutForTests(300);
+    auto restore = qScopeGuard([] { LisClient::setReadTimeoutForTests(0); });
+    setAck(true, 5);
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(analyzer && lis);
+    lis->setAutoAck(true);
+
+    // Quiet far longer than the read time-out, with nothing unfinished.
+    QTest::qWait(1500);
+    QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(monitor()->server()->clientCount(), 1);
+    QCOMPARE(m_serverStates.last(), QStringLiteral("127.0.0.1"));
+
+    // The next send reaches it and is acknowledged in time.
+    QVERIFY(monitor()->sendSamples(samplesToSend(2)));
+    QTRY_COMPARE(lis->count(), 2);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 2);
+    QVERIFY(m_timeOuts.isEmpty());
+    QCOMPARE(countEntries(loggedEntries(), "Failed! Time out!"), 0);
+
+    // A peer that went away is noticed by TCP keep-alive, on both links.
+    QCOMPARE(keepAliveIdleOf(monitor()->serverListeningPort(), lis->socket()->localPort()), 60);
+    QCOMPARE(keepAliveIdleOf(analyzer->socket()->peerPort(), analyzer->socket()->localPort()), 60);
+}
+
+void TestLisLink::stalledFrameIsClosed()
+{
+    LisClient::setReadTimeoutForTests(400);
+    auto restore = qScopeGuard([] { LisClient::setReadTimeoutForTests(0); });
+    const std::unique_ptr<Peer> slow = connectLis();
+    // Bytes outside a frame leave nothing unfinished.
+    const std::unique_ptr<Peer> stray = connectLis();
+    QVERIFY(slow && stray);
+    stray->send("\r\n");
+
+    // A frame that keeps growing, however slowly, is waited for.
+    const QByteArray frame = ackMessage(QStringLiteral("a1"), QStringLiteral("AA"));
+    const int half = frame.size() / 2;
+    QList<QByteArray> chunks;
+    for (int at = 0; at < half; at += half / 8)
+        chunks << frame.mid(at, qMin(half / 8, half - at));
+    slow->sendInChunks(chunks, 150);
+    QCOMPARE(slow->socket()->state(), QAbstractSocket::ConnectedState);
+
+    // Stalled mid-frame, it is closed; the quiet one stays.
     QElapsedTimer clock;
     clock.start();
-    int sent = 0;
-    while (silent->socket()->state() != QAbstractSocket::UnconnectedState && clock.elapsed() < 10000) {
-        talking->send(ackMessage(QStringLiteral("k%1").arg(++sent), QStringLiteral("AA")));
-        QTest::qWait(50);
-    }
-    QCOMPARE(silent->socket()->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(slow->socket()->state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY(clock.elapsed() >= 300);
     QTRY_COMPARE(monitor()->server()->clientCount(), 1);
-    // The status bar still shows a LIS connected.
-    QTRY_COMPARE(m_serverStates.last(), QStringLiteral("127.0.0.1"));
+    QTest::qWait(500);
+    QCOMPARE(stray->socket()->state(), QAbstractSocket::ConnectedState);
+}
 
-    // Results written to it count as well.
-    clock.restart();
-    while (clock.elapsed() < 1000) {
-        QVERIFY(monitor()->sendSamples(samplesToSend(1)));
-        QTest::qWait(50);
-    }
-    QCOMPARE(talking->socket()->state(), QAbstractSocket::ConnectedState);
-    QVERIFY(talking->count() > 10);
+void TestLisLink::framesAreBoundedAcrossConnections()
+{
+    constexpr int kBound = 4 * 1024 * 1024;
+    LisClient::setInboundBufferBytesForTests(kBound);
+    auto restore = qScopeGuard([] { LisClient::setInboundBufferBytesForTests(0); });
+    setAck(true, 5);
+    const std::unique_ptr<Peer> analyzer = connectAnalyzer();
+    const std::unique_ptr<Peer> lis = connectLis();
+    const std::unique_ptr<Peer> first = connectLis();
+    const std::unique_ptr<Peer> second = connectLis();
+    QVERIFY(analyzer && lis && first && second);
+    lis->setAutoAck(true);
 
-    // Once nothing more comes or goes, it is closed too.
-    QTRY_COMPARE_WITH_TIMEOUT(talking->socket()->state(), QAbstractSocket::UnconnectedState, 10000);
-    QTRY_COMPARE(m_serverStates.last(), QString());
+    // Each stays under the cap of its own connection; together they would
+    // pass the bound of all.
+    const QByteArray large = kVT + QByteArray(kBound * 6 / 10, 'A');
+    first->send(large);
+    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= large.size());
+    second->send(large);
+    QTRY_COMPARE(second->socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(LisClient::inboundBufferedBytes() <= kBound);
+    QCOMPARE(first->socket()->state(), QAbstractSocket::ConnectedState);
+
+    // The well-behaved LIS and the analyzer are answered meanwhile.
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    QTRY_COMPARE(lis->count(), 1);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 1);
+    QVERIFY(m_timeOuts.isEmpty());
+    analyzer->send(sampleMessage(QStringLiteral("r1"), QStringLiteral("S1")));
+    QTRY_COMPARE(analyzer->count(), 1);
+    QCOMPARE(replySummary(analyzer->messages().first()), QStringLiteral("ACK^R01 r1 AA r1 0"));
+
+    // The first ends its frame: the room goes back once it is dispatched,
+    // and so does that of a connection that leaves with a frame unfinished.
+    first->send(frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("a1"), QStringLiteral("P")),
+                            QStringLiteral("MSA|AA|a1|||||0")})
+                    .mid(1));
+    QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
+    first->send(large);
+    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= large.size());
+    first->socket()->abort();
+    QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
 }
 
 void TestLisLink::idleConnectionsCostNothing()

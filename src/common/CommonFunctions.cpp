@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,10 @@
 #include <QVariant>
 #include <QWidget>
 #include <QtEndian>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -543,4 +548,20 @@ bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateT
     QMutexLocker locker(&log.mutex);
     return log.append(folder, at.toString(QStringLiteral("yyyyMMdd")),
         at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8(), bytes);
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void keepLargeBlocksApart()
+{
+#if defined(__GLIBC__)
+    static const bool set = mallopt(M_MMAP_THRESHOLD, 512 * 1024) == 1;
+    if (!set)
+        qWarning() << "the allocator's bound for separately mapped blocks could not be set";
+#endif
 }

@@ -132,3 +132,16 @@ void fillNavigateGeometry(QWidget *strip, NavigateGeometryInfo &info);
 bool appendDailyLog(const QString &folder, const QByteArray &bytes);
 // The same, stamped with the local time at instead of the clock's.
 bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateTime &at);
+
+// Hands the heap memory freed so far back to the system. The allocator keeps
+// freed pages for reuse (each thread's arena its own), so a job that freed
+// large buffers would otherwise leave the program that much larger. Any
+// thread may call it; it costs a walk over the free lists.
+void returnFreedMemory();
+// From now on every heap block of 512 KiB or more lives in a mapping of its
+// own, handed back to the system when it is freed. Without it the allocator
+// raises that bound to the largest block freed so far (up to 32 MiB) and
+// lets each thread's arena keep twice as much of freed memory at its top,
+// which returnFreedMemory() does not reach. Call it before threads that
+// take large buffers start; calling it again changes nothing.
+void keepLargeBlocksApart();

@@ -179,12 +179,21 @@ public:
     // Closes a socket handle that no socket object took over.
     static void closeSocketHandle(qintptr handle);
 
-    // A LIS connection that completes no message for this long (none
-    // received whole, no result written to it) is closed.
-    static constexpr int kIdleTimeoutMs = 60000;
+    // A LIS connection that holds the start of a frame which has not grown
+    // for this long is closed. One with nothing unfinished may stay quiet
+    // for as long as it likes: TCP keep-alive notices a peer that went away.
+    static constexpr int kReadTimeoutMs = 60000;
+    // The most bytes all LIS connections together may hold of frames being
+    // received or dispatched; a frame that would pass it closes its
+    // connection. Each connection is capped on its own as well.
+    static constexpr qint64 kInboundBufferBytes = 64 * 1024 * 1024;
     // When this client last completed a message, or adopted its connection:
     // milliseconds of the monotonic clock. Any thread may call it.
     qint64 lastActivityMs() const { return m_lastActivityMs.load(); }
+    // Whether a message with a header has been received whole on this LIS
+    // connection (an acknowledgement of a sent result is one): the peer has
+    // shown itself a LIS. Any thread may call it.
+    bool hasCompletedMessage() const { return m_completedMessage.load(); }
     // Closes the connection in the client's own thread (any thread may call
     // it); the client then reports it closed as if the peer had.
     void dropConnection(const QString &reason);
@@ -192,9 +201,13 @@ public:
     // For tests: how often a client looked at its socket and found nothing
     // to read, over all clients.
     static quint64 emptyReadCount();
-    // For tests: the idle time-out of LIS connections adopted from now on;
-    // 0 restores kIdleTimeoutMs.
-    static void setIdleTimeoutForTests(int ms);
+    // For tests: the read time-out of LIS connections adopted from now on;
+    // 0 restores kReadTimeoutMs.
+    static void setReadTimeoutForTests(int ms);
+    // For tests: the bound of the bytes all LIS connections hold; 0
+    // restores kInboundBufferBytes. And the bytes they hold now.
+    static void setInboundBufferBytesForTests(qint64 bytes);
+    static qint64 inboundBufferedBytes();
     // For tests: called by every send job after it handed a message over and
     // before it begins to wait for the acknowledgement; an empty function
     // removes it.
@@ -351,7 +364,15 @@ private:
     // reach stable storage is answered AE 207 and not queued.
     void finishPass();
     void markActivity();
-    void onIdleTimer();
+    // Keeps the read time-out running while a frame is unfinished; grew:
+    // bytes of the connection were read just now.
+    void watchUnfinishedFrame(bool grew);
+    void onReadTimer();
+    // Turns TCP keep-alive on for the connected socket.
+    void enableKeepAlive();
+    // Gives the room of the dispatched messages back to the shared bound,
+    // and the memory to the system once much has been freed.
+    void releaseDispatched();
     bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
@@ -389,9 +410,11 @@ private:
     bool m_inPass = false;
     QList<PassReply> m_passReplies;
 
-    QTimer *m_idleTimer = nullptr; // LIS connections only
-    int m_idleTimeoutMs = kIdleTimeoutMs;
+    QTimer *m_readTimer = nullptr; // LIS connections only
+    int m_readTimeoutMs = kReadTimeoutMs;
+    qint64 m_frameGrewMs = 0; // when the unfinished frame last grew
     std::atomic<qint64> m_lastActivityMs {0};
+    std::atomic<bool> m_completedMessage {false};
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

@@ -2,6 +2,7 @@
 // stream, the dispatch of received messages, and the send job with its
 // acknowledgement wait.
 
+#include "common/CommonFunctions.h"
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -31,6 +32,11 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -47,8 +53,33 @@ constexpr int kFramesPerPass = 16;
 // The answers a peer may leave unread before it is dropped.
 constexpr qint64 kMaxUnsentReplyBytes = 1024 * 1024;
 
+// TCP keep-alive: a connection quiet for a minute is probed every 15 s, and
+// one whose peer answers four probes in a row no more is closed, so a peer
+// that went away is noticed in about two minutes.
+constexpr int kKeepAliveIdleS = 60;
+constexpr int kKeepAliveIntervalS = 15;
+constexpr int kKeepAliveProbes = 4;
+// Memory freed by the LIS connections is handed back to the system once this
+// much has come together.
+constexpr qint64 kReturnMemoryAfterBytes = 4 * 1024 * 1024;
+
 std::atomic<quint64> emptyReads {0};
-std::atomic<int> idleTimeoutForTests {0};
+std::atomic<int> readTimeoutForTests {0};
+
+// The bytes all LIS connections hold of frames: anyone who reaches the port
+// could otherwise make the program hold the per-connection cap many times.
+MllpBudget inboundBudget(LisClient::kInboundBufferBytes);
+std::atomic<qint64> freedSinceReturn {0};
+
+void noteFreed(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    if (freedSinceReturn.fetch_add(bytes) + bytes < kReturnMemoryAfterBytes)
+        return;
+    freedSinceReturn.store(0);
+    returnFreedMemory();
+}
 
 qint64 monotonicMs()
 {
@@ -149,6 +180,7 @@ void LisClient::onConnected()
         return;
     m_connecting = false;
     m_connectTimer->stop();
+    enableKeepAlive();
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
     emit sig_connectState(true);
 }
@@ -170,6 +202,22 @@ void LisClient::watchSocket()
     connect(m_socket, &QTcpSocket::disconnected, this, &LisClient::slot_disconnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &LisClient::slot_readyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &LisClient::onBytesWritten);
+}
+
+void LisClient::enableKeepAlive()
+{
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    // The system's own default waits two hours before the first probe.
+    const int handle = int(m_socket->socketDescriptor());
+    const int idle = kKeepAliveIdleS;
+    const int interval = kKeepAliveIntervalS;
+    const int probes = kKeepAliveProbes;
+    if (::setsockopt(handle, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) != 0
+        || ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) != 0
+        || ::setsockopt(handle, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes) != 0)
+        qWarning() << "LIS link" << peerAddress() << ": the keep-alive times could not be set";
+#endif
 }
 
 void LisClient::closeSocketHandle(qintptr handle)
@@ -196,16 +244,18 @@ void LisClient::slot_setSocketDescriptor(qintptr handle)
         return;
     }
     watchSocket();
+    enableKeepAlive();
+    m_receiver.setBudget(&inboundBudget);
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
-    // A connection that completes no message gives its place up: else idle
-    // connections could hold every place of the port.
-    const int forTests = idleTimeoutForTests.load();
-    m_idleTimeoutMs = forTests > 0 ? forTests : kIdleTimeoutMs;
-    m_idleTimer = new QTimer(this);
-    m_idleTimer->setSingleShot(true);
-    connect(m_idleTimer, &QTimer::timeout, this, &LisClient::onIdleTimer);
+    // A LIS may wait quietly for hours; only a frame left unfinished is
+    // timed, so that a sender that stalls mid-frame does not hold its
+    // buffer and its place for ever.
+    const int forTests = readTimeoutForTests.load();
+    m_readTimeoutMs = forTests > 0 ? forTests : kReadTimeoutMs;
+    m_readTimer = new QTimer(this);
+    m_readTimer->setSingleShot(true);
+    connect(m_readTimer, &QTimer::timeout, this, &LisClient::onReadTimer);
     markActivity();
-    m_idleTimer->start(m_idleTimeoutMs);
     emit SingletonManager::instance()->sig_connectStateUpdate(LINK_SIDE_SERVER, peerAddress());
     // Bytes that came before the signals were connected.
     if (m_socket->bytesAvailable() > 0)
@@ -227,13 +277,13 @@ void LisClient::slot_disconnected()
     m_closing = false;
     m_unsent.clear();
     m_unsentReplyBytes = 0;
-    if (m_idleTimer)
-        m_idleTimer->stop();
+    if (m_readTimer)
+        m_readTimer->stop();
 
     if (m_connectTimer)
         m_connectTimer->stop();
     m_connecting = false;
-    m_receiver.clear();
+    noteFreed(m_receiver.clear());
     emit disconnected(m_socketHandle);
     emit sig_connectState(false);
 }
@@ -257,20 +307,28 @@ void LisClient::runPass()
     if (!m_socket)
         return;
     bool overflow = false;
-    while (!overflow && m_receiver.pendingCount() < kFramesPerPass && m_socket->bytesAvailable() > 0)
+    bool grew = false;
+    while (!overflow && m_receiver.pendingCount() < kFramesPerPass && m_socket->bytesAvailable() > 0) {
         overflow = !m_receiver.feed(m_socket->read(kReadChunkBytes));
+        grew = true;
+    }
     const qint64 dropped = m_receiver.takeDroppedBytes();
     if (dropped > 0)
         qWarning() << "LIS link" << peerAddress() << "sent" << dropped << "bytes outside a frame; dropped";
     dispatch(kFramesPerPass);
 
     if (overflow && m_socket->state() == QAbstractSocket::ConnectedState) {
-        qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
-                   << "bytes without ending its frame; disconnected";
-        m_receiver.clear();
+        if (m_receiver.overBudget())
+            qWarning() << "LIS link" << peerAddress() << "sent a frame that would take the bytes held for all LIS"
+                       << "connections past" << inboundBudget.limit() << "; disconnected";
+        else
+            qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
+                       << "bytes without ending its frame; disconnected";
+        noteFreed(m_receiver.clear());
         m_socket->abort();
         return;
     }
+    watchUnfinishedFrame(grew);
     if (m_socket->state() == QAbstractSocket::ConnectedState
         && (m_receiver.pendingCount() > 0 || m_socket->bytesAvailable() > 0)) {
         m_passScheduled = true;
@@ -315,6 +373,7 @@ void LisClient::dispatch(int max)
             sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
             continue;
         }
+        m_completedMessage.store(true);
         // A LIS connection is answered from the header alone.
         bool withinCap = true;
         if (m_serverSide)
@@ -327,6 +386,7 @@ void LisClient::dispatch(int max)
         m_receivedQc = QcResultData();
     }
     finishPass();
+    releaseDispatched();
 }
 
 void LisClient::reply(const QByteArray &frame)
@@ -380,16 +440,38 @@ void LisClient::markActivity()
     m_lastActivityMs = monotonicMs();
 }
 
-void LisClient::onIdleTimer()
+void LisClient::watchUnfinishedFrame(bool grew)
 {
-    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_readTimer)
         return;
-    const qint64 idle = monotonicMs() - m_lastActivityMs.load();
-    if (idle < m_idleTimeoutMs) {
-        m_idleTimer->start(int(m_idleTimeoutMs - idle));
+    if (!m_receiver.holdsUnfinishedFrame()) {
+        m_readTimer->stop();
         return;
     }
-    dropConnection(QStringLiteral("it completed no message for %1 s").arg(m_idleTimeoutMs / 1000.0));
+    if (grew || !m_readTimer->isActive())
+        m_frameGrewMs = monotonicMs();
+    if (!m_readTimer->isActive())
+        m_readTimer->start(m_readTimeoutMs);
+}
+
+void LisClient::onReadTimer()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || !m_receiver.holdsUnfinishedFrame())
+        return;
+    // Bytes that wait for a pass of this client have arrived in time.
+    if (m_socket->bytesAvailable() > 0)
+        m_frameGrewMs = monotonicMs();
+    const qint64 stalled = monotonicMs() - m_frameGrewMs;
+    if (stalled < m_readTimeoutMs) {
+        m_readTimer->start(int(m_readTimeoutMs - stalled));
+        return;
+    }
+    dropConnection(QStringLiteral("its unfinished frame has not grown for %1 s").arg(m_readTimeoutMs / 1000.0));
+}
+
+void LisClient::releaseDispatched()
+{
+    noteFreed(m_receiver.releaseTaken());
 }
 
 void LisClient::dropConnection(const QString &reason)
@@ -402,13 +484,23 @@ void LisClient::dropConnection(const QString &reason)
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     qInfo() << "LIS connection" << peerAddress() << "closed:" << qPrintable(reason);
-    m_receiver.clear();
+    noteFreed(m_receiver.clear());
     m_socket->abort();
 }
 
-void LisClient::setIdleTimeoutForTests(int ms)
+void LisClient::setReadTimeoutForTests(int ms)
 {
-    idleTimeoutForTests = qMax(0, ms);
+    readTimeoutForTests = qMax(0, ms);
+}
+
+void LisClient::setInboundBufferBytesForTests(qint64 bytes)
+{
+    inboundBudget.setLimit(bytes > 0 ? bytes : kInboundBufferBytes);
+}
+
+qint64 LisClient::inboundBufferedBytes()
+{
+    return inboundBudget.used();
 }
 
 void LisClient::readHeader(const QByteArray &message)

@@ -1,5 +1,6 @@
 #include "lis/TcpServer.h"
 
+#include "common/CommonFunctions.h"
 #include "common/SingletonManager.h"
 #include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
@@ -10,6 +11,9 @@
 
 TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpServer(parent), m_monitor(monitor)
 {
+    // Frames of many MB from the connections, each read in a thread of its
+    // own, would otherwise leave their room held in every thread's arena.
+    keepLargeBlocksApart();
     listenOn(port);
 }
 
@@ -42,15 +46,21 @@ bool TcpServer::dropLongestIdle()
 {
     QMutexLocker locker(&m_lock);
     int open = 0;
-    int longestIdle = -1;
+    int longestIdle = -1; // of all open connections
+    int longestIdleUnproven = -1; // of those that never completed a message
+    auto idler = [this](int candidate, int than) {
+        return than < 0
+            || m_connections.at(candidate).Client->lastActivityMs() < m_connections.at(than).Client->lastActivityMs();
+    };
     for (int i = 0; i < m_connections.size(); ++i) {
         const Connection &connection = m_connections.at(i);
         if (connection.Dropped)
             continue;
         ++open;
-        if (longestIdle < 0
-            || connection.Client->lastActivityMs() < m_connections.at(longestIdle).Client->lastActivityMs())
+        if (idler(i, longestIdle))
             longestIdle = i;
+        if (!connection.Client->hasCompletedMessage() && idler(i, longestIdleUnproven))
+            longestIdleUnproven = i;
     }
     if (open < kMaxConnections)
         return true;
@@ -58,16 +68,22 @@ bool TcpServer::dropLongestIdle()
     // of new ones must not outrun that.
     if (m_connections.size() >= 2 * kMaxConnections)
         return false;
-    m_connections[longestIdle].Dropped = true;
-    m_connections.at(longestIdle)
-        .Client->dropConnection(QStringLiteral("%1 connections are open and it was idle longest").arg(kMaxConnections));
+    // A LIS that waits quietly for results has shown itself one; a
+    // connection that never completed a message goes before it.
+    const bool unproven = longestIdleUnproven >= 0;
+    const int dropped = unproven ? longestIdleUnproven : longestIdle;
+    m_connections[dropped].Dropped = true;
+    const QString reason = unproven ? QStringLiteral("it is the longest idle of those that completed no message")
+                                    : QStringLiteral("it was idle longest");
+    m_connections.at(dropped).Client->dropConnection(
+        QStringLiteral("%1 connections are open and %2").arg(kMaxConnections).arg(reason));
     return true;
 }
 
 void TcpServer::incomingConnection(qintptr handle)
 {
-    // Connections that send nothing must not keep a LIS out: the one idle
-    // longest gives its place up. Removing it follows when it has closed.
+    // Connections that send nothing must not keep a LIS out: one of them
+    // gives its place up. Removing it follows when it has closed.
     if (!dropLongestIdle()) {
         // Anyone who reaches the port could otherwise open connections, each
         // with a thread, until the program runs out of handles.

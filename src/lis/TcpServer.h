@@ -30,7 +30,8 @@ class TcpServer : public QTcpServer
 
 public:
     // The most LIS connections at a time. One more takes the place of the
-    // connection that has been idle longest (LisClient::lastActivityMs).
+    // connection idle longest (LisClient::lastActivityMs) of those that
+    // never completed a message, or of all when every one has.
     static constexpr int kMaxConnections = 32;
 
     // Starts listening on port at once; monitor carries sig_readySend to the
@@ -72,8 +73,9 @@ private:
         bool Dropped = false; // told to close to make room; not removed yet
     };
 
-    // Server thread: when every place is taken, tells the longest-idle
-    // connection to close, so that a new one can take its place; false when
+    // Server thread: when every place is taken, tells a connection to close
+    // (the longest-idle of those that never completed a message, else the
+    // longest-idle of all), so that a new one can take its place; false when
     // as many again are still closing.
     bool dropLongestIdle();
 

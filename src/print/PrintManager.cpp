@@ -19,10 +19,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 int processUnitScale = 1;
@@ -135,17 +131,6 @@ bool printsOut(QPrinter *printer)
     return engine && engine->type() != QPaintEngine::Picture;
 }
 
-// Hands the memory a finished job freed back to the system. The allocator
-// keeps freed heap pages for reuse, so a preview of hundreds of pages (each
-// page held with its pictures while it shows) would otherwise leave the
-// program hundreds of MB larger after it closed.
-void returnFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
 // A job of reports already made: report k is infos.at(k) with rows.value(k).
 template<typename Info>
 PrintReports<Info> listedReports(const QList<Info> &infos, const QList<QVector<ResultItemInfo>> &rows)
@@ -205,6 +190,8 @@ bool PrintManager::runJob(Job &stored, const Job &job, std::unique_ptr<QPrinter>
     stored = Job();
     // The printer holds the pages a preview rendered until it goes.
     printer.reset();
+    // A preview of hundreds of pages (each held with its pictures while it
+    // shows) would otherwise leave the program hundreds of MB larger.
     returnFreedMemory();
     return done;
 }
