@@ -180,6 +180,7 @@ private slots:
     void commonUserSeesNoAudit();
     void commWithoutLis();
     void commToConnectedLis();
+    void untakenSampleComesBackUnderNoComm();
     void deleteOnDuplicateTab();
     void printOnDuplicateTab();
     void patientDataOfNewMatch();
@@ -1208,7 +1209,9 @@ void TestSamplePage::commToConnectedLis()
     QVERIFY(m_window);
 
     QStringList serverSide;
-    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, this, [&serverSide](int side, QString ip) {
+    // Queued reports of this hub die with the receiver, not reaching a later test.
+    QObject receiver;
+    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
         if (side == LINK_SIDE_SERVER)
             serverSide << ip;
     });
@@ -1228,6 +1231,61 @@ void TestSamplePage::commToConnectedLis()
     QByteArray received;
     QTRY_VERIFY((received += lis.readAll()).contains("\x1c\r"));
     QCOMPARE(received.count("ORU^R01"), 1);
+}
+
+void TestSamplePage::untakenSampleComesBackUnderNoComm()
+{
+    changeLis([](LisSettingInfo &lis) {
+        lis.Ack = 1;
+        lis.AckTimeout = 1;
+    });
+    const QDate today = QDate::currentDate();
+    const int sent = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    const int other = addSample("2", QDateTime(today, QTime(8, 10)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_COMM);
+    clickRow(1);
+    QCOMPARE(shownSampleNo(), QString("1"));
+
+    // A LIS that never answers.
+    QStringList serverSide;
+    // Queued reports of this hub die with the receiver, not reaching a later test.
+    QObject receiver;
+    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
+        if (side == LINK_SIDE_SERVER)
+            serverSide << ip;
+    });
+    QTcpSocket lis;
+    lis.connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
+    QVERIFY(lis.waitForConnected(5000));
+    QTRY_VERIFY(!serverSide.isEmpty() && !serverSide.last().isEmpty());
+
+    DialogAnswerer answerer;
+    click("commBtn");
+    // Marked at once: it leaves the list, and the other sample is shown.
+    QCOMPARE(stateOf(sent), int(SAMPLE_STATE_COMMUNICATED));
+    QCOMPARE(page()->sampleModel()->rows().size(), 1);
+    QCOMPARE(shownSampleNo(), QString("2"));
+    // Typing while the LIS keeps silent.
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Wang Fang");
+
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 2, 10000);
+    QCOMPARE(answerer.texts(),
+        QStringList({"127.0.0.1 Time out!",
+            "The LIS did not take 1 of 1 samples: 1. Their results are marked No Communicated."}));
+    QCOMPARE(stateOf(sent), 0);
+    // Back in the list; the shown sample keeps its row and its typing.
+    QList<int> listed;
+    for (const SampleInfo &row : page()->sampleModel()->rows())
+        listed << row.Id;
+    QCOMPARE(listed, QList<int>({other, sent}));
+    QCOMPARE(listedSampleNo(), QString("2"));
+    QCOMPARE(shownSampleNo(), QString("2"));
+    QCOMPARE(name->text(), QString("Wang Fang"));
+    QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
 }
 
 void TestSamplePage::deleteOnDuplicateTab()
