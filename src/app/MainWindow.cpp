@@ -306,7 +306,7 @@ void MainWindow::slot_samplesNotTaken(int untaken, int total, const QStringList 
 {
     QString numbers = sampleNos.join(QStringLiteral(", "));
     if (untaken > sampleNos.size())
-        numbers += QStringLiteral(", ...");
+        numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(untaken - sampleNos.size());
     const QString text = QObject::tr("The LIS did not take %1 of %2 samples: %3.").arg(untaken).arg(total).arg(numbers)
         + QLatin1Char(' ')
         + (marked ? QObject::tr("Their results are marked No Communicated.")
