@@ -233,6 +233,8 @@ private:
     void showRightTab(const char *panel) const;
     // A measurement received from the analyzer, once the intake stored it.
     bool receive(const QString &sampleNo, const QDateTime &time) const;
+    // A LIS connected to the hub's server, once the server side shows it.
+    std::unique_ptr<QTcpSocket> connectLis() const;
     int stateOf(int sampleId) const;
     // count matched samples on the day, numbered from first, one a minute
     // from 08:00, without results (bulk, for long lists).
@@ -378,6 +380,23 @@ bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) con
     // The queued signal reaches the main window's slot on the GUI thread.
     m_db->hub()->enqueueSample(data);
     return QTest::qWaitFor([&] { return stored() > before; });
+}
+
+std::unique_ptr<QTcpSocket> TestSamplePage::connectLis() const
+{
+    QStringList serverSide;
+    // Queued reports of the hub die with the receiver, not reaching a later test.
+    QObject receiver;
+    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
+        if (side == LINK_SIDE_SERVER)
+            serverSide << ip;
+    });
+    auto lis = std::make_unique<QTcpSocket>();
+    lis->connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
+    if (!lis->waitForConnected(5000)
+        || !QTest::qWaitFor([&serverSide] { return !serverSide.isEmpty() && !serverSide.last().isEmpty(); }, 5000))
+        return nullptr;
+    return lis;
 }
 
 int TestSamplePage::stateOf(int sampleId) const
@@ -1208,17 +1227,8 @@ void TestSamplePage::commToConnectedLis()
     m_window = openWindow();
     QVERIFY(m_window);
 
-    QStringList serverSide;
-    // Queued reports of this hub die with the receiver, not reaching a later test.
-    QObject receiver;
-    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
-        if (side == LINK_SIDE_SERVER)
-            serverSide << ip;
-    });
-    QTcpSocket lis;
-    lis.connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
-    QVERIFY(lis.waitForConnected(5000));
-    QTRY_VERIFY(!serverSide.isEmpty() && !serverSide.last().isEmpty());
+    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    QVERIFY(lis);
 
     DialogAnswerer answerer;
     click("commBtn");
@@ -1229,7 +1239,7 @@ void TestSamplePage::commToConnectedLis()
         widget<CusMutiSelectTableView>("tableView")->model()->index(0, 5).data().toString(), QString("Communicated"));
 
     QByteArray received;
-    QTRY_VERIFY((received += lis.readAll()).contains("\x1c\r"));
+    QTRY_VERIFY((received += lis->readAll()).contains("\x1c\r"));
     QCOMPARE(received.count("ORU^R01"), 1);
 }
 
@@ -1249,17 +1259,8 @@ void TestSamplePage::untakenSampleComesBackUnderNoComm()
     QCOMPARE(shownSampleNo(), QString("1"));
 
     // A LIS that never answers.
-    QStringList serverSide;
-    // Queued reports of this hub die with the receiver, not reaching a later test.
-    QObject receiver;
-    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
-        if (side == LINK_SIDE_SERVER)
-            serverSide << ip;
-    });
-    QTcpSocket lis;
-    lis.connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
-    QVERIFY(lis.waitForConnected(5000));
-    QTRY_VERIFY(!serverSide.isEmpty() && !serverSide.last().isEmpty());
+    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    QVERIFY(lis);
 
     DialogAnswerer answerer;
     click("commBtn");
