@@ -1076,6 +1076,10 @@ void TestLisLink::untakenSamplesLoseTheirMark_data()
     QTest::newRow("late AA after the time-out") << true << QStringList {"", "stale"} << QStringList {"S1", "S2"} << 1;
     QTest::newRow("all acknowledged") << true << none << none << 0;
     QTest::newRow("no acknowledgement mode: written is taken") << false << QStringList {"", "AE", "AR"} << none << 0;
+    // The job pauses after handing the first message over; meanwhile the
+    // LIS closes, and the rest is never written.
+    QTest::newRow("no acknowledgement mode: closed before written")
+        << false << QStringList {"close"} << QStringList {"S2", "S3", "S4", "S5"} << 0;
 }
 
 void TestLisLink::untakenSamplesLoseTheirMark()
@@ -1086,6 +1090,9 @@ void TestLisLink::untakenSamplesLoseTheirMark()
     QFETCH(int, timeOuts);
 
     setAck(ack, 1);
+    if (!ack && answers.value(0) == QLatin1String("close"))
+        LisClient::setBeforeAckWaitForTests([] { QThread::msleep(1000); });
+    const auto noPause = qScopeGuard([] { LisClient::setBeforeAckWaitForTests({}); });
     const QList<SampleData> samples = storedCommunicatedSamples(5);
     QCOMPARE(samples.size(), 5);
     const std::unique_ptr<Peer> lis = connectLis();
