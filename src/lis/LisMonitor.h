@@ -19,8 +19,9 @@ class TcpServer;
 // Owns both HL7 links and their threads: the outbound client to the analyzer
 // software, which it reconnects while the link is down, and the server that
 // accepts LIS connections, each with a client in its own thread. It hands
-// result lists to the LIS clients and answers order queries by looking the
-// sample up on the GUI thread.
+// result lists to the LIS clients, gathers what their send loops learn of
+// each sample (taken by some LIS or not) and answers order queries by
+// looking the sample up on the GUI thread.
 //
 // Created by the hub at start-up on the GUI thread; its operations and slots
 // run there.
