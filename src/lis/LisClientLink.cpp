@@ -864,8 +864,8 @@ void LisClient::sendPending()
 void LisClient::sendBatch(const SendBatch &batch)
 {
     // After the first time-out of a batch the rest is sent without waiting;
-    // an "AA" naming one of those messages still arrives before the batch
-    // ends, which waits for them once more at its end.
+    // an "AA" naming one of those messages still counts when it comes
+    // before the batch ends, which waits for them once more at its end.
     bool timedOut = false;
     QList<int> unawaited;
     int next = 0; // the first message whose outcome is not known
