@@ -199,6 +199,11 @@ public:
     int count() const { return m_messages.size(); }
     // Answers every received message with ACK^R01 "AA" and its control id.
     void setAutoAck(bool on) { m_autoAck = on; }
+    // The answers to the first messages, in order, each "AA", "AE" or "AR"
+    // naming the message, "" for none, "stale" for an "AA" naming the
+    // message before, or "close" to close the connection unanswered; the
+    // messages after them are answered as setAutoAck says.
+    void setAnswers(const QStringList &answers) { m_answers = answers; }
 
 private:
     void read()
@@ -206,10 +211,19 @@ private:
         m_receiver.feed(m_socket->readAll());
         for (const QByteArray &message : m_receiver.takeMessages()) {
             m_messages += message;
-            if (m_autoAck) {
-                const QStringList msh = segmentFields(message, QStringLiteral("MSH"));
-                send(ackMessage(msh.value(9), QStringLiteral("AA")));
+            const QString controlId = segmentFields(message, QStringLiteral("MSH")).value(9);
+            const int index = m_messages.size() - 1;
+            const QString answer
+                = index < m_answers.size() ? m_answers.at(index) : (m_autoAck ? QStringLiteral("AA") : QString());
+            if (answer == QLatin1String("close")) {
+                m_socket->abort();
+                return;
             }
+            if (answer == QLatin1String("stale"))
+                send(ackMessage(m_lastControlId, QStringLiteral("AA")));
+            else if (!answer.isEmpty())
+                send(ackMessage(controlId, answer));
+            m_lastControlId = controlId;
         }
     }
 
@@ -217,6 +231,8 @@ private:
     MllpReceiver m_receiver;
     QList<QByteArray> m_messages;
     bool m_autoAck = false;
+    QStringList m_answers;
+    QString m_lastControlId;
 };
 
 SampleData sampleToSend(int index)
@@ -237,6 +253,40 @@ QList<SampleData> samplesToSend(int count)
     for (int i = 1; i <= count; ++i)
         samples << sampleToSend(i);
     return samples;
+}
+
+// Stores samples "S1"... audited and marked communicated, as a page marks
+// what it hands over; the list to send names them by Id.
+QList<SampleData> storedCommunicatedSamples(int count)
+{
+    QList<SampleData> samples = samplesToSend(count);
+    SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+    for (int i = 0; i < count; ++i) {
+        SampleInfo info;
+        info.SampleNo = samples.at(i).Info.SampleNo;
+        info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(8, i));
+        info.State = SAMPLE_STATE_AUDITED | SAMPLE_STATE_COMMUNICATED;
+        if (!table.insert(info))
+            return {};
+        samples[i].Info.Id = info.Id;
+    }
+    return samples;
+}
+
+// The sample numbers of the stored samples without the communicated mark,
+// in the order they were stored; every sample keeps its audited mark.
+QStringList notCommunicated()
+{
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    query.exec(QStringLiteral("select SampleNo, State from E_Sample order by Id"));
+    QStringList numbers;
+    while (query.next()) {
+        if (!(query.value(1).toInt() & SAMPLE_STATE_AUDITED))
+            numbers << QStringLiteral("lost the audit mark");
+        if (!(query.value(1).toInt() & SAMPLE_STATE_COMMUNICATED))
+            numbers << query.value(0).toString();
+    }
+    return numbers;
 }
 
 } // namespace
@@ -285,6 +335,9 @@ private slots:
     void sendWaitsForEachAcknowledgement();
     void silentPeerTimesOutOncePerBatch();
     void lisDisconnectingMidBatch();
+    void untakenSamplesLoseTheirMark_data();
+    void untakenSamplesLoseTheirMark();
+    void takenWhenAnyLisTookIt();
     void everyLisGetsTheList();
     void statusFollowsTheLastLis();
     void restartDropsOldConnections();
@@ -1199,6 +1252,78 @@ void TestLisLink::lisDisconnectingMidBatch()
     setAck(false, 1);
     QVERIFY(monitor()->sendSamples(samplesToSend(2)));
     QTRY_COMPARE(next->count(), 2);
+}
+
+void TestLisLink::untakenSamplesLoseTheirMark_data()
+{
+    QTest::addColumn<bool>("ack");
+    QTest::addColumn<QStringList>("answers"); // to the first of five messages; "AA" to the rest
+    QTest::addColumn<QStringList>("untaken");
+    QTest::addColumn<int>("timeOuts");
+
+    const QStringList none;
+    QTest::newRow("disconnect mid-batch")
+        << true << QStringList {"AA", "AA", "close"} << QStringList {"S3", "S4", "S5"} << 0;
+    QTest::newRow("AE") << true << QStringList {"AA", "AE"} << QStringList {"S2"} << 0;
+    QTest::newRow("AR") << true << QStringList {"AA", "AA", "AA", "AR"} << QStringList {"S4"} << 0;
+    // The rest of a timed-out batch is sent without waiting; its "AA"s
+    // still count.
+    QTest::newRow("time-out") << true << QStringList {"AA", ""} << QStringList {"S2"} << 1;
+    QTest::newRow("late AA of the message before") << true << QStringList {"AA", "stale"} << QStringList {"S2"} << 1;
+    QTest::newRow("late AA after the time-out") << true << QStringList {"", "stale"} << QStringList {"S1", "S2"} << 1;
+    QTest::newRow("all acknowledged") << true << none << none << 0;
+    QTest::newRow("no acknowledgement mode: written is taken") << false << QStringList {"", "AE", "AR"} << none << 0;
+    // The job pauses after handing the first message over; meanwhile the
+    // LIS closes, and the rest is never written.
+    QTest::newRow("no acknowledgement mode: closed before written")
+        << false << QStringList {"close"} << QStringList {"S2", "S3", "S4", "S5"} << 0;
+}
+
+void TestLisLink::untakenSamplesLoseTheirMark()
+{
+    QFETCH(bool, ack);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, untaken);
+    QFETCH(int, timeOuts);
+
+    setAck(ack, 1);
+    if (!ack && answers.value(0) == QLatin1String("close"))
+        LisClient::setBeforeAckWaitForTests([] { QThread::msleep(1000); });
+    const auto noPause = qScopeGuard([] { LisClient::setBeforeAckWaitForTests({}); });
+    const QList<SampleData> samples = storedCommunicatedSamples(5);
+    QCOMPARE(samples.size(), 5);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    lis->setAnswers(answers);
+    QVERIFY(monitor()->sendSamples(samples));
+
+    if (untaken.isEmpty()) {
+        QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 5);
+        QTest::qWait(200);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(notCommunicated(), untaken, 10000);
+    // Nothing changes once the batch has ended.
+    QTest::qWait(300);
+    QCOMPARE(notCommunicated(), untaken);
+    QCOMPARE(m_timeOuts.size(), timeOuts);
+}
+
+void TestLisLink::takenWhenAnyLisTookIt()
+{
+    setAck(true, 1);
+    const QList<SampleData> samples = storedCommunicatedSamples(3);
+    QCOMPARE(samples.size(), 3);
+    const std::unique_ptr<Peer> first = connectLis();
+    const std::unique_ptr<Peer> second = connectLis();
+    QVERIFY(first && second);
+    first->setAnswers({"AE", "AR", "AA"});
+    second->setAnswers({"AA", "AE", "AR"});
+    QVERIFY(monitor()->sendSamples(samples));
+    QTRY_COMPARE_WITH_TIMEOUT(notCommunicated(), QStringList {"S2"}, 10000);
+    QTest::qWait(300);
+    QCOMPARE(notCommunicated(), QStringList {"S2"});
+    QVERIFY(m_timeOuts.isEmpty());
 }
 
 void TestLisLink::everyLisGetsTheList()

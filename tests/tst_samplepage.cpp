@@ -180,6 +180,7 @@ private slots:
     void commonUserSeesNoAudit();
     void commWithoutLis();
     void commToConnectedLis();
+    void untakenSampleComesBackUnderNoComm();
     void deleteOnDuplicateTab();
     void printOnDuplicateTab();
     void patientDataOfNewMatch();
@@ -232,6 +233,8 @@ private:
     void showRightTab(const char *panel) const;
     // A measurement received from the analyzer, once the intake stored it.
     bool receive(const QString &sampleNo, const QDateTime &time) const;
+    // A LIS connected to the hub's server, once the server side shows it.
+    std::unique_ptr<QTcpSocket> connectLis() const;
     int stateOf(int sampleId) const;
     // count matched samples on the day, numbered from first, one a minute
     // from 08:00, without results (bulk, for long lists).
@@ -377,6 +380,23 @@ bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) con
     // The queued signal reaches the main window's slot on the GUI thread.
     m_db->hub()->enqueueSample(data);
     return QTest::qWaitFor([&] { return stored() > before; });
+}
+
+std::unique_ptr<QTcpSocket> TestSamplePage::connectLis() const
+{
+    QStringList serverSide;
+    // Queued reports of the hub die with the receiver, not reaching a later test.
+    QObject receiver;
+    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, &receiver, [&serverSide](int side, QString ip) {
+        if (side == LINK_SIDE_SERVER)
+            serverSide << ip;
+    });
+    auto lis = std::make_unique<QTcpSocket>();
+    lis->connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
+    if (!lis->waitForConnected(5000)
+        || !QTest::qWaitFor([&serverSide] { return !serverSide.isEmpty() && !serverSide.last().isEmpty(); }, 5000))
+        return nullptr;
+    return lis;
 }
 
 int TestSamplePage::stateOf(int sampleId) const
@@ -1207,15 +1227,8 @@ void TestSamplePage::commToConnectedLis()
     m_window = openWindow();
     QVERIFY(m_window);
 
-    QStringList serverSide;
-    connect(m_db->hub(), &SingletonManager::sig_connectStateUpdate, this, [&serverSide](int side, QString ip) {
-        if (side == LINK_SIDE_SERVER)
-            serverSide << ip;
-    });
-    QTcpSocket lis;
-    lis.connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
-    QVERIFY(lis.waitForConnected(5000));
-    QTRY_VERIFY(!serverSide.isEmpty() && !serverSide.last().isEmpty());
+    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    QVERIFY(lis);
 
     DialogAnswerer answerer;
     click("commBtn");
@@ -1226,8 +1239,54 @@ void TestSamplePage::commToConnectedLis()
         widget<CusMutiSelectTableView>("tableView")->model()->index(0, 5).data().toString(), QString("Communicated"));
 
     QByteArray received;
-    QTRY_VERIFY((received += lis.readAll()).contains("\x1c\r"));
+    QTRY_VERIFY((received += lis->readAll()).contains("\x1c\r"));
     QCOMPARE(received.count("ORU^R01"), 1);
+}
+
+void TestSamplePage::untakenSampleComesBackUnderNoComm()
+{
+    changeLis([](LisSettingInfo &lis) {
+        lis.Ack = 1;
+        lis.AckTimeout = 1;
+    });
+    const QDate today = QDate::currentDate();
+    const int sent = addSample("1", QDateTime(today, QTime(8, 0)), measuredResult(3));
+    const int other = addSample("2", QDateTime(today, QTime(8, 10)), measuredResult(3));
+    m_window = openWindow();
+    QVERIFY(m_window);
+    widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_COMM);
+    clickRow(1);
+    QCOMPARE(shownSampleNo(), QString("1"));
+
+    // A LIS that never answers.
+    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    QVERIFY(lis);
+
+    DialogAnswerer answerer;
+    click("commBtn");
+    // Marked at once: it leaves the list, and the other sample is shown.
+    QCOMPARE(stateOf(sent), int(SAMPLE_STATE_COMMUNICATED));
+    QCOMPARE(page()->sampleModel()->rows().size(), 1);
+    QCOMPARE(shownSampleNo(), QString("2"));
+    // Typing while the LIS keeps silent.
+    auto *name = widget<QLineEdit>("nameEdit");
+    name->selectAll();
+    QTest::keyClicks(name, "Wang Fang");
+
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 2, 10000);
+    QCOMPARE(answerer.texts(),
+        QStringList({"127.0.0.1 Time out!",
+            "The LIS did not take 1 of 1 samples: 1. Their results are marked No Communicated."}));
+    QCOMPARE(stateOf(sent), 0);
+    // Back in the list; the shown sample keeps its row and its typing.
+    QList<int> listed;
+    for (const SampleInfo &row : page()->sampleModel()->rows())
+        listed << row.Id;
+    QCOMPARE(listed, QList<int>({other, sent}));
+    QCOMPARE(listedSampleNo(), QString("2"));
+    QCOMPARE(shownSampleNo(), QString("2"));
+    QCOMPARE(name->text(), QString("Wang Fang"));
+    QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
 }
 
 void TestSamplePage::deleteOnDuplicateTab()

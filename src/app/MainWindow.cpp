@@ -11,6 +11,7 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
+#include "lis/LisMonitor.h"
 #include "qc/QcView.h"
 #include "review/ReviewView.h"
 #include "sample/SampleView.h"
@@ -186,6 +187,13 @@ void MainWindow::initConnect()
     // explicitly: a direct call would take that lock again and hang.
     SingletonManager *hub = SingletonManager::instance();
     connect(hub, &SingletonManager::sig_timeOut, this, &MainWindow::slot_timeOut);
+    LisMonitor *monitor = hub->lisMonitor();
+    connect(monitor, &LisMonitor::sig_samplesNotTaken, this, &MainWindow::slot_samplesNotTaken);
+    connect(monitor, &LisMonitor::sig_communicationUndone, this, [this](const QList<int> &ids) {
+        m_sample->communicationUndone(ids);
+        if (m_review)
+            m_review->communicationUndone(ids);
+    });
     connect(hub, &SingletonManager::sig_dataUpdate, this, &MainWindow::slot_dataUpdate, Qt::QueuedConnection);
     connect(hub, &SingletonManager::sig_ackCode, this, &MainWindow::slot_ackCode);
     connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
@@ -291,6 +299,20 @@ void MainWindow::slot_timeOut(QString ip)
 {
     Messagebox box;
     box.setText(ip + QObject::tr(" Time out!"));
+    box.exec();
+}
+
+void MainWindow::slot_samplesNotTaken(int untaken, int total, const QStringList &sampleNos, bool marked)
+{
+    QString numbers = sampleNos.join(QStringLiteral(", "));
+    if (untaken > sampleNos.size())
+        numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(untaken - sampleNos.size());
+    const QString text = QObject::tr("The LIS did not take %1 of %2 samples: %3.").arg(untaken).arg(total).arg(numbers)
+        + QLatin1Char(' ')
+        + (marked ? QObject::tr("Their results are marked No Communicated.")
+                  : QObject::tr("Their results could not be marked No Communicated."));
+    Messagebox box;
+    box.setText(text);
     box.exec();
 }
 

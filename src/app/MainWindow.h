@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PageIndex.h"
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -83,6 +84,8 @@ public:
 
 public slots:
     void slot_timeOut(QString ip);
+    // Tells the operator which samples of a batch no LIS took.
+    void slot_samplesNotTaken(int untaken, int total, const QStringList &sampleNos, bool marked);
     void slot_dataUpdate(int type);
     void slot_ackCode(int code);
     void slot_updateConnectState(int type, QString ip);

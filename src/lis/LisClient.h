@@ -13,9 +13,11 @@
 #include <QAtomicInt>
 #include <QByteArray>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QWaitCondition>
 
@@ -155,11 +157,18 @@ public:
     static ReceivedMessageKey resultKey(
         int kind, const QString &controlId, const SampleData &sample, const QcResultData &qc);
 
-    // Wakes a send job waiting for an acknowledgement. An acknowledgement
-    // that arrives after the message was handed over for writing but before
-    // the job began to wait still counts; one that arrives while no message
-    // awaits one is dropped. Any thread may call it.
+    // Wakes a send job waiting for an acknowledgement, which then looks at
+    // what the client recorded of it (noteAcknowledgement). Any thread may
+    // call it.
     void wakeAckWaiters();
+    // Records a received acknowledgement for the send job. It answers the
+    // message awaiting one when its MSA-2 is that message's control id or
+    // empty: "AA" takes it, "AE" or "AR" refuses it, and either ends its
+    // wait; an answer that comes first, even before the job began to wait,
+    // counts. A late answer naming another message leaves the wait alone;
+    // one naming a message a timed-out batch sent without waiting decides
+    // that message. Any other answer is dropped. Any thread may call it.
+    void noteAcknowledgement(const MsaSegment &msa);
 
     // Disconnects the outbound link in the client's own thread. Called from
     // the GUI thread.
@@ -167,13 +176,16 @@ public:
 
     // Hand-over of a list to send (any thread): the list is queued as one
     // batch, sent by the send job started with slot_readySend. False, and
-    // nothing queued, once sending has ended (stopSending).
-    bool handOverSamples(const QList<SampleData> &samples);
+    // nothing queued, once sending has ended (stopSending). A sample batch
+    // with a ticket (not 0) has the outcome of each of its messages
+    // reported by sig_sampleOutcome.
+    bool handOverSamples(const QList<SampleData> &samples, quint64 ticket = 0);
     bool handOverQcData(const QList<QcResultData> &runs);
 
-    // Ends sending for good: drops the queued batches, wakes a waiting job
-    // and waits until every send job of this client has returned. Any thread
-    // but a send job's may call it.
+    // Ends sending for good: drops the queued batches (their messages are
+    // reported not taken), wakes a waiting job and waits until every send
+    // job of this client has returned. Any thread but a send job's may call
+    // it.
     void stopSending();
 
     // Closes a socket handle that no socket object took over.
@@ -242,6 +254,12 @@ signals:
     // after a failed connect and on disconnection.
     void sig_connectState(bool connected);
     void sig_ackTimeOut(QString ip);
+    // The outcome of message index of the sample batch handed over with
+    // ticket: taken (with acknowledgements on: answered "AA"; off: written
+    // to the connection) or not (refused, timed out, or never written
+    // because the connection closed or sending ended). Each message of such
+    // a batch is reported exactly once, from the send job or stopSending.
+    void sig_sampleOutcome(quint64 ticket, int index, bool taken);
     // A received ACK^R01 whose MSA-1 contains "AA"; the code is always 0.
     void sig_recieveAck(ErrorConditionType code);
     void sig_disconnectToTcpServer();
@@ -290,7 +308,8 @@ private:
     // Hands a frame to the socket; a client without a connected socket
     // writes nothing. reply: an answer to what the peer sent. A peer that
     // leaves more than 1 MiB of answers unread is dropped.
-    void writeToLink(const QByteArray &frame, bool reply = true);
+    // Whether the frame was handed to a connected socket.
+    bool writeToLink(const QByteArray &frame, bool reply = true);
     void onBytesWritten(qint64 bytes);
     // Appends a frame to the daily traffic log.
     static void logTraffic(const QByteArray &frame);
@@ -318,6 +337,7 @@ private:
     struct SendBatch
     {
         SendDataType Type = SEND_DATA_SAMPLES;
+        quint64 Ticket = 0; // a sample batch whose outcomes are reported; 0: none
         QList<SampleData> Samples;
         QList<QcResultData> QcRuns;
     };
@@ -376,6 +396,8 @@ private:
     bool stopRequested();
     void sendPending();
     void sendBatch(const SendBatch &batch);
+    // Emits sig_sampleOutcome for a message of a batch with a ticket.
+    void reportOutcome(const SendBatch &batch, int index, bool taken);
     QByteArray buildResultFrame(const SendBatch &batch, int index);
 
     qintptr m_socketHandle = 0;
@@ -427,7 +449,17 @@ private:
     bool m_sendJobRunning = false;
     bool m_stopSending = false;
     bool m_ackAwaited = false; // a message is between hand-over and the end of its wait
-    bool m_ackArrived = false;
+    QString m_awaitedControlId; // its MSH-10
+    enum class AckAnswer { None, Accepted, Refused };
+    AckAnswer m_ackAnswer = AckAnswer::None;
+    // Whether the message handed over last reached a connected socket, as
+    // the client's own thread found when it wrote it.
+    enum class WriteState { Idle, Pending, Written, NotWritten };
+    WriteState m_writeState = WriteState::Idle;
+    // Messages a timed-out batch sent without waiting, by control id, and
+    // those of them answered "AA" since.
+    QHash<QString, int> m_unawaited;
+    QSet<int> m_lateTaken;
 
     // ==== Reading received result messages (LisClientReaders.cpp) ====
     //

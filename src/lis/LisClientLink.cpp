@@ -95,6 +95,16 @@ qint64 monotonicMs()
 QMutex beforeAckWaitLock;
 std::function<void()> beforeAckWait; // guarded by beforeAckWaitLock
 
+// MSH-10 of a frame the client built.
+QString frameControlId(const QByteArray &frame)
+{
+    const int start = frame.startsWith(kMllpStartBlock) ? 1 : 0;
+    const int end = findByte(frame, kMllpCarriageReturn, start);
+    MshSegment msh;
+    LisClient::parseMsh(frame.mid(start, end < 0 ? -1 : end - start), msh);
+    return msh.MessageControlId;
+}
+
 QString ipv4Text(const QHostAddress &address)
 {
     bool ok = false;
@@ -715,7 +725,16 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
     } else if (type == QLatin1String("ACK^R01")) {
         if (!withinCap)
             return;
-        if (m_lastMsa.AcknowledgmentCode.contains(QLatin1String("AA")))
+        // Read afresh: an MSA without MSA-2 must not name the message an
+        // earlier acknowledgement answered.
+        MsaSegment msa;
+        const int msaAt = message.indexOf("\rMSA|");
+        if (msaAt >= 0) {
+            const int end = findByte(message, kMllpCarriageReturn, msaAt + 1);
+            parseMsa(message.mid(msaAt + 1, end < 0 ? -1 : end - msaAt - 1), msa);
+        }
+        noteAcknowledgement(msa);
+        if (msa.AcknowledgmentCode.contains(QLatin1String("AA")))
             emit sig_recieveAck(ERROR_CONDITION_MESSAGE_ACCEPTED);
         bool isNumber = false;
         const int code = m_lastMsa.ErrorCondition.toInt(&isNumber);
@@ -827,20 +846,26 @@ void LisClient::slot_writeData(const QByteArray &data)
 {
     // A result sent to a LIS is a message completed on its connection.
     markActivity();
-    writeToLink(data, false);
+    const bool written = writeToLink(data, false);
     resetSetIds();
+    // The send job learns whether its message reached the connection.
+    QMutexLocker locker(&m_sendLock);
+    if (m_writeState == WriteState::Pending) {
+        m_writeState = written ? WriteState::Written : WriteState::NotWritten;
+        m_ackWake.wakeAll();
+    }
 }
 
-void LisClient::writeToLink(const QByteArray &frame, bool reply)
+bool LisClient::writeToLink(const QByteArray &frame, bool reply)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
+        return false;
     const qint64 written = m_socket->write(frame);
     if (written <= 0)
-        return;
+        return false;
     m_unsent.append({written, reply});
     if (!reply)
-        return;
+        return true;
     m_unsentReplyBytes += written;
     if (m_unsentReplyBytes > kMaxUnsentReplyBytes) {
         // A peer that sends and never reads its answers would make them pile
@@ -850,6 +875,7 @@ void LisClient::writeToLink(const QByteArray &frame, bool reply)
         m_receiver.clear();
         m_socket->abort();
     }
+    return true;
 }
 
 void LisClient::onBytesWritten(qint64 bytes)
@@ -869,10 +895,11 @@ void LisClient::onBytesWritten(qint64 bytes)
 
 // ---- Sending result lists ----
 
-bool LisClient::handOverSamples(const QList<SampleData> &samples)
+bool LisClient::handOverSamples(const QList<SampleData> &samples, quint64 ticket)
 {
     SendBatch batch;
     batch.Type = SEND_DATA_SAMPLES;
+    batch.Ticket = ticket;
     batch.Samples = samples;
     return queueBatch(batch);
 }
@@ -926,12 +953,18 @@ void LisClient::slot_readySend(SendDataType type)
 void LisClient::stopSending()
 {
     QList<QFuture<void>> jobs;
+    QList<SendBatch> dropped;
     {
         QMutexLocker locker(&m_sendLock);
         m_stopSending = true;
-        m_batches.clear();
+        dropped.swap(m_batches);
         jobs = m_sendJobs;
         m_ackWake.wakeAll();
+    }
+    // Never sent: not taken.
+    for (const SendBatch &batch : qAsConst(dropped)) {
+        for (int i = 0; i < batch.Samples.size(); ++i)
+            reportOutcome(batch, i, false);
     }
     for (QFuture<void> &job : jobs)
         job.waitForFinished();
@@ -940,8 +973,26 @@ void LisClient::stopSending()
 void LisClient::wakeAckWaiters()
 {
     QMutexLocker locker(&m_sendLock);
-    if (m_ackAwaited)
-        m_ackArrived = true;
+    m_ackWake.wakeAll();
+}
+
+void LisClient::noteAcknowledgement(const MsaSegment &msa)
+{
+    const QString &code = msa.AcknowledgmentCode;
+    const bool accepted = code.contains(QLatin1String("AA"));
+    if (!accepted && !code.contains(QLatin1String("AE")) && !code.contains(QLatin1String("AR")))
+        return;
+    const QString &answered = msa.MessageControlId;
+    QMutexLocker locker(&m_sendLock);
+    if (m_ackAwaited && m_ackAnswer == AckAnswer::None && (answered.isEmpty() || answered == m_awaitedControlId)) {
+        m_ackAnswer = accepted ? AckAnswer::Accepted : AckAnswer::Refused;
+    } else if (!answered.isEmpty() && m_unawaited.contains(answered)) {
+        const int index = m_unawaited.take(answered);
+        if (accepted)
+            m_lateTaken.insert(index);
+    } else {
+        return;
+    }
     m_ackWake.wakeAll();
 }
 
@@ -969,57 +1020,114 @@ void LisClient::sendPending()
 
 void LisClient::sendBatch(const SendBatch &batch)
 {
-    // After the first time-out of a batch the rest is sent without waiting.
+    // After the first time-out of a batch the rest is sent without waiting;
+    // an "AA" naming one of those messages still counts when it comes
+    // before the batch ends, which waits for them once more at its end.
     bool timedOut = false;
+    QList<int> unawaited;
+    int next = 0; // the first message whose outcome is not known
     const int count = batch.Type == SEND_DATA_SAMPLES ? batch.Samples.size() : batch.QcRuns.size();
-    for (int i = 0; i < count; ++i) {
-        const QByteArray frame = buildResultFrame(batch, i);
+    int ackTimeoutMs = 0;
+    for (; next < count; ++next) {
+        const QByteArray frame = buildResultFrame(batch, next);
+        const QString controlId = frameControlId(frame);
         {
             QMutexLocker locker(&m_sendLock);
             if (m_stopSending)
-                return;
-            // From here an accepted acknowledgement counts for this message,
-            // also one that comes before the wait begins.
-            m_ackArrived = false;
+                break;
+            // From here an acknowledgement counts for this message, also one
+            // that comes before the wait begins.
+            m_ackAnswer = AckAnswer::None;
             m_ackAwaited = !timedOut;
+            m_awaitedControlId = controlId;
+            if (timedOut)
+                m_unawaited.insert(controlId, next);
+            m_writeState = WriteState::Pending;
         }
         emit sig_writeData(frame);
 
         // Read after each hand-over, so that a change applies from the next
         // message on.
         const LisSettingInfo setting = SingletonManager::instance()->settings()->lisSetting();
+        const bool ackOn = setting.Ack != 0;
+        ackTimeoutMs = qMax(0, setting.AckTimeout) * 1000;
         {
             QMutexLocker locker(&beforeAckWaitLock);
             if (beforeAckWait)
                 beforeAckWait();
         }
-        bool acknowledged = true;
+        bool written = false;
+        bool waited = false;
+        AckAnswer answer = AckAnswer::None;
         {
             QMutexLocker locker(&m_sendLock);
-            if (m_ackAwaited && setting.Ack != 0) {
-                const QDeadlineTimer deadline(qMax(0, setting.AckTimeout) * qint64(1000));
-                while (!m_ackArrived && !m_stopSending) {
+            // A message that did not reach a connection is not waited for.
+            while (m_writeState == WriteState::Pending && !m_stopSending)
+                m_ackWake.wait(&m_sendLock);
+            written = m_writeState == WriteState::Written;
+            m_writeState = WriteState::Idle;
+            waited = written && m_ackAwaited && ackOn;
+            if (waited) {
+                const QDeadlineTimer deadline(ackTimeoutMs);
+                while (m_ackAnswer == AckAnswer::None && !m_stopSending) {
                     if (!m_ackWake.wait(&m_sendLock, deadline))
                         break;
                 }
-                acknowledged = m_ackArrived;
             }
+            answer = m_ackAnswer;
             m_ackAwaited = false;
+            m_awaitedControlId.clear();
+            if (timedOut && (!written || !ackOn))
+                m_unawaited.remove(controlId);
         }
-        if (stopRequested()) {
-            // The link went away during the wait; the message had been
-            // handed to it.
-            logTraffic(frame);
-            return;
-        }
-        if (!acknowledged) {
+        const bool stopped = stopRequested();
+        if (waited && answer == AckAnswer::None && !stopped) {
             timedOut = true;
             const QString peer = peerAddress();
             emit sig_ackTimeOut(peer);
             logTraffic((peer + QStringLiteral(" Failed! Time out!")).toUtf8());
         }
+        // The message had been handed to the link, also when the link went
+        // away during the wait.
         logTraffic(frame);
+        if (timedOut && !waited && written && ackOn) {
+            unawaited << next;
+        } else {
+            const bool taken = ackOn ? answer == AckAnswer::Accepted : written;
+            reportOutcome(batch, next, taken);
+        }
+        if (stopped) {
+            ++next;
+            break;
+        }
     }
+
+    // The messages sent without waiting have had the time of one
+    // acknowledgement since the last of them.
+    QSet<int> lateTaken;
+    {
+        QMutexLocker locker(&m_sendLock);
+        if (!unawaited.isEmpty()) {
+            const QDeadlineTimer deadline(ackTimeoutMs);
+            while (!m_unawaited.isEmpty() && !m_stopSending) {
+                if (!m_ackWake.wait(&m_sendLock, deadline))
+                    break;
+            }
+        }
+        lateTaken.swap(m_lateTaken);
+        m_unawaited.clear();
+    }
+    for (int index : qAsConst(unawaited))
+        reportOutcome(batch, index, lateTaken.contains(index));
+    // Never sent: sending ended under the batch.
+    for (; next < count; ++next)
+        reportOutcome(batch, next, false);
+}
+
+void LisClient::reportOutcome(const SendBatch &batch, int index, bool taken)
+{
+    if (batch.Ticket != 0 && batch.Type == SEND_DATA_SAMPLES)
+        emit sig_sampleOutcome(batch.Ticket, index, taken);
 }
 
 QByteArray LisClient::buildResultFrame(const SendBatch &batch, int index)

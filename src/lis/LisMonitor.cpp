@@ -6,6 +6,7 @@
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
 #include "lis/TcpServer.h"
+#include "sample/SampleStateChange.h"
 
 LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
 {
@@ -13,6 +14,7 @@ LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
     qRegisterMetaType<ErrorConditionType>("ErrorConditionType");
     qRegisterMetaType<qintptr>("qintptr");
     qRegisterMetaType<SampleInfo>("SampleInfo");
+    qRegisterMetaType<quint64>("quint64");
 
     // The settings object is loaded only later at start-up.
     const LisSettingInfo setting = SettingFile::readLisSetting();
@@ -87,7 +89,72 @@ bool LisMonitor::reconnectToServer(const QString &ip, quint16 port)
 
 bool LisMonitor::sendSamples(const QList<SampleData> &samples)
 {
-    return m_server->sendSamples(samples);
+    // The clients report on this thread, queued, so the batch is known here
+    // before any report of it arrives.
+    const quint64 ticket = ++m_lastTicket;
+    const int clients = m_server->sendSamples(samples, ticket);
+    if (clients == 0 || samples.isEmpty())
+        return clients > 0;
+    SentBatch batch;
+    for (const SampleData &sample : samples) {
+        batch.Ids << sample.Info.Id;
+        batch.SampleNos << sample.Info.SampleNo;
+    }
+    batch.Waiting.fill(clients, samples.size());
+    batch.Taken.fill(false, samples.size());
+    batch.Outstanding = clients * samples.size();
+    m_sentBatches.insert(ticket, batch);
+    return true;
+}
+
+void LisMonitor::slot_sampleOutcome(quint64 ticket, int index, bool taken)
+{
+    auto found = m_sentBatches.find(ticket);
+    if (found == m_sentBatches.end() || index < 0 || index >= found->Ids.size())
+        return;
+    SentBatch &batch = *found;
+    // Taken when at least one LIS took it; not taken once every LIS that
+    // was given it has said so.
+    if (taken)
+        batch.Taken[index] = true;
+    --batch.Outstanding;
+    if (--batch.Waiting[index] == 0 && !batch.Taken.at(index)) {
+        ++batch.Untaken;
+        if (batch.UntakenNos.size() < kNamedSamples)
+            batch.UntakenNos << batch.SampleNos.at(index);
+        if (batch.Ids.at(index) >= 0) {
+            // The reports of one loop come in a burst: they are written
+            // together.
+            if (m_untakenIds.isEmpty())
+                QTimer::singleShot(0, this, &LisMonitor::clearUntakenMarks);
+            m_untakenIds << batch.Ids.at(index);
+        }
+    }
+    if (batch.Outstanding > 0)
+        return;
+    const SentBatch done = m_sentBatches.take(ticket);
+    if (done.Untaken == 0)
+        return;
+    // The operator learns of the batch once its marks say what is true.
+    clearUntakenMarks();
+    emit sig_samplesNotTaken(done.Untaken, done.Ids.size(), done.UntakenNos, !m_markClearFailed);
+}
+
+void LisMonitor::clearUntakenMarks()
+{
+    if (m_untakenIds.isEmpty())
+        return;
+    QList<int> ids;
+    ids.swap(m_untakenIds);
+    SampleStateChange change;
+    SampleStateChange::forOperation(OPERATE_COMM, false, change);
+    m_markClearFailed = !change.commit(ids, false, SampleCondition());
+    if (m_markClearFailed) {
+        qWarning() << "LIS: the communicated mark of" << ids.size()
+                   << "samples the LIS did not take could not be cleared";
+        return;
+    }
+    emit sig_communicationUndone(ids);
 }
 
 bool LisMonitor::sendQcData(const QList<QcResultData> &runs)

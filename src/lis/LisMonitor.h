@@ -4,11 +4,14 @@
 #include "common/SampleRecords.h"
 #include "common/ValueSets.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 class LisClient;
 class TcpServer;
@@ -16,8 +19,9 @@ class TcpServer;
 // Owns both HL7 links and their threads: the outbound client to the analyzer
 // software, which it reconnects while the link is down, and the server that
 // accepts LIS connections, each with a client in its own thread. It hands
-// result lists to the LIS clients and answers order queries by looking the
-// sample up on the GUI thread.
+// result lists to the LIS clients, gathers what their send loops learn of
+// each sample (taken by some LIS or not) and answers order queries by
+// looking the sample up on the GUI thread.
 //
 // Created by the hub at start-up on the GUI thread; its operations and slots
 // run there.
@@ -45,6 +49,10 @@ public:
     bool reconnectToServer(const QString &ip, quint16 port);
 
     // Hands the list to every connected LIS; false when none is connected.
+    // The page marks the samples communicated at once; the mark of a sample
+    // (by its Info.Id) that no LIS took is cleared again as soon as its
+    // send loops have learned it (sig_communicationUndone), and at the end
+    // of the batch the operator is told (sig_samplesNotTaken).
     bool sendSamples(const QList<SampleData> &samples);
     bool sendQcData(const QList<QcResultData> &runs);
 
@@ -65,13 +73,45 @@ signals:
     // The outcome of an order query's look-up, with the sample it read and the
     // control id of the query it answers.
     void sig_setSampleByOder(bool isSucessful, SampleInfo info, QString queryControlId);
+    // The communicated mark of the samples with those Ids was cleared: no
+    // LIS took them.
+    void sig_communicationUndone(QList<int> ids);
+    // A sample batch ended with untaken of its total samples not taken by
+    // any LIS; sampleNos: the sample numbers of the first of them (up to
+    // kNamedSamples); marked: whether their marks were cleared.
+    void sig_samplesNotTaken(int untaken, int total, QStringList sampleNos, bool marked);
 
 public slots:
     void slot_connectState(bool isConnected);
     void slot_selectSampleInfoByOrder(const QString &sampleNo, const QString &queryControlId);
+    // A LIS client's outcome of message index of the batch with ticket.
+    void slot_sampleOutcome(quint64 ticket, int index, bool taken);
+
+public:
+    // The most sample numbers sig_samplesNotTaken names.
+    static constexpr int kNamedSamples = 10;
 
 private:
     void reconnectTick();
+    // Clears the communicated mark of the samples found not taken since the
+    // last call, in one transaction.
+    void clearUntakenMarks();
+
+    // A sample batch on its way to the LIS clients that took it.
+    struct SentBatch
+    {
+        QList<int> Ids; // by message index
+        QStringList SampleNos;
+        QVector<int> Waiting; // by message index: clients that have not reported it
+        QVector<bool> Taken; // by message index: some client reported it taken
+        int Outstanding = 0; // reports still to come, over all messages and clients
+        QStringList UntakenNos;
+        int Untaken = 0;
+    };
+    QHash<quint64, SentBatch> m_sentBatches;
+    quint64 m_lastTicket = 0;
+    QList<int> m_untakenIds; // waiting for clearUntakenMarks
+    bool m_markClearFailed = false; // the last clearUntakenMarks failed
 
     TcpServer *m_server = nullptr; // lives in m_serverThread, released there
     QThread m_serverThread;

@@ -106,6 +106,7 @@ void TcpServer::incomingConnection(qintptr handle)
             onAcknowledged(client);
     });
     connect(client, &LisClient::sig_ackTimeOut, hub, &SingletonManager::sig_timeOut);
+    connect(client, &LisClient::sig_sampleOutcome, m_monitor, &LisMonitor::slot_sampleOutcome, Qt::QueuedConnection);
     connect(m_monitor, &LisMonitor::sig_readySend, client, &LisClient::slot_readySend);
 
     auto *thread = new QThread;
@@ -180,27 +181,28 @@ void TcpServer::restart(quint16 port)
     listenOn(port);
 }
 
-bool TcpServer::sendSamples(const QList<SampleData> &samples)
+int TcpServer::sendSamples(const QList<SampleData> &samples, quint64 ticket)
 {
-    return handOver(SEND_DATA_SAMPLES, [&samples](LisClient *client) { return client->handOverSamples(samples); });
+    return handOver(
+        SEND_DATA_SAMPLES, [&samples, ticket](LisClient *client) { return client->handOverSamples(samples, ticket); });
 }
 
-bool TcpServer::sendQcData(const QList<QcResultData> &runs)
+int TcpServer::sendQcData(const QList<QcResultData> &runs)
 {
     return handOver(SEND_DATA_QC, [&runs](LisClient *client) { return client->handOverQcData(runs); });
 }
 
-bool TcpServer::handOver(SendDataType type, const std::function<bool(LisClient *)> &give)
+int TcpServer::handOver(SendDataType type, const std::function<bool(LisClient *)> &give)
 {
     // A client that is ending takes nothing: the page must not mark the
     // samples sent unless some LIS was given them.
-    bool taken = false;
+    int taken = 0;
     {
         QMutexLocker locker(&m_lock);
         for (const Connection &connection : qAsConst(m_connections))
-            taken = give(connection.Client) || taken;
+            taken += give(connection.Client) ? 1 : 0;
     }
-    if (taken)
+    if (taken > 0)
         emit m_monitor->sig_readySend(type);
     return taken;
 }

@@ -48,10 +48,12 @@ public:
     void removeClient(qintptr handle);
 
     // Caller's thread: every connected client gets its own copy of the list
-    // and starts sending it. False when no client took it (none connected,
-    // or the only ones are ending).
-    bool sendSamples(const QList<SampleData> &samples);
-    bool sendQcData(const QList<QcResultData> &runs);
+    // and starts sending it. Returns how many clients took it: 0 when none
+    // is connected, or the only ones are ending. A sample list with a ticket
+    // has each client report the outcome of every message
+    // (LisClient::sig_sampleOutcome, to the monitor).
+    int sendSamples(const QList<SampleData> &samples, quint64 ticket = 0);
+    int sendQcData(const QList<QcResultData> &runs);
 
     // The port listened on, 0 when not listening. Any thread may call it.
     quint16 listeningPort() const { return m_listeningPort.loadAcquire(); }
@@ -88,7 +90,7 @@ private:
     void onAcknowledged(LisClient *client);
     // Gives every connected client the list, then tells them to send; give
     // returns whether the client took it.
-    bool handOver(SendDataType type, const std::function<bool(LisClient *)> &give);
+    int handOver(SendDataType type, const std::function<bool(LisClient *)> &give);
 
     LisMonitor *m_monitor = nullptr;
     mutable QMutex m_lock; // guards m_connections

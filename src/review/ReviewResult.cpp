@@ -254,7 +254,9 @@ void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &c
     for (int i = 0; i < handed; ++i) {
         ids << samples.at(i).Id;
         SampleData data;
-        data.Info = samples.at(i); // Id and State stay at their defaults
+        data.Info = samples.at(i); // State stays at its default
+        // The monitor clears the mark again of a sample no LIS takes.
+        data.Info.Id = samples.at(i).Id;
         data.Result = results.at(i);
         data.Items = rows.at(i);
         sent << data;

@@ -4,6 +4,7 @@
 #include "review/OperatorInfoDlg.h"
 #include "review/ReviewResult.h"
 #include "review/SearchDlg.h"
+#include "sample/SampleModel.h"
 #include "widgets/Messagebox.h"
 #include "widgets/SaveChangesPrompt.h"
 
@@ -125,6 +126,13 @@ void ReviewView::refreshCurrentTab()
         tabCondition(m_currentTab), result->currentPage() * result->pageSize(), m_currentTab == TAB_SEARCH);
     result->updatePageInfo();
     selectShownSample();
+}
+
+void ReviewView::communicationUndone(const QList<int> &ids)
+{
+    // No tab filters by the communicated mark, so no row comes or goes.
+    for (int index = TAB_ALL; index <= TAB_SEARCH; ++index)
+        list(index)->model()->takeStoredMark(ids, OPERATE_COMM, false);
 }
 
 void ReviewView::tabWidget1IndexChanged(int index)

@@ -404,7 +404,21 @@ bool SampleModel::setSampleState(
         showNotice(QObject::tr("Update failed!"));
         return false;
     }
+    applyToLoadedRows(change, ids, byCondition);
+    return true;
+}
 
+void SampleModel::takeStoredMark(const QList<int> &ids, OperateType type, bool set)
+{
+    SampleStateChange change;
+    if (!ids.isEmpty() && SampleStateChange::forOperation(type, set, change))
+        applyToLoadedRows(change, ids, false);
+}
+
+void SampleModel::applyToLoadedRows(const SampleStateChange &change, const QList<int> &ids, bool byCondition)
+{
+    const bool set = change.Set;
+    const int type = change.Type;
     // Under a state filter a mark set can take a sample out of the list, and
     // one cleared on a sample not listed bring it in: the loaded rows would
     // not show it.
@@ -435,7 +449,6 @@ bool SampleModel::setSampleState(
         emit checkerOrPrintTimeChanged();
     }
     emit layoutChanged();
-    return true;
 }
 
 bool SampleModel::deleteSamples(const QList<int> &ids, bool byCondition, const SampleCondition &condition)

@@ -13,6 +13,7 @@
 #include <QVector>
 
 class CustomParaPanel;
+struct SampleStateChange;
 
 // The sample list of the Sample page (mode 0: one day, every row loaded, six
 // columns, at least 50 lines) and the paged lists of the Review page (mode 1:
@@ -91,6 +92,11 @@ public:
     // change was committed (true for a type that marks nothing).
     bool setSampleState(
         const QList<int> &ids, OperateType type, bool set, bool byCondition, const SampleCondition &condition);
+    // The loaded rows with those Ids take a mark that is already stored (set
+    // or cleared elsewhere), with the signals setSampleState gives; under a
+    // state filter the next refresh reads the list whole when a row may
+    // have come in or gone.
+    void takeStoredMark(const QList<int> &ids, OperateType type, bool set);
     // Deletes the samples with those Ids, or every sample of the condition,
     // with their results, edits, custom and research values, in one
     // transaction; the scatter-data files of the results go once it has
@@ -180,6 +186,8 @@ private:
     };
 
     bool isLoadedRow(int row) const { return row >= 0 && row < m_rows.size(); }
+    // The loaded rows after a committed change, and the signals of it.
+    void applyToLoadedRows(const SampleStateChange &change, const QList<int> &ids, bool byCondition);
     // Reads the page at offset; previous is the key of the page read before
     // when nothing has changed since, else invalid.
     bool readPage(SampleTable &table, const SampleCondition &condition, const SampleTable::ListExtent &extent,

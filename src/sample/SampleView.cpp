@@ -817,7 +817,9 @@ void SampleView::sendSample()
     QList<SampleData> sent;
     for (int i = 0; i < samples.size(); ++i) {
         SampleData data;
-        data.Info = samples.at(i); // Id and State stay at their defaults
+        data.Info = samples.at(i); // State stays at its default
+        // The monitor clears the mark again of a sample no LIS takes.
+        data.Info.Id = samples.at(i).Id;
         data.Result = results.at(i);
         data.Items = rows.at(i);
         sent << data;
@@ -826,11 +828,33 @@ void SampleView::sendSample()
         Messagebox::inform(QObject::tr("Lis system is not connected!"));
         return;
     }
-    // Marked at once: acknowledgements are not waited for.
+    // Marked at once: acknowledgements are not waited for. A sample the LIS
+    // does not take has its mark cleared afterwards (communicationUndone).
     if (!markSample(current.first().Id, OPERATE_COMM, true))
         return;
     if (m_ui->tabWidget->currentIndex() == 0 && m_ui->comboBox->currentIndex() == FILTER_NO_COMM)
         reloadList();
+}
+
+void SampleView::communicationUndone(const QList<int> &ids)
+{
+    // Only the marks change: the panels and their typing stay as they are.
+    m_sampleModel->takeStoredMark(ids, OPERATE_COMM, false);
+    QList<SampleInfo> repeats;
+    for (const SampleInfo &repeat : m_repeatModel->repeats()) {
+        if (ids.contains(repeat.Id))
+            repeats << repeat;
+    }
+    for (SampleInfo &repeat : repeats) {
+        repeat.State &= ~SAMPLE_STATE_COMMUNICATED;
+        m_repeatModel->updateSampleState(repeat);
+    }
+    if (ids.contains(m_shownSample.Id))
+        m_shownSample.State &= ~SAMPLE_STATE_COMMUNICATED;
+    // Under "NoComm" those samples come back into the list.
+    if (m_listFilter == FILTER_NO_COMM && m_ui->tabWidget->currentIndex() == 0
+        && !m_sampleModel->isListOf(buildCondition(m_listDay, false, QStringLiteral("1"), QString())))
+        relistKeepingShownSample();
 }
 
 void SampleView::printSamples(const QList<SampleInfo> &samples, OperateType type)

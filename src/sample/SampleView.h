@@ -62,6 +62,9 @@ public slots:
     void itemDelete();
     // Shows the day of a received sample and selects it.
     void updateWgt(const QDateTime &dateTime, const QString &sampleNo);
+    // The communicated mark of those samples was cleared (the LIS did not
+    // take them): the list and the marks shown follow, the panels stay.
+    void communicationUndone(const QList<int> &ids);
     void tabWgtIndexChangedSlot(int index);
     void repeatViewItemClickedSlot(const QModelIndex &index);
     void oneItemChecked(int row);
