@@ -10,6 +10,12 @@
 // for its own user only (protectProgramFiles).
 int runCorvane(int argc, char **argv);
 
+// Start-up before the instance lock: true when the program folder can be
+// written. Otherwise the standard warning box says so and names the folder,
+// and false is returned: runCorvane then ends with 1, because a station that
+// can store nothing, not even its instance lock, is of no use.
+bool programDirWritable();
+
 // Start-up after the application object exists and the instance lock is
 // held: the log message pattern, the translation, the style sheet, both
 // databases (a failure is shown and start-up goes on), the initial
