@@ -140,8 +140,7 @@ const TableIndex kIndexes[] = {
     // many samples share (a bed over years): the rows of one number in the
     // list's Id order, each with its time, so that the search counts its rows
     // and skips to its page in the index without reading the rows.
-    {"E_Sample_PatientNo",
-        "CREATE INDEX IF NOT EXISTS E_Sample_PatientNo ON E_Sample (PatientNo, Id, OperateTime)"},
+    {"E_Sample_PatientNo", "CREATE INDEX IF NOT EXISTS E_Sample_PatientNo ON E_Sample (PatientNo, Id, OperateTime)"},
     {"E_Sample_BedNo", "CREATE INDEX IF NOT EXISTS E_Sample_BedNo ON E_Sample (BedNo, Id, OperateTime)"},
     {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
     {"E_Sample_NoPrint", "CREATE INDEX IF NOT EXISTS E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0"},
