@@ -1,8 +1,9 @@
 #pragma once
 
 // The program: main calls runCorvane and returns its result. -1 when another
-// instance is running (nothing is shown), 0 when the login is left with
-// "Exit", otherwise the exit code of the event loop once the user quits.
+// instance is running (nothing is shown), 1 when the program folder cannot
+// be written (said in a box), 0 when the login is left with "Exit",
+// otherwise the exit code of the event loop once the user quits.
 //
 // When the environment variable CORVANE_PROGRAM_DIR is set and not empty, the
 // program folder (settings, databases, scripts, logs, the instance lock) is
