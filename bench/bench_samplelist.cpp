@@ -7,7 +7,8 @@
 // sample number before, a few thousand not audited and a few more not
 // printed. Each figure is the best of five reads, each read a jump from
 // another page that counts the list again. The Review page's search by days
-// is timed over every stored day and over one day. Prints its figures;
+// is timed over every stored day and over one day, and with a name, a
+// patient number or a bed number over every stored day. Prints its figures;
 // nothing is asserted. Run a Release build for figures worth comparing.
 //
 // Also the intake's look-up of a sample number's matched measurement on its
@@ -115,23 +116,36 @@ bool fill(QSqlDatabase db, int samples)
         && db.commit();
 }
 
-double bestMs(const std::function<void()> &before, const std::function<void()> &work)
+// The times of each round, least first.
+QList<double> roundsMs(const std::function<void()> &before, const std::function<void()> &work)
 {
-    double best = -1.0;
+    QList<double> times;
     for (int round = 0; round < kRounds; ++round) {
         before();
         QElapsedTimer timer;
         timer.start();
         work();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        best = best < 0 ? ms : std::min(best, ms);
+        times << timer.nsecsElapsed() / 1e6;
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double bestMs(const std::function<void()> &before, const std::function<void()> &work)
+{
+    return roundsMs(before, work).first();
 }
 
 void report(const QString &what, double ms, const char *target)
 {
-    std::printf("%-34s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+    std::printf("%-40s %8.2f ms   (target %s)\n", qPrintable(what + QLatin1Char(':')), ms, target);
+}
+
+// The least, median and greatest time of the rounds.
+void reportRounds(const QString &what, const QList<double> &times, const char *target)
+{
+    std::printf("%-40s %8.2f ms   (median %.2f, max %.2f; target %s)\n", qPrintable(what + QLatin1Char(':')),
+        times.first(), times.at(times.size() / 2), times.last(), target);
 }
 
 // Stores N five-part samples, each with its three histograms of 256 channels
@@ -462,6 +476,7 @@ int main(int argc, char *argv[])
             SampleCondition condition;
             bool middle; // the middle page is shown too
             int rows; // the rows the list must hold; -1 any
+            bool everyPage50 = false; // every page within 50 ms
         };
         SampleCondition all;
         SampleCondition noAudit;
@@ -473,6 +488,15 @@ int main(int argc, char *argv[])
         SampleCondition byName;
         byName.setDayRange(kFirstDay, lastDay);
         byName.Name = QStringLiteral("Patient %1").arg(samples / 2);
+        // A patient number (one sample) and a bed number (one sample in 40)
+        // as the search dialog takes them, over the whole stored range.
+        SampleCondition byPatientNo;
+        byPatientNo.setDayRange(kFirstDay, lastDay);
+        byPatientNo.PatientNo = QStringLiteral("P%1").arg(samples / 2);
+        SampleCondition byBedNo;
+        byBedNo.setDayRange(kFirstDay, lastDay);
+        byBedNo.BedNo = QStringLiteral("7");
+        const int bedRows = samples > 7 ? (samples - 8) / 40 + 1 : 0;
         // The search dialog's day range alone: every stored day, and one day
         // in the middle.
         SampleCondition everyDay;
@@ -482,6 +506,8 @@ int main(int argc, char *argv[])
         for (const ReviewList &list :
             {ReviewList {"All Sample", all, true, -1}, ReviewList {"NoAudit", noAudit, true, -1},
                 ReviewList {"NoPrint", noPrint, true, -1}, ReviewList {"Search name", byName, false, 1},
+                ReviewList {"Search patient number", byPatientNo, false, 1, true},
+                ReviewList {"Search bed number", byBedNo, true, bedRows, true},
                 ReviewList {"Search date range", everyDay, true, samples},
                 ReviewList {"Search one day", oneDay, false, kPerDay}}) {
             ReviewResult review;
@@ -511,14 +537,14 @@ int main(int argc, char *argv[])
                 // does); a move between pages of an unchanged list would
                 // keep its count.
                 const int from = page.index == pages / 2 ? 0 : pages / 2;
-                const double ms = bestMs(
+                const QList<double> times = roundsMs(
                     [&] {
                         load(from);
                         review.clearList();
                     },
                     [&] { load(page.index); });
-                report(QStringLiteral("review %1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)), ms,
-                    page.target);
+                reportRounds(QStringLiteral("review %1 %2").arg(QLatin1String(list.name), QLatin1String(page.name)),
+                    times, list.everyPage50 ? "<= 50 ms" : page.target);
             }
             if (list.rows >= 0 && total != list.rows) {
                 std::fprintf(stderr, "%s: %d rows, not %d\n", list.name, total, list.rows);

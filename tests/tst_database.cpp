@@ -139,6 +139,8 @@ private slots:
     void sampleChangesByCondition();
     void sampleStateAndMatch();
     void matchLookUpSearchesNumberAndDay();
+    void reviewSearchReadsItsIndex_data();
+    void reviewSearchReadsItsIndex();
     void sampleLatestAndPages();
 };
 
@@ -892,6 +894,44 @@ void TestDatabase::matchLookUpSearchesNumberAndDay()
     QVERIFY2(plan.first().contains(
                  "USING INDEX E_Sample_SampleNo_OperateTime (SampleNo=? AND OperateTime>? AND OperateTime<?)"),
         qPrintable(plan.first()));
+}
+
+void TestDatabase::reviewSearchReadsItsIndex_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("countedInTheIndex");
+    QTest::newRow("name") << "Name" << false;
+    QTest::newRow("patient number") << "PatientNo" << true;
+    QTest::newRow("bed number") << "BedNo" << true;
+}
+
+// The Review page's search (a range of days and a typed text) finds its rows
+// through the index of the typed column, for its count and for its pages in
+// the list's order, not by reading every row of the range. A patient or bed
+// number, which many samples share, is counted in the index alone.
+void TestDatabase::reviewSearchReadsItsIndex()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, countedInTheIndex);
+    BaseDatabaseFixture f;
+    QVERIFY(f.isValid());
+    const QString where = " from E_Sample WHERE OperateTime >= ? AND OperateTime <= ? AND " + column + " = ?";
+    for (const QString &statement :
+        {"select count(*)" + where, "select Id" + where + " order by Id desc limit ? offset ?"}) {
+        QSqlQuery query(baseDb());
+        QVERIFY(query.prepare("explain query plan " + statement));
+        for (const QVariant &value : QVariantList {0, 100, "7", 100, 0}.mid(0, statement.count('?')))
+            query.addBindValue(value);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        QStringList plan;
+        while (query.next())
+            plan << query.value(3).toString();
+        QVERIFY2(plan.join('|').contains("INDEX E_Sample_" + column + " (" + column + "=?)"),
+            qPrintable(statement + ": " + plan.join('|')));
+        QVERIFY2(!plan.join('|').contains("TEMP B-TREE"), qPrintable(statement + ": " + plan.join('|')));
+        if (countedInTheIndex && statement.startsWith("select count"))
+            QVERIFY2(plan.join('|').contains("COVERING INDEX"), qPrintable(statement + ": " + plan.join('|')));
+    }
 }
 
 void TestDatabase::sampleLatestAndPages()

@@ -20,6 +20,8 @@
 #include "widgets/Messagebox.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -196,6 +199,8 @@ private slots:
     void noticeOpensOnItsWindow_data();
     void noticeOpensOnItsWindow();
     void firstStartNoticeOpensOnTheLogin();
+    void boxAfterAFileDialogTakesTheKeyboard_data();
+    void boxAfterAFileDialogTakesTheKeyboard();
     void mainWindowFitsTheScreen_data();
     void mainWindowFitsTheScreen();
 };
@@ -324,6 +329,70 @@ void TestDesktop::firstStartNoticeOpensOnTheLogin()
     QCOMPARE(answerer.texts().value(1), QStringLiteral("The initial password must be changed before first use."));
     QVERIFY2((notice.center() - login.center()).manhattanLength() <= 2,
         qPrintable(QStringLiteral("notice %1, login %2").arg(describe(notice), describe(login))));
+}
+
+void TestDesktop::boxAfterAFileDialogTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("question");
+    QTest::newRow("notice, Return") << QStringLiteral("Return") << false;
+    QTest::newRow("notice, Enter") << QStringLiteral("KP_Enter") << false;
+    QTest::newRow("notice, Space") << QStringLiteral("space") << false;
+    QTest::newRow("question, Return") << QStringLiteral("Return") << true;
+}
+
+// A box shown just after a file dialog closed (the logo's "Save failed!")
+// takes the keyboard although the window manager gives the focus back to
+// the window under the file dialog: a key typed on the X keyboard a moment
+// later answers the box.
+void TestDesktop::boxAfterAFileDialogTakesTheKeyboard()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, question);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Setting"));
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    bool fileDialogActive = false;
+    bool boxClosedByTheKey = false;
+    DialogAnswerer answerer;
+    // The file is chosen on the keyboard: its name and Return.
+    answerer.answerWith([&](QWidget *dialog) {
+        fileDialogActive = QTest::qWaitForWindowActive(dialog);
+        run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("logo.jpg")});
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        (void)QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000);
+        return int(QDialog::Rejected);
+    });
+    answerer.answerWith([&](QWidget *box) {
+        // A person reads the box before typing.
+        QTest::qWait(600);
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        boxClosedByTheKey = QTest::qWaitFor([box] { return !box->isVisible(); }, 3000);
+        if (box->isVisible())
+            box->close();
+        return int(QDialog::Rejected);
+    });
+    QTemporaryDir folder;
+    QFile logo(folder.filePath(QStringLiteral("logo.jpg")));
+    QVERIFY(logo.open(QIODevice::WriteOnly));
+    logo.close();
+    QFileDialog dialog(nullptr, QString(), folder.path(), QStringLiteral("jpg (*.jpg)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(BaseDialog::execDialog(&dialog), int(QDialog::Accepted));
+
+    Messagebox box;
+    box.setText(QStringLiteral("Save failed!"));
+    box.setCancelVisible(question);
+    QSignalSpy okSpy(&box, &Messagebox::okSignal);
+    box.exec();
+    QVERIFY(fileDialogActive);
+    QVERIFY(boxClosedByTheKey);
+    QCOMPARE(okSpy.count(), 1);
 }
 
 void TestDesktop::mainWindowFitsTheScreen_data()

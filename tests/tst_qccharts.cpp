@@ -624,8 +624,12 @@ void TestQcCharts::ljChartPrintedFromThePage()
     const QString text = pdfText(pdf, 1);
     QCOMPARE(text.count("Mean"), 4);
     QVERIFY(text.contains("WBC") && text.contains("PLT"));
-    const QStringList images
-        = QString::fromUtf8(runPdfTool("pdfimages", {"-list", pdf})).split('\n', Qt::SkipEmptyParts);
+#if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
+    const auto skipEmpty = Qt::SkipEmptyParts;
+#else
+    const auto skipEmpty = QString::SkipEmptyParts;
+#endif
+    const QStringList images = QString::fromUtf8(runPdfTool("pdfimages", {"-list", pdf})).split('\n', skipEmpty);
     QCOMPARE(images.size(), 2); // the heading lines
 }
 

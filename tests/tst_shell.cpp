@@ -12,6 +12,7 @@
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
 #include "common/ParaIndex.h"
+#include "common/ProgramDir.h"
 #include "common/SettingFile.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -35,6 +36,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,6 +197,8 @@ private slots:
 
     void secondInstanceExitsAndStaleLockIsTakenOver();
     void programFilesAreForItsUserOnly();
+    void programFolderThatCannotBeWrittenIsNamed_data();
+    void programFolderThatCannotBeWrittenIsNamed();
     void startupWarnsAndEndsWhenLoginIsLeft();
     void startupLogsInAndRunsMainWindowUntilQuit_data();
     void startupLogsInAndRunsMainWindowUntilQuit();
@@ -367,6 +371,62 @@ void TestShell::programFilesAreForItsUserOnly()
     }
     program.kill();
     QVERIFY(program.waitForFinished(10000));
+}
+
+void TestShell::programFolderThatCannotBeWrittenIsNamed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a folder that can be written") << 0;
+    QTest::newRow("a file in place of the folder") << 1;
+    QTest::newRow("a read-only file system") << 2;
+}
+
+// A program folder that cannot be written is said at start-up, with its
+// path, before the instance lock: the administrator's account (as the tests
+// run) writes a folder whatever its permission bits say, so the folders here
+// are ones nobody can write.
+void TestShell::programFolderThatCannotBeWrittenIsNamed()
+{
+    QFETCH(int, kind);
+    makeProgramDir();
+    QString folder = m_dir->path();
+    struct Unmount
+    {
+        QString path;
+        ~Unmount()
+        {
+            if (!path.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {path});
+        }
+    } unmount;
+    if (kind == 1) {
+        folder = m_dir->filePath("/program");
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == 2) {
+        folder = m_dir->filePath("/program");
+        QVERIFY(QDir().mkpath(folder));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("ro,size=64k"),
+                QStringLiteral("tmpfs"), folder});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a read-only file system cannot be mounted here");
+        unmount.path = folder;
+    }
+    setProgramDir(folder);
+
+    DialogAnswerer answerer({QMessageBox::Ok});
+    QCOMPARE(programDirWritable(), kind == 0);
+    setProgramDir(m_dir->path());
+    if (kind == 0) {
+        QCOMPARE(answerer.shownCount(), 0);
+        // The probe leaves nothing behind.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("probe")), QStringList());
+        return;
+    }
+    QCOMPARE(answerer.texts(), QStringList({QStringLiteral("The program folder cannot be written: ") + folder}));
+    QCOMPARE(answerer.titles(), QStringList({QStringLiteral("Attention")}));
 }
 
 void TestShell::startupWarnsAndEndsWhenLoginIsLeft()

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
@@ -84,12 +85,31 @@ int runCorvane(int argc, char **argv)
         setProgramDir(programDirOverride);
     // Before the lock file, the databases and the logs are created.
     protectProgramFiles();
+    if (!programDirWritable())
+        return 1;
 
     SingleInstance instance(QString::fromLatin1(ApplicationId));
     if (!instance.tryLock())
         return -1;
 
     return runCorvaneStartup();
+}
+
+bool programDirWritable()
+{
+    if (isWritableFolder(programDir()))
+        return true;
+    // The box looks and reads as the later start-up boxes do.
+    QTranslator translator;
+    if (translator.load(programPath(QStringLiteral("/language.qm"))))
+        QCoreApplication::installTranslator(&translator);
+    initCorvaneResources();
+    qApp->setStyleSheet(QStringLiteral("file:///:/resource/public.qss"));
+    const QString text
+        = QObject::tr("The program folder cannot be written: %1").arg(QDir::toNativeSeparators(programDir()));
+    qCritical().noquote() << text;
+    Messagebox::warning(nullptr, QObject::tr("Attention"), text);
+    return false;
 }
 
 int runCorvaneStartup()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryFile>
 
 namespace {
 QString &overrideDir()
@@ -32,4 +33,11 @@ QString programDirOverride()
 QString programPath(const QString &relative)
 {
     return programDir() + relative;
+}
+
+bool isWritableFolder(const QString &dir)
+{
+    // Removed again as the object goes.
+    QTemporaryFile probe(dir + QStringLiteral("/.write-probe-XXXXXX"));
+    return probe.open();
 }

@@ -21,3 +21,8 @@ QString programDirOverride();
 // programDir() followed by the given relative text, which starts with "/"
 // ("/config/setting.ini").
 QString programPath(const QString &relative);
+
+// True when a file can be made in the folder: tried, not read from the
+// permission bits, which say nothing of a read-only file system, nor of the
+// administrator's account that may write anywhere else.
+bool isWritableFolder(const QString &dir);

@@ -136,6 +136,12 @@ const TableIndex kIndexes[] = {
     {"E_Sample_SampleNo_OperateTime",
         "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo_OperateTime ON E_Sample (SampleNo, OperateTime)"},
     {"E_Sample_Name", "CREATE INDEX IF NOT EXISTS E_Sample_Name ON E_Sample (Name)"},
+    // The Review page's search by a patient number or a bed number, which
+    // many samples share (a bed over years): the rows of one number in the
+    // list's Id order, each with its time, so that the search counts its rows
+    // and skips to its page in the index without reading the rows.
+    {"E_Sample_PatientNo", "CREATE INDEX IF NOT EXISTS E_Sample_PatientNo ON E_Sample (PatientNo, Id, OperateTime)"},
+    {"E_Sample_BedNo", "CREATE INDEX IF NOT EXISTS E_Sample_BedNo ON E_Sample (BedNo, Id, OperateTime)"},
     {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
     {"E_Sample_NoPrint", "CREATE INDEX IF NOT EXISTS E_Sample_NoPrint ON E_Sample (Id) WHERE (State & 2) = 0"},
     {"E_SampleEdit_SampleId", "CREATE INDEX IF NOT EXISTS E_SampleEdit_SampleId ON E_SampleEdit (SampleId)"},

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +41,62 @@ void scheduleTestAnswer(QWidget *dialog, std::function<QString()> text, std::fun
         apply(answer);
         if (guard && guard->isVisible())
             scheduleTestAnswer(dialog, text, apply);
+    });
+}
+
+// Whether window is dialog or one of the windows it opened (a combo box's
+// list, a box it shows in turn).
+bool isFromDialog(const QWidget *window, const QWidget *dialog)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        if (w == dialog)
+            return true;
+    }
+    return false;
+}
+
+// Gives the keyboard to a modal dialog that shows. A popup list of another
+// window is closed first: one left open holds every key until it is clicked
+// away (the file-name completion list of a file dialog stays open when Return
+// in the file name accepts the dialog). The window manager is then asked to
+// activate the dialog, and where the dialog's window already has the input
+// focus, the program's own idea of the active window follows it.
+void takeKeyboard(QWidget *dialog)
+{
+    if (!dialog->isVisible())
+        return;
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        if (isFromDialog(popup, dialog))
+            break;
+        popup->close();
+        if (QApplication::activePopupWidget() == popup)
+            break;
+    }
+    // A window not on the screen yet is activated as it maps, by the window
+    // manager or the program; asked before, X refuses the focus.
+    QWindow *window = dialog->windowHandle();
+    if (dialog->isActiveWindow() || !window || !window->isExposed())
+        return;
+    dialog->raise();
+    dialog->activateWindow();
+    if (QGuiApplication::focusWindow() == window)
+        QApplication::setActiveWindow(dialog);
+}
+
+// A modal dialog takes the keyboard as it shows, and takes it back should
+// another window of the program take it while the dialog runs: closing a file
+// dialog, the window manager hands the activation back to the window under
+// it, often after the next dialog has shown, and that window, blocked by the
+// dialog, drops every key. Other programs' windows are left alone. The
+// returned connection is closed once the dialog has run.
+QMetaObject::Connection takeKeyboardWhileRunning(QWidget *dialog)
+{
+    takeKeyboard(dialog);
+    QTimer::singleShot(0, dialog, [dialog] { takeKeyboard(dialog); });
+    return QObject::connect(qApp, &QGuiApplication::focusWindowChanged, dialog, [dialog] {
+        QWidget *active = QApplication::activeWindow();
+        if (active && QApplication::activeModalWidget() == dialog && !isFromDialog(active, dialog))
+            QTimer::singleShot(0, dialog, [dialog] { takeKeyboard(dialog); });
     });
 }
 
@@ -90,12 +149,14 @@ void BaseDialog::exec()
     if (!testAttribute(Qt::WA_Moved))
         centreOnActiveWindow(this);
     show();
+    const QMetaObject::Connection keyboard = takeKeyboardWhileRunning(this);
     if (!m_loop)
         m_loop = new QEventLoop(this);
     if (answererSlot())
         scheduleTestAnswer(
             this, [this] { return testAnswerText(); }, [this](int answer) { applyTestAnswer(answer); });
     m_loop->exec(QEventLoop::DialogExec);
+    QObject::disconnect(keyboard);
 }
 
 void BaseDialog::centreOnActiveWindow(QWidget *dialog)
@@ -158,8 +219,16 @@ int BaseDialog::execDialog(QDialog *dialog)
     // A message box sizes itself as it shows, and centres itself then.
     if (!dialog->testAttribute(Qt::WA_Moved) && !qobject_cast<QMessageBox *>(dialog))
         centreOnActiveWindow(dialog);
+    // Shown by exec on its own event loop's first turn.
+    auto keyboard = std::make_shared<QMetaObject::Connection>();
+    QTimer::singleShot(0, dialog, [dialog, keyboard] {
+        if (dialog->isVisible())
+            *keyboard = takeKeyboardWhileRunning(dialog);
+    });
     // Qualified: ComDialog routes its own exec here.
-    return dialog->QDialog::exec();
+    const int result = dialog->QDialog::exec();
+    QObject::disconnect(*keyboard);
+    return result;
 }
 
 bool BaseDialog::eventFilter(QObject *watched, QEvent *event)

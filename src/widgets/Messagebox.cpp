@@ -35,6 +35,8 @@ Messagebox::Messagebox(QWidget *parent) : BaseDialog(parent)
     setFixedSize(300, 180);
     setTitle(QObject::tr("Attention"));
     m_cancelBtn->hide();
+    // The keyboard starts on the default button, as the box takes it.
+    m_okBtn->setFocus();
 
     connect(m_okBtn, &QPushButton::clicked, this, &Messagebox::okClicked);
     connect(m_cancelBtn, &QPushButton::clicked, this, &Messagebox::cancelClicked);
