@@ -6,8 +6,12 @@
 // answered); the program's link reads and acknowledges them, and the main
 // window's result intake stores them into a real base database. The rate
 // runs from the first message sent to the last sample stored; the ACK
-// latency of a message from its burst's write to its answer. Nothing is
-// asserted. Run a Release build for figures worth comparing.
+// latency of a message from its burst's write to its answer. Then, in the
+// same program folder, what the disk itself allows: a raw probe appends a
+// message's bytes to a file and syncs its data (fdatasync), as many times as
+// there were samples, with no link and no database, which bounds the rate of
+// one message at a time. Nothing is asserted. Run a Release build for
+// figures worth comparing.
 //
 // Usage: bench_e2e [samples [burst]]   (default 2000 samples, burst 1)
 
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -31,6 +36,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +119,43 @@ private:
     int m_answers = 0;
     int m_accepted = 0;
 };
+
+// The disk's own pace: appends of a message's bytes to a file in the folder,
+// each followed by a sync of the file's data. Prints the rate and the time
+// of one append and sync (min, median, max).
+void rawAppendProbe(const QString &folder, int size, int count)
+{
+    QFile file(folder + QStringLiteral("/probe.bin"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        std::printf("raw probe: cannot open %s\n", qPrintable(file.fileName()));
+        return;
+    }
+    const QByteArray bytes(size, 'x');
+    QVector<qint64> timesUs;
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer one;
+        one.start();
+#ifdef Q_OS_LINUX
+        const bool ok = file.write(bytes) == bytes.size() && ::fdatasync(file.handle()) == 0;
+#else
+        const bool ok = file.write(bytes) == bytes.size() && ::fsync(file.handle()) == 0;
+#endif
+        if (!ok) {
+            std::printf("raw probe: write or sync failed\n");
+            return;
+        }
+        timesUs << one.nsecsElapsed() / 1000;
+    }
+    const qint64 elapsedMs = qMax<qint64>(1, total.elapsed());
+    file.close();
+    file.remove();
+    std::sort(timesUs.begin(), timesUs.end());
+    std::printf("raw probe, %d bytes appended + fdatasync: %.0f /s (ms: min %.2f, median %.2f, max %.2f)\n", size,
+        count * 1000.0 / double(elapsedMs), timesUs.first() / 1000.0, timesUs.at(timesUs.size() / 2) / 1000.0,
+        timesUs.last() / 1000.0);
+}
 
 QString pragma(const QString &name)
 {
@@ -222,6 +266,7 @@ int main(int argc, char *argv[])
     }
     std::printf("base database: journal_mode %s, synchronous %s\n", qPrintable(pragma("journal_mode")),
         qPrintable(pragma("synchronous")));
+    rawAppendProbe(fixture->programPath(), messages.first().size(), count);
 
     QMetaObject::invokeMethod(sender, "deleteLater", Qt::QueuedConnection);
     peerThread.quit();

@@ -124,6 +124,7 @@ private slots:
     void spoolKeepsEntriesUntilDone();
     void spoolBeginsNewFilesAndRetiresDoneOnes();
     void spoolSyncCutsWhatItCouldNotKeep();
+    void spoolFileGoesOnlyAfterWhatWasStoredIsSynced();
     void spoolKeepsWhatReadsBack_data();
     void spoolKeepsWhatReadsBack();
 
@@ -702,6 +703,60 @@ void TestHub::spoolSyncCutsWhatItCouldNotKeep()
     for (const SpoolEntry &entry : reread.readAll())
         messages << QString::fromUtf8(entry.Message);
     QCOMPARE(messages, QStringList({"MSH|kept", "MSH|next"}));
+}
+
+void TestHub::spoolFileGoesOnlyAfterWhatWasStoredIsSynced()
+{
+    // The sync of what was stored: counted, with the spool folder as it
+    // finds it, and made to fail at will.
+    int syncs = 0;
+    bool fail = false;
+    QStringList folderAtSync;
+    ReceiveSpool spool([&](QString &error) {
+        ++syncs;
+        folderAtSync << spoolFolder().join(QLatin1Char(' '));
+        if (fail)
+            error = QStringLiteral("made to fail");
+        return !fail;
+    });
+    const QByteArray big(int(ReceiveSpool::kFileBytes / 2 + 1), 'x');
+    int file = -1;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(spool.append(0, big, 0, file));
+    QCOMPARE(file, 2);
+    // Done in the file appended to: nothing goes, nothing is synced.
+    spool.done(2);
+    QCOMPARE(syncs, 0);
+
+    // While the sync fails the full file whose entries are all done stays.
+    fail = true;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Receive spool: 1 files of stored results are kept"));
+    spool.done(1);
+    spool.done(1);
+    QCOMPARE(syncs, 1);
+    QCOMPARE(spoolFolder(), QStringList({"receive-1.spool", "receive-2.spool"}));
+
+    // The next entry done tries again, and the file goes after the sync.
+    fail = false;
+    QVERIFY(spool.append(0, "MSH|", 0, file));
+    QCOMPARE(file, 2);
+    spool.done(2);
+    QCOMPARE(syncs, 2);
+    QCOMPARE(folderAtSync.last(), QString("receive-1.spool receive-2.spool"));
+    QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
+
+    // A clean quit: the file appended to goes too, after a sync; a file with
+    // an entry not done stays for the next start.
+    spool.close();
+    QCOMPARE(syncs, 3);
+    QCOMPARE(folderAtSync.last(), QString("receive-2.spool"));
+    QCOMPARE(spoolFolder(), QStringList());
+    QVERIFY(spool.append(0, "MSH|", 0, file));
+    QCOMPARE(file, 3);
+    spool.close();
+    QCOMPARE(syncs, 3);
+    QCOMPARE(spoolFolder(), QStringList {"receive-3.spool"});
+    QCOMPARE(ReceiveSpool().readAll().size(), 1);
 }
 
 void TestHub::spoolKeepsWhatReadsBack_data()

@@ -225,6 +225,9 @@ private slots:
     void fullDiskIsLoggedOncePerBatch();
     void leavingTellsHowManyWait_data();
     void leavingTellsHowManyWait();
+    void storedResultsOutlastAPowerCutAfterTheirSpoolFileWent();
+    void nextStartCountsOnlyWhatItStores_data();
+    void nextStartCountsOnlyWhatItStores();
 
 private:
     void storeSamples(const QList<SampleData> &samples);
@@ -1114,6 +1117,59 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &, const QString &
     if (type == QtWarningMsg)
         capturedWarnings << text;
 }
+
+QStringList capturedInfo;
+void captureInfo(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtInfoMsg)
+        capturedInfo << text;
+}
+
+// What a power cut leaves of the base database: its files as they were at
+// the last sync of what was committed (Manager_DataBase::syncCommitted),
+// copied at each such sync; whatever was written since is lost.
+class DurableBaseCopy
+{
+public:
+    explicit DurableBaseCopy(const QString &programPath) : m_path(programPath + QStringLiteral("/base.db"))
+    {
+        take();
+        Manager_DataBase::setAfterSyncForTests([this] { take(); });
+    }
+    ~DurableBaseCopy() { Manager_DataBase::setAfterSyncForTests({}); }
+    DurableBaseCopy(const DurableBaseCopy &) = delete;
+    DurableBaseCopy &operator=(const DurableBaseCopy &) = delete;
+
+    // The power fails: the program ends and the database's files are as
+    // they were at the last sync. The other files stay as they are.
+    bool cutPower() const
+    {
+        SingletonManager::resetForTests();
+        removeTestConnections();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_path + QLatin1String(suffix));
+        for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+            QFile file(m_path + it.key());
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void take()
+    {
+        m_files.clear();
+        for (const char *suffix : {"", "-wal"}) {
+            QFile file(m_path + QLatin1String(suffix));
+            if (file.open(QIODevice::ReadOnly))
+                m_files.insert(QLatin1String(suffix), file.readAll());
+        }
+    }
+
+    QString m_path;
+    QMap<QString, QByteArray> m_files; // file name suffix -> contents
+};
 } // namespace
 
 void TestIntake::fullDiskIsLoggedOncePerBatch_data()
@@ -1217,6 +1273,85 @@ void TestIntake::leavingTellsHowManyWait()
         QVERIFY2(answerer.texts().contains(told), qPrintable(answerer.texts().join(" / ") + " # " + told));
     else
         QVERIFY(!answerer.texts().join(" / ").contains("could not be saved"));
+}
+
+void TestIntake::storedResultsOutlastAPowerCutAfterTheirSpoolFileWent()
+{
+    DialogAnswerer answerer;
+    addQcFile(1);
+    m_db->settings()->loadSettings();
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    peer->send(analyzerSample("501", "E-1", 40, "20240301093005", deviceCode()));
+    peer->send(analyzerQcRun("502", 1, "20240301093205", deviceCode()));
+    QTRY_COMPARE(peer->replies(), QStringList({"ACK^R01 AA 501 0", "ACK^R01 AA 502 0"}));
+
+    // The program ends before it stored them; the next start stores them
+    // from the spool and removes its file. Then the power fails.
+    peer.reset();
+    QVERIFY(m_db->restartHub());
+    m_db->settings()->loadSettings();
+    {
+        DurableBaseCopy durable(m_db->programPath());
+        restoreReceivedResults();
+        QCOMPARE(m_db->count("E_Sample"), 1);
+        QCOMPARE(spoolFiles(), QStringList());
+        QVERIFY(durable.cutPower());
+    }
+
+    // Whatever the power cut took, each acknowledged result is stored once.
+    QVERIFY(m_db->hub()->database()->initBaseDatabase());
+    m_db->settings()->loadSettings();
+    restoreReceivedResults();
+    QCOMPARE(m_db->scalar("select group_concat(SampleNo) from E_Sample").toString(), QString("E-1"));
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    QCOMPARE(answerer.texts().join(" / "), QString());
+}
+
+void TestIntake::nextStartCountsOnlyWhatItStores_data()
+{
+    QTest::addColumn<int>("storedBefore"); // of three results, those stored before the program ended
+
+    QTest::newRow("none stored") << 0;
+    QTest::newRow("two stored") << 2;
+    QTest::newRow("all stored") << 3;
+}
+
+void TestIntake::nextStartCountsOnlyWhatItStores()
+{
+    QFETCH(int, storedBefore);
+
+    m_db->settings()->loadSettings();
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    for (int i = 0; i < 3; ++i) {
+        peer->send(analyzerSample(QString::number(601 + i), QStringLiteral("F-%1").arg(i), 40,
+            QStringLiteral("2024030109%1005").arg(i, 2, 10, QLatin1Char('0')), deviceCode()));
+        QTRY_COMPARE(peer->replies().size(), i + 1);
+        if (i < storedBefore)
+            m_intake->storeWaiting();
+    }
+    QCOMPARE(m_db->count("E_Sample"), storedBefore);
+
+    // The program ends; the spool file it appended to holds all three.
+    peer.reset();
+    QVERIFY(m_db->restartHub());
+    m_db->settings()->loadSettings();
+    capturedInfo.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureInfo);
+    restoreReceivedResults();
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(m_db->count("E_Sample"), 3);
+    const QStringList told = capturedInfo.filter("left by the last run");
+    if (storedBefore == 3)
+        QCOMPARE(told, QStringList());
+    else
+        QCOMPARE(told,
+            QStringList {QStringLiteral("Result intake: %1 received results left by the last run are stored now")
+                             .arg(3 - storedBefore)});
 }
 
 QTEST_MAIN(TestIntake)

@@ -1,5 +1,6 @@
 #include "ContextTranslator.h"
 #include "DialogAnswerer.h"
+#include "FullSample.h"
 #include "LisPeer.h"
 #include "QcTestFiles.h"
 #include "RecordingPage.h"
@@ -22,6 +23,7 @@
 #include "database/ParaUnitTable.h"
 #include "database/QcLjTable.h"
 #include "database/UserTable.h"
+#include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
 #include "qc/QcBaseData.h"
 #include "qc/QcFileInfoWgt.h"
@@ -49,6 +51,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -205,6 +208,7 @@ private slots:
     void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
     void firstStartWarnsOfAFailedTableBeforeTheLogin();
     void analyzerLinkWaitsForTheLogin();
+    void quitLeavesNoStoredResultToReadAgain();
     void lisConnectedDuringTheLoginIsShown_data();
     void lisConnectedDuringTheLoginIsShown();
     void initialPasswordMustBeChangedBeforeUse_data();
@@ -609,6 +613,60 @@ void TestShell::analyzerLinkWaitsForTheLogin()
     QVERIFY(!timerAtLogin);
     QVERIFY(!connectedAtLogin);
     QVERIFY(connectedAfterLogin);
+}
+
+void TestShell::quitLeavesNoStoredResultToReadAgain()
+{
+    QTcpServer analyzer;
+    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
+    makeProgramDir();
+    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
+    qputenv(UserTable::AdminPasswordVariable, "Spool quit 5");
+    SingletonManager::resetForTests();
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Spool quit 5"));
+        return int(QDialog::Accepted);
+    });
+
+    // Once the link is up the analyzer sends a result; the window is left
+    // once it was stored (or after a generous wait, failing below).
+    std::unique_ptr<QTcpSocket> link;
+    QByteArray answers;
+    int stored = 0;
+    QElapsedTimer waited;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        MainWindow *window = shownMainWindow();
+        if (!window)
+            return;
+        if (!waited.isValid())
+            waited.start();
+        if (!link && analyzer.hasPendingConnections()) {
+            link.reset(analyzer.nextPendingConnection());
+            LisClient builder;
+            SampleData sample = fullSample();
+            sample.Result.Para.DeviceType = hub()->settings()->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5;
+            link->write(analyzerSampleMessage(builder, sample));
+        }
+        if (link)
+            answers += link->readAll();
+        QSqlQuery count(Manager_DataBase::getDatabase(BASE_DATABASE));
+        stored = count.exec("select count(*) from E_Sample") && count.next() ? count.value(0).toInt() : -1;
+        if (stored == 1 || waited.elapsed() > 30000) {
+            poll.stop();
+            child<QPushButton>(window, "quitBtn")->click();
+        }
+    });
+    poll.start(20);
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QVERIFY2(answers.contains("\rMSA|AA|"), answers.constData());
+    QCOMPARE(stored, 1);
+    // The result was stored: the next start has nothing to read again.
+    QCOMPARE(QDir(m_dir->filePath("/spool")).entryList(QDir::Files), QStringList());
 }
 
 void TestShell::lisConnectedDuringTheLoginIsShown_data()

@@ -391,12 +391,16 @@ int ResultIntake::restoreSpooled()
     hub->requeueSpooledSamples(samples);
     hub->requeueSpooledQcRuns(ljRuns, false);
     hub->requeueSpooledQcRuns(xbRuns, true);
-    const int restored = samples.size() + ljRuns.size() + xbRuns.size();
-    if (restored > 0) {
-        qInfo() << "Result intake:" << restored << "received results left by the last run are stored now";
-        storeWaiting();
-    }
-    return restored;
+    if (samples.isEmpty() && ljRuns.isEmpty() && xbRuns.isEmpty())
+        return 0;
+    // A file kept by the last run may hold results it stored already: their
+    // keys are found and they are not stored, nor counted, again.
+    const int storedBefore = m_storedCount;
+    storeWaiting();
+    const int stored = m_storedCount - storedBefore;
+    if (stored > 0)
+        qInfo() << "Result intake:" << stored << "received results left by the last run are stored now";
+    return stored;
 }
 
 int ResultIntake::currentPage() const
@@ -539,6 +543,7 @@ bool ResultIntake::storeSampleBatchWith(const QList<SpooledSample> &batch, QSqlD
     }
     if (!transaction.commit(files))
         return false;
+    m_storedCount += work.size();
     spoolDone(batch);
     return true;
 }
@@ -681,6 +686,7 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
     ReceivedMessageTable keys(db);
     // E_QcLj Id -> runs the file holds, those stored by this batch included.
     QHash<int, int> fileRuns;
+    int stored = 0;
     for (int i = 0; i < runs.size(); ++i) {
         const QcResultData &run = runs.at(i).Data;
         bool isNew = true;
@@ -730,9 +736,11 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
             return false;
         }
         ++held.value();
+        ++stored;
     }
     if (!transaction.commit(files))
         return false;
+    m_storedCount += stored;
     // Runs left out by rule (no such file, file full, stored before) are
     // done as well.
     spoolDone(runs);
@@ -794,6 +802,7 @@ bool ResultIntake::storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
     PendingFileRemovals none;
     QcXbResultTable table(db);
     ReceivedMessageTable keys(db);
+    int stored = 0;
     for (const SpooledQcRun &spooled : runs) {
         const QcResultData &run = spooled.Data;
         bool isNew = true;
@@ -826,9 +835,11 @@ bool ResultIntake::storeXbBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
             transaction.rollback(none, QStringLiteral("a statement failed"));
             return false;
         }
+        ++stored;
     }
     if (!transaction.commit(none))
         return false;
+    m_storedCount += stored;
     spoolDone(runs);
     return true;
 }

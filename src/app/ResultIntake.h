@@ -97,7 +97,8 @@ public:
     // spool (acknowledged, but not stored when the program ended) are read
     // again through the link's readers, queued and stored. Also forgets the
     // keys of messages received longer ago than an analyzer resends. Returns
-    // how many records were queued.
+    // how many records it stored: not those found stored already, left out
+    // by rule or still waiting.
     int restoreSpooled();
 
     // The retry interval the timer waits next, in milliseconds; 0 while it
@@ -148,6 +149,7 @@ private:
     bool m_waitingTold = false; // the operator knows that records wait
     QString m_lastError; // why the last transaction failed
     bool m_filesUnwritable = false; // the last sample batch failed as its scatter-data files could not be written
+    int m_storedCount = 0; // records this intake stored, in transactions that committed
     // The sample tables of the base connection with the statements they
     // prepared, kept from one batch to the next.
     std::unique_ptr<SampleStatements> m_sampleStatements;

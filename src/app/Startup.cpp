@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "common/ProgramDir.h"
 #include "common/ProgramFiles.h"
+#include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
 #include "common/SqlScriptMap.h"
@@ -179,7 +180,12 @@ int runCorvaneStartup()
     buildWindow();
     window->open();
     window->show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A clean quit: the spool's files of results that were stored go, once
+    // the database synced them, so that the next start does not read them
+    // again; what still waits stays for it.
+    hub->receiveSpool()->close();
+    return exitCode;
 }
 
 void restoreReceivedResults()

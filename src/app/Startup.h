@@ -21,8 +21,9 @@ bool programDirWritable();
 // held: the log message pattern, the translation, the style sheet, both
 // databases (a failure is shown and start-up goes on), the initial
 // administrator, the settings, the login, the LIS reconnect timer and the
-// main window until the user quits. Tests run it on their own application
-// object. Returns as runCorvane.
+// main window until the user quits; then the receive spool's files of
+// results that were stored are removed (ReceiveSpool::close). Tests run it
+// on their own application object. Returns as runCorvane.
 int runCorvaneStartup();
 
 // Start-up, once the base database is open and the settings are loaded, and

@@ -1,5 +1,6 @@
 #include "common/ReceiveSpool.h"
 
+#include "common/FileSync.h"
 #include "common/ProgramDir.h"
 
 #include <QDebug>
@@ -12,13 +13,6 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // The latest failed syncs kept for isDurable(): a caller asks right after
@@ -27,46 +21,6 @@ constexpr int kLostKept = 64;
 
 QMutex beforeSyncLock;
 std::function<bool()> beforeSync; // guarded by beforeSyncLock
-
-// The platform's sync of an open file's data (and, where the platform has
-// it, of a folder opened for reading).
-bool syncDescriptor(int fd)
-{
-#ifdef Q_OS_WIN
-    return ::_commit(fd) == 0;
-#else
-    int result;
-    do {
-#ifdef Q_OS_LINUX
-        result = ::fdatasync(fd);
-#else
-        result = ::fsync(fd);
-#endif
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-#endif
-}
-
-// A new file's name is durable once its folder is synced. Windows has no
-// such sync; its file system keeps the name with the file's data.
-bool syncFolder(const QString &path, QString &error)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(path)
-    Q_UNUSED(error)
-    return true;
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || !syncDescriptor(fd)) {
-        error = QStringLiteral("cannot sync the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-#endif
-}
 
 const char kMagic[4] = {'C', 'V', 'S', 'P'};
 constexpr int kHeaderBytes = 4 + 4 + 1 + 8 + 8;
@@ -89,6 +43,8 @@ quint64 checksum(const char *data, int size)
 }
 
 } // namespace
+
+ReceiveSpool::ReceiveSpool(std::function<bool(QString &error)> syncStored) : m_syncStored(std::move(syncStored)) { }
 
 QString ReceiveSpool::folder()
 {
@@ -154,18 +110,14 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
     file = -1;
     ticket = 0;
     m_lastError.clear();
-    QStringList retired;
     if (m_current.isOpen() && m_currentSize >= kFileBytes) {
         const int full = m_currentNo;
         m_current.close();
         m_currentNo = -1;
-        retire(full, retired);
+        retire(full);
     }
-    if (!m_current.isOpen() && !openNext()) {
-        locker.unlock();
-        removeRetired(retired);
+    if (!m_current.isOpen() && !openNext())
         return false;
-    }
 
     // The header is laid out in a fixed array, so every write has a known bound.
     char header[kHeaderBytes];
@@ -197,11 +149,9 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
             m_current.close();
             m_currentNo = -1;
             m_damaged.insert(cut);
-            retire(cut, retired);
+            retire(cut);
         }
     }
-    locker.unlock();
-    removeRetired(retired);
     return written;
 }
 
@@ -226,7 +176,6 @@ bool ReceiveSpool::sync()
         }
     }
     synced = synced && syncWritten();
-    QStringList retired;
     if (synced) {
         m_unsyncedFolders.clear();
     } else {
@@ -235,12 +184,10 @@ bool ReceiveSpool::sync()
             if (m_lost.size() > kLostKept)
                 m_lost.removeFirst();
         }
-        cutUnsynced(retired);
+        cutUnsynced();
     }
     m_unsynced.clear();
     m_settledBelow = m_nextTicket;
-    locker.unlock();
-    removeRetired(retired);
     return synced;
 }
 
@@ -248,7 +195,7 @@ bool ReceiveSpool::syncWritten()
 {
     for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
         if (it.key() == m_currentNo && m_current.isOpen()) {
-            if (!syncDescriptor(m_current.handle())) {
+            if (!syncFileData(m_current.handle())) {
                 m_lastError = QStringLiteral("cannot sync %1: %2")
                                   .arg(m_current.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
@@ -258,7 +205,7 @@ bool ReceiveSpool::syncWritten()
         // A file that was full and closed since: any handle of it syncs its data.
         QFile file(filePath(it.key()));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
-            || !syncDescriptor(file.handle())) {
+            || !syncFileData(file.handle())) {
             m_lastError = QStringLiteral("cannot sync %1: %2").arg(file.fileName(), file.errorString());
             return false;
         }
@@ -271,7 +218,7 @@ bool ReceiveSpool::syncWritten()
     return true;
 }
 
-void ReceiveSpool::cutUnsynced(QStringList &retired)
+void ReceiveSpool::cutUnsynced()
 {
     for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
         const int number = it.key();
@@ -292,7 +239,7 @@ void ReceiveSpool::cutUnsynced(QStringList &retired)
         if (!cut)
             m_damaged.insert(number);
         m_pending[number] -= it.value().Entries;
-        retire(number, retired);
+        retire(number);
     }
 }
 
@@ -317,7 +264,6 @@ void ReceiveSpool::setBeforeSyncForTests(std::function<bool()> hook)
 QList<SpoolEntry> ReceiveSpool::readAll()
 {
     QMutexLocker locker(&m_lock);
-    QStringList retired;
     QList<SpoolEntry> entries;
     const QList<int> all = fileNumbers(true);
     if (!all.isEmpty())
@@ -359,10 +305,10 @@ QList<SpoolEntry> ReceiveSpool::readAll()
         }
         m_pending[number] += read;
         if (read == 0)
-            retire(number, retired);
+            retire(number);
     }
     locker.unlock();
-    removeRetired(retired);
+    removeRetired();
     return entries;
 }
 
@@ -372,11 +318,10 @@ void ReceiveSpool::done(int file)
     auto it = m_pending.find(file);
     if (it == m_pending.end())
         return;
-    QStringList retired;
     if (--it.value() <= 0)
-        retire(file, retired);
+        retire(file);
     locker.unlock();
-    removeRetired(retired);
+    removeRetired();
 }
 
 void ReceiveSpool::setAside(int file)
@@ -397,19 +342,59 @@ int ReceiveSpool::pendingCount() const
     return count;
 }
 
-void ReceiveSpool::retire(int file, QStringList &retired)
+void ReceiveSpool::close()
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_current.isOpen()) {
+            const int last = m_currentNo;
+            m_current.close();
+            m_currentNo = -1;
+            retire(last);
+        }
+    }
+    removeRetired();
+}
+
+void ReceiveSpool::retire(int file)
 {
     if (file == m_currentNo || m_pending.value(file) > 0)
         return;
     m_pending.remove(file);
     // A file set aside keeps its name apart from the files to read.
-    retired << (m_damaged.remove(file) ? QStringLiteral("!") : QString()) + filePath(file);
+    m_retired << (m_damaged.remove(file) ? QStringLiteral("!") : QString()) + filePath(file);
 }
 
-void ReceiveSpool::removeRetired(const QStringList &retired)
+void ReceiveSpool::removeRetired()
 {
-    // Outside the lock: removing a large file takes a while, and the link
-    // must not wait for it.
+    QStringList retired;
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_retired.isEmpty())
+            return;
+        retired.swap(m_retired);
+    }
+    // Outside the lock: the sync and the removal of a large file take a
+    // while, and the link must not wait for them. The records of these
+    // files were committed before their entries were done, but a commit may
+    // still be in the operating system's hands; a removal made before it is
+    // synced could reach the disk first (the link's next spool sync writes
+    // the folder out), and a power cut would then leave neither the record
+    // nor its message. So: sync, then remove.
+    if (m_syncStored) {
+        QString error;
+        const bool synced = m_syncStored(error);
+        QMutexLocker locker(&m_lock);
+        if (!synced) {
+            if (!m_syncStoredFailed)
+                qWarning() << "Receive spool:" << retired.size()
+                           << "files of stored results are kept until what was stored can be synced:" << error;
+            m_syncStoredFailed = true;
+            m_retired = retired + m_retired;
+            return;
+        }
+        m_syncStoredFailed = false;
+    }
     for (const QString &name : retired) {
         if (name.startsWith(QLatin1Char('!'))) {
             const QString path = name.mid(1);

@@ -35,19 +35,30 @@ struct SpoolEntry
 // An entry is done once its record was stored (the intake records the
 // message's key in the same transaction, so a message read again is stored
 // once) or dropped by rule; a file whose entries are all done is deleted,
-// except the one being appended to. A file with an entry that does not read
-// back whole (a write cut short by a power failure) keeps what precedes it;
-// once that is done the file is renamed "receive-<n>.spool.unread" and kept.
+// except the one being appended to, but only once what was stored is on
+// stable storage too: the database may hold a commit in the operating
+// system's hands for a while, and a removal that reached the disk before it
+// would leave a power cut neither the record nor its message. The function
+// the spool is made with (syncStored) puts every commit so far on the disk;
+// files wait for it, and are removed after it succeeded. A file with an
+// entry that does not read back whole (a write cut short by a power failure)
+// keeps what precedes it; once that is done the file is renamed
+// "receive-<n>.spool.unread" and kept.
 //
 // One object for the process, owned by the hub: the link thread appends, the
-// GUI thread reads back and marks entries done. Every operation is guarded.
+// GUI thread reads back and marks entries done, and the files are removed
+// there, so that the link never waits for the database's sync. Every
+// operation is guarded.
 class ReceiveSpool
 {
 public:
     // Beyond this size the next entry begins a new file.
     static constexpr qint64 kFileBytes = 8 * 1024 * 1024;
 
-    ReceiveSpool() = default;
+    // syncStored: puts every record stored so far on stable storage; false,
+    // with error set, when it cannot. Unset: nothing stands behind the
+    // spool, and a file goes as soon as its entries are done.
+    explicit ReceiveSpool(std::function<bool(QString &error)> syncStored = {});
     ~ReceiveSpool() = default;
     ReceiveSpool(const ReceiveSpool &) = delete;
     ReceiveSpool &operator=(const ReceiveSpool &) = delete;
@@ -80,13 +91,21 @@ public:
     // back whole, oldest first. Each is pending until done() is called for it.
     QList<SpoolEntry> readAll();
 
-    // One entry of that file is done.
+    // One entry of that file is done. Files whose entries are all done by
+    // now go, once syncStored succeeded; when it fails they wait for the
+    // next call.
     void done(int file);
     // One entry of that file is done without a record (its message holds
     // none): the file is set aside instead of deleted, for a person to read.
     void setAside(int file);
     // The entries appended or read back and not done yet.
     int pendingCount() const;
+    // A clean quit, once the intake is done: the file appended to is closed
+    // and, like every file whose entries are all done, removed once
+    // syncStored succeeded, so that the next start does not read again what
+    // was stored. A file with an entry not done stays for the next start; an
+    // entry appended later begins a new file.
+    void close();
 
     // The folder of the spool files, with its trailing slash.
     static QString folder();
@@ -99,14 +118,17 @@ private:
     // A file that has nothing pending goes (or is set aside when part of it
     // did not read back); the file appended to stays. Called under the lock,
     // it only lists the file; removeRetired, without the lock, acts on it.
-    void retire(int file, QStringList &retired);
-    static void removeRetired(const QStringList &retired);
+    void retire(int file);
+    // The GUI thread: syncs what was stored, then removes (or sets aside)
+    // the files listed by retire. Where the link lists a file, it stays
+    // listed until the next call.
+    void removeRetired();
     bool openNext();
     // The platform's sync of the files written and folders changed since the
     // last sync; false, with m_lastError set, when one fails.
     bool syncWritten();
     // Cuts the entries of the failed sync off their files again.
-    void cutUnsynced(QStringList &retired);
+    void cutUnsynced();
 
     mutable QMutex m_lock;
     QFile m_current; // the file appended to
@@ -116,6 +138,10 @@ private:
     QHash<int, int> m_pending; // file number -> entries not done
     QSet<int> m_damaged; // files with a part that did not read back
     QString m_lastError;
+    const std::function<bool(QString &)> m_syncStored;
+    // Files retired and not removed yet; "!" in front: to be set aside.
+    QStringList m_retired;
+    bool m_syncStoredFailed = false; // the last syncStored failed: logged once
 
     // Entries appended since the last sync, per file: the size the file had
     // at its last sync and how many entries came since.

@@ -3,6 +3,7 @@
 #include "common/ProgramDir.h"
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
+#include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "lis/LisMonitor.h"
@@ -221,8 +222,10 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
         Qt::DirectConnection);
     // The order-query sample, the lock and the empty queues exist already as
     // members; the owned objects follow in this order. The link appends to
-    // the spool from the moment it runs.
-    m_receiveSpool = new ReceiveSpool;
+    // the spool from the moment it runs; a file of stored results goes once
+    // the base database has synced what was committed.
+    m_receiveSpool
+        = new ReceiveSpool([](QString &error) { return Manager_DataBase::syncCommitted(BASE_DATABASE, error); });
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);

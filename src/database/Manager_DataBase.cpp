@@ -2,11 +2,15 @@
 
 #include "database/BaseDbUpgrade.h"
 
+#include "common/FileSync.h"
 #include "common/ProgramDir.h"
 #include "common/SqlScriptMap.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -26,6 +30,9 @@ QString databaseFile(int kind)
 {
     return programPath(kind == BASE_DATABASE ? QStringLiteral("/base.db") : QStringLiteral("/log.db"));
 }
+
+QMutex afterSyncLock;
+std::function<void()> afterSync; // guarded by afterSyncLock
 
 QString scriptFolder(int kind)
 {
@@ -104,6 +111,30 @@ bool Manager_DataBase::openReader(int kind)
 QSqlDatabase Manager_DataBase::getDatabase(int kind)
 {
     return QSqlDatabase::database(connectionName(kind), true);
+}
+
+bool Manager_DataBase::syncCommitted(int kind, QString &error)
+{
+    const QString file = databaseFile(kind);
+    // With the write-ahead log, a commit is appended to the "-wal" file and
+    // synced only by the next checkpoint. A commit no longer in that file
+    // was copied into the database by a checkpoint that synced the database
+    // before the log was begun anew, or before the last connection closed
+    // and removed it; so one sync of the log's data covers every commit.
+    // The folder comes next: it keeps the log's name, and, without the log,
+    // the removal of the rollback journal that ended each commit.
+    if (!syncFileIfExists(file + QStringLiteral("-wal"), error) || !syncFolder(QFileInfo(file).absolutePath(), error))
+        return false;
+    QMutexLocker locker(&afterSyncLock);
+    if (afterSync)
+        afterSync();
+    return true;
+}
+
+void Manager_DataBase::setAfterSyncForTests(std::function<void()> hook)
+{
+    QMutexLocker locker(&afterSyncLock);
+    afterSync = std::move(hook);
 }
 
 bool Manager_DataBase::exec(const QString &statement, QSqlDatabase db)

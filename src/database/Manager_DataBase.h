@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class QSqlQuery;
 
 // Opens the base and log databases next to the program as named connections
@@ -14,7 +16,9 @@ class QSqlQuery;
 // The base database keeps a write-ahead log with synchronous "NORMAL": a
 // commit is in the operating system's hands when it returns, so a program
 // that is killed keeps everything it committed, a commit waits for no disk
-// flush, and a reader never holds the result intake up.
+// flush, and a reader never holds the result intake up. A power cut may
+// still take the latest commits: what must survive one asks syncCommitted
+// first.
 //
 // A manager made with a connection suffix works on connections of its own
 // ("BaseDB<suffix>", "LogDB<suffix>"), for a thread other than the one that
@@ -51,6 +55,14 @@ public:
     // Whether the connection of that kind has a user table of exactly that
     // name (letter case counts).
     static bool tableExists(const QString &table, int kind);
+
+    // Puts every transaction committed on that database so far on stable
+    // storage, whichever connection committed it; any thread may call it,
+    // and it needs no connection. False, with error set, when a sync fails.
+    static bool syncCommitted(int kind, QString &error);
+    // For tests: called after every syncCommitted that succeeded. An empty
+    // function removes it.
+    static void setAfterSyncForTests(std::function<void()> hook);
 
     // Runs the creation script of every missing table of that database, in
     // ascending table-name order; stops at the first script that fails.

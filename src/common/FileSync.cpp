@@ -1,0 +1,73 @@
+#include "common/FileSync.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+} // namespace
+
+bool syncFileData(int fd)
+{
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#else
+    int result;
+    do {
+#ifdef Q_OS_LINUX
+        result = ::fdatasync(fd);
+#else
+        result = ::fsync(fd);
+#endif
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+#endif
+}
+
+bool syncFolder(const QString &path, QString &error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+    Q_UNUSED(error)
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || !syncFileData(fd)) {
+        error = QStringLiteral("cannot sync the folder %1: %2").arg(path, errnoText());
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+#endif
+}
+
+bool syncFileIfExists(const QString &path, QString &error)
+{
+    // Any handle of a file syncs its data. Windows needs one that may write.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        if (!file.exists())
+            return true;
+        error = QStringLiteral("cannot sync %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!syncFileData(file.handle())) {
+        error = QStringLiteral("cannot sync %1: %2").arg(path, errnoText());
+        return false;
+    }
+    return true;
+}
