@@ -1140,12 +1140,18 @@ public:
     DurableBaseCopy(const DurableBaseCopy &) = delete;
     DurableBaseCopy &operator=(const DurableBaseCopy &) = delete;
 
-    // The power fails: the program ends and the database's files are as
-    // they were at the last sync. The other files stay as they are.
+    // The power fails: the program ends, the database's files are as they
+    // were at the last sync, and the scatter-data files not synced by then
+    // are empty. The other files stay as they are.
     bool cutPower() const
     {
         SingletonManager::resetForTests();
         removeTestConnections();
+        for (const QString &path : m_unsyncedScatterData) {
+            QFile file(path);
+            if (file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+        }
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(m_path + QLatin1String(suffix));
         for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
@@ -1159,6 +1165,7 @@ public:
 private:
     void take()
     {
+        m_unsyncedScatterData = SingletonManager::unsyncedScatterDataForTests();
         m_files.clear();
         for (const char *suffix : {"", "-wal"}) {
             QFile file(m_path + QLatin1String(suffix));
@@ -1169,6 +1176,7 @@ private:
 
     QString m_path;
     QMap<QString, QByteArray> m_files; // file name suffix -> contents
+    QStringList m_unsyncedScatterData; // at the last sync
 };
 } // namespace
 
@@ -1306,6 +1314,11 @@ void TestIntake::storedResultsOutlastAPowerCutAfterTheirSpoolFileWent()
     restoreReceivedResults();
     QCOMPARE(m_db->scalar("select group_concat(SampleNo) from E_Sample").toString(), QString("E-1"));
     QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    // The sample's scattergram came through too.
+    QFile points(
+        m_db->programPath() + "/data/" + m_db->scalar("select DiffDataFileName from E_SampleResult").toString());
+    QVERIFY(points.open(QIODevice::ReadOnly));
+    QCOMPARE(points.readAll(), QByteArray("11,21,31,12,22,32\n\n1,2\n"));
     QCOMPARE(answerer.texts().join(" / "), QString());
 }
 

@@ -71,3 +71,29 @@ bool syncFileIfExists(const QString &path, QString &error)
     }
     return true;
 }
+
+bool syncFilesInFolder(const QStringList &paths, const QString &folder, QString &error)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        int result;
+        do {
+            result = ::syncfs(fd);
+        } while (result != 0 && errno == EINTR);
+        const int syncError = errno;
+        ::close(fd);
+        if (result == 0)
+            return true;
+        errno = syncError;
+    }
+    error = QStringLiteral("cannot sync the files in %1: %2").arg(folder, errnoText());
+    return false;
+#else
+    for (const QString &path : paths) {
+        if (!syncFileIfExists(path, error))
+            return false;
+    }
+    return syncFolder(folder, error);
+#endif
+}

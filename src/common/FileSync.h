@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The platform's sync calls, for data that must be on stable storage before
 // the program goes on (an acknowledgement sent, an older copy removed).
@@ -17,3 +18,10 @@ bool syncFolder(const QString &path, QString &error);
 // Puts the data of the file at path on stable storage; true, with nothing
 // done, when there is no such file. False, with error set, when it fails.
 bool syncFileIfExists(const QString &path, QString &error);
+
+// Puts the data of the files at paths and the names in folder on stable
+// storage; a file removed meanwhile is passed over. Where the platform can,
+// one sync of the file system that holds folder covers them all (cheaper
+// than a sync a file when many small files wait). False, with error set,
+// when a sync fails.
+bool syncFilesInFolder(const QStringList &paths, const QString &folder, QString &error);

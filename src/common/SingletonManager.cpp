@@ -1,5 +1,6 @@
 #include "common/SingletonManager.h"
 
+#include "common/FileSync.h"
 #include "common/ProgramDir.h"
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
@@ -189,6 +190,10 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error
 // written in between. Set from the GUI thread and the intake's writing job.
 std::atomic<bool> scatterFailureLogged {false};
 
+// Scatter-data files written since their last sync, by path.
+QMutex unsyncedScatterLock;
+QStringList unsyncedScatter; // guarded by unsyncedScatterLock
+
 } // namespace
 
 SingletonManager *SingletonManager::instance()
@@ -223,9 +228,11 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
     // The order-query sample, the lock and the empty queues exist already as
     // members; the owned objects follow in this order. The link appends to
     // the spool from the moment it runs; a file of stored results goes once
-    // the base database has synced what was committed.
-    m_receiveSpool
-        = new ReceiveSpool([](QString &error) { return Manager_DataBase::syncCommitted(BASE_DATABASE, error); });
+    // the scatter-data files written for them and the base database's
+    // commits are on stable storage.
+    m_receiveSpool = new ReceiveSpool([](QString &error) {
+        return syncWrittenScatterData(error) && Manager_DataBase::syncCommitted(BASE_DATABASE, error);
+    });
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
@@ -415,13 +422,36 @@ bool SingletonManager::writeScatterData(const SampleResultData &result)
     if (result.DiffDataFileName.isEmpty())
         return false;
     QString error;
-    if (writeFileBytes(scatterDataFolder() + result.DiffDataFileName, scatterDataText(result), error)) {
+    const QString path = scatterDataFolder() + result.DiffDataFileName;
+    if (writeFileBytes(path, scatterDataText(result), error)) {
         scatterFailureLogged = false;
+        QMutexLocker locker(&unsyncedScatterLock);
+        unsyncedScatter << path;
         return true;
     }
     if (!scatterFailureLogged.exchange(true))
         qWarning().noquote() << error;
     return false;
+}
+
+bool SingletonManager::syncWrittenScatterData(QString &error)
+{
+    QStringList paths;
+    {
+        QMutexLocker locker(&unsyncedScatterLock);
+        paths.swap(unsyncedScatter);
+    }
+    if (paths.isEmpty() || syncFilesInFolder(paths, scatterDataFolder(), error))
+        return true;
+    QMutexLocker locker(&unsyncedScatterLock);
+    unsyncedScatter = paths + unsyncedScatter;
+    return false;
+}
+
+QStringList SingletonManager::unsyncedScatterDataForTests()
+{
+    QMutexLocker locker(&unsyncedScatterLock);
+    return unsyncedScatter;
 }
 
 void SingletonManager::loadScatterData(const QString &fileName, SampleResultData &result)

@@ -127,6 +127,14 @@ public:
     // from any thread for distinct files.
     static QString newScatterFileName();
     static bool writeScatterData(const SampleResultData &result);
+    // Puts the scatter-data files written since the last call on stable
+    // storage, before a stored record's last other copy (its receive-spool
+    // entry) goes: the database row alone would name a file that a power
+    // cut emptied. False, with error set and the files kept for the next
+    // call, when the sync fails. Any thread.
+    static bool syncWrittenScatterData(QString &error);
+    // For tests: the scatter-data files written and not synced yet.
+    static QStringList unsyncedScatterDataForTests();
     // Appends the points of a scatter-data file to the result's DIFF and BASO
     // vectors; a file that cannot be read leaves them as they are.
     static void loadScatterData(const QString &fileName, SampleResultData &result);
