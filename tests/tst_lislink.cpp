@@ -18,6 +18,8 @@
 #include "lis/TcpServer.h"
 #include "qc/QcBaseData.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -25,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 #include <dirent.h>
@@ -348,6 +352,7 @@ private slots:
     void fullServerDropsTheLongestIdle();
     void fullServerKeepsAProvenLis();
     void quietLisStaysConnected();
+    void silentConnectionsHoldNoSendUp();
     void stalledFrameIsClosed();
     void framesAreBoundedAcrossConnections();
     void idleConnectionsCostNothing();
@@ -1478,6 +1483,37 @@ void TestLisLink::fullServerKeepsAProvenLis()
     QVERIFY(monitor()->sendSamples(samplesToSend(1)));
     QTRY_COMPARE(lis->count(), 2);
     QTRY_COMPARE(silent.back()->count(), 1);
+}
+
+void TestLisLink::silentConnectionsHoldNoSendUp()
+{
+    // More connections that never answer than the shared pool has threads,
+    // each given a result: their sends wait out the acknowledgement time-out.
+    setAck(true, 30);
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::vector<std::unique_ptr<Peer>> silent;
+    for (int i = 0; i <= threads; ++i) {
+        silent.push_back(connectLis());
+        QVERIFY(silent.back());
+    }
+    QTRY_COMPARE(monitor()->server()->clientCount(), threads + 1);
+    QVERIFY(monitor()->sendSamples(samplesToSend(1)));
+    const auto waiting = [&silent] {
+        return std::count_if(silent.cbegin(), silent.cend(), [](const auto &peer) { return peer->count() == 1; });
+    };
+    QTRY_VERIFY(waiting() >= threads);
+
+    // A LIS that answers takes the next batch while they still wait.
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    QTRY_COMPARE(monitor()->server()->clientCount(), threads + 2);
+    QVERIFY(monitor()->sendSamples(samplesToSend(2)));
+    QTRY_COMPARE_WITH_TIMEOUT(lis->count(), 2, 15000);
+    QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 2);
+    QVERIFY(m_timeOuts.isEmpty());
+    // The program's other background work still finds a thread.
+    QVERIFY(QtConcurrent::run([] { return true; }).result());
 }
 
 void TestLisLink::quietLisStaysConnected()

@@ -11,6 +11,7 @@
 #include "database/QcLjResultTable.h"
 #include "database/QcLjTable.h"
 #include "lis/LisClient.h"
+#include "lis/TcpServer.h"
 #include "qc/QcBaseData.h"
 
 #include <QDeadlineTimer>
@@ -103,6 +104,22 @@ QString frameControlId(const QByteArray &frame)
     MshSegment msh;
     LisClient::parseMsh(frame.mid(start, end < 0 ? -1 : end - start), msh);
     return msh.MessageControlId;
+}
+
+// Send jobs wait for acknowledgements, up to the time-out for each message,
+// so each runs on a thread of its own: a connection that never answers then
+// holds up neither the sends to another LIS nor the work of the shared
+// pool. At most one job runs per client, and clients are bounded by the
+// server's cap (those being closed included) and the analyzer link.
+QThreadPool &sendJobPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(2 * TcpServer::kMaxConnections + 1);
+        return true;
+    }();
+    Q_UNUSED(sized)
+    return pool;
 }
 
 QString ipv4Text(const QHostAddress &address)
@@ -947,7 +964,7 @@ void LisClient::slot_readySend(SendDataType type)
     m_sendJobs.erase(
         std::remove_if(m_sendJobs.begin(), m_sendJobs.end(), [](const QFuture<void> &job) { return job.isFinished(); }),
         m_sendJobs.end());
-    m_sendJobs.append(QtConcurrent::run(QThreadPool::globalInstance(), [this] { sendPending(); }));
+    m_sendJobs.append(QtConcurrent::run(&sendJobPool(), [this] { sendPending(); }));
 }
 
 void LisClient::stopSending()
