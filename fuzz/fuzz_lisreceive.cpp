@@ -159,6 +159,9 @@ void fuzzReceivePath(FuzzedDataProvider &input)
     const std::string rest = input.ConsumeRemainingBytesAsString();
     path->client.receive(QByteArray(rest.data(), int(rest.size())));
     path->intake.storeWaiting();
+    // What the link tells the intake through the event loop (the notice of
+    // a refused run) is delivered, as the program's loop would.
+    QCoreApplication::sendPostedEvents();
 
     SingletonManager *hub = path->fixture.hub();
     if (hub->queuedCount() != 0 || hub->receiveSpool()->pendingCount() != 0)
