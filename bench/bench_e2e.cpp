@@ -15,6 +15,7 @@
 //
 // Usage: bench_e2e [samples [burst]]   (default 2000 samples, burst 1)
 
+#include "BenchHub.h"
 #include "FullSample.h"
 #include "HubDatabaseFixture.h"
 #include "app/MainWindow.h"
@@ -175,17 +176,13 @@ int main(int argc, char *argv[])
 
     // The outbound link is pointed at the peer below; nothing connects
     // before that.
-    auto fixture = std::make_unique<HubDatabaseFixture>();
-    if (!fixture->isValid()) {
-        std::fprintf(stderr, "no program folder or base database\n");
+    const std::unique_ptr<HubDatabaseFixture> fixture = openBenchHub([](LisSettingInfo &lis) {
+        lis.HistogramTransMethod = TRANS_METHOD_BINARY;
+        lis.ScattergramTransMethod = TRANS_METHOD_BINARY;
+    });
+    if (!fixture)
         return 1;
-    }
     SettingInterface *settings = fixture->settings();
-    settings->loadSettings();
-    LisSettingInfo lis = settings->lisSetting();
-    lis.HistogramTransMethod = TRANS_METHOD_BINARY;
-    lis.ScattergramTransMethod = TRANS_METHOD_BINARY;
-    settings->setLisSetting(lis);
 
     // Distinct sample numbers a minute apart, of the configured analyzer.
     QList<QByteArray> messages;

@@ -13,6 +13,7 @@
 // Usage: bench_lisflood [rounds [frames [peers [megabytes]]]]
 //        (default 3 rounds of 40 frames from 32 peers, 15 MB each)
 
+#include "BenchHub.h"
 #include "HubDatabaseFixture.h"
 #include "ProcessMemory.h"
 #include "common/SettingInterface.h"
@@ -258,17 +259,12 @@ int main(int argc, char *argv[])
     const int peers = argc > 3 ? qMax(1, QByteArray(argv[3]).toInt()) : 32;
     const int megabytes = argc > 4 ? qMax(1, QByteArray(argv[4]).toInt()) : 15;
 
-    auto fixture = std::make_unique<HubDatabaseFixture>();
-    if (!fixture->isValid()) {
-        std::fprintf(stderr, "no program folder or base database\n");
+    const std::unique_ptr<HubDatabaseFixture> fixture = openBenchHub([](LisSettingInfo &lis) {
+        lis.Ack = 1;
+        lis.AckTimeout = 5;
+    });
+    if (!fixture)
         return 1;
-    }
-    SettingInterface *settings = fixture->settings();
-    settings->loadSettings();
-    LisSettingInfo lis = settings->lisSetting();
-    lis.Ack = 1;
-    lis.AckTimeout = 5;
-    settings->setLisSetting(lis);
     LisMonitor *monitor = fixture->hub()->lisMonitor();
     int timeOuts = 0;
     QObject::connect(fixture->hub(), &SingletonManager::sig_timeOut, &app, [&] { ++timeOuts; });
@@ -284,7 +280,7 @@ int main(int argc, char *argv[])
     bool started = false;
     QMetaObject::invokeMethod(well, "start", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, started),
         Q_ARG(quint16, monitor->serverListeningPort()),
-        Q_ARG(int, settings->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5));
+        Q_ARG(int, fixture->settings()->deviceType() == DEVICE_MODEL_RV27 ? 3 : 5));
     if (analyzerPort == 0 || !started) {
         std::fprintf(stderr, "the analyzer or the LIS peer did not connect\n");
         return 1;

@@ -238,6 +238,10 @@ private slots:
 private:
     // A program folder whose LIS server takes a port of the system's choosing.
     void makeProgramDir();
+    // The same, with the analyzer link pointed at analyzer (made to listen
+    // on a port of the system's choosing) and a fresh hub whose first login
+    // is "admin" with that password.
+    void makeProgramDirLinkedTo(QTcpServer &analyzer, const QByteArray &adminPassword);
     // Both databases open, two users seeded, the settings loaded and "tech"
     // the current user.
     void openHub();
@@ -268,6 +272,17 @@ void TestShell::makeProgramDir()
     m_dir = std::make_unique<TestProgramDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(useSystemPickedLisPort());
+}
+
+void TestShell::makeProgramDirLinkedTo(QTcpServer &analyzer, const QByteArray &adminPassword)
+{
+    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
+    makeProgramDir();
+    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
+    qputenv(UserTable::AdminPasswordVariable, adminPassword);
+    SingletonManager::resetForTests();
 }
 
 void TestShell::openHub()
@@ -566,13 +581,7 @@ void TestShell::analyzerLinkWaitsForTheLogin()
 {
     // The analyzer software listens on a port the settings name.
     QTcpServer analyzer;
-    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
-    makeProgramDir();
-    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
-    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
-    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
-    qputenv(UserTable::AdminPasswordVariable, "Link wait 2");
-    SingletonManager::resetForTests();
+    makeProgramDirLinkedTo(analyzer, "Link wait 2");
     QSignalSpy attempts(hub()->lisMonitor(), &LisMonitor::sig_connectToTcpServer);
 
     // While the login shows: no attempt made, none due, no connection.
@@ -618,13 +627,7 @@ void TestShell::analyzerLinkWaitsForTheLogin()
 void TestShell::quitLeavesNoStoredResultToReadAgain()
 {
     QTcpServer analyzer;
-    QVERIFY(analyzer.listen(QHostAddress::LocalHost, 0));
-    makeProgramDir();
-    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
-    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerIP", "127.0.0.1"));
-    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/ServerPort", QString::number(analyzer.serverPort())));
-    qputenv(UserTable::AdminPasswordVariable, "Spool quit 5");
-    SingletonManager::resetForTests();
+    makeProgramDirLinkedTo(analyzer, "Spool quit 5");
     DialogAnswerer answerer;
     answerer.answerWith([](QWidget *dialog) {
         logIn(dialog, QStringLiteral("admin"), QStringLiteral("Spool quit 5"));
