@@ -12,8 +12,8 @@
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
-#include "common/SingletonManager.h"
 #include "common/SampleRecords.h"
+#include "common/SingletonManager.h"
 #include "resource/CorvaneResources.h"
 #include "widgets/ComDialog.h"
 #include "widgets/ComStackWgt.h"
@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -384,6 +385,10 @@ void TestDesktop::boxAfterAFileDialogTakesTheKeyboard()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QCOMPARE(BaseDialog::execDialog(&dialog), int(QDialog::Accepted));
+    // The dialog keeps its history in the settings home of this test, not in
+    // that of the user who runs it.
+    const QString history = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    QVERIFY2(history.startsWith(QStringLiteral(CORVANE_TEST_HOMES "/")), qPrintable(history));
 
     Messagebox box;
     box.setText(QStringLiteral("Save failed!"));
