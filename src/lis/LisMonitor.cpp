@@ -3,10 +3,10 @@
 #include "common/SettingFile.h"
 #include "common/SingletonManager.h"
 #include "database/Manager_DataBase.h"
+#include "database/SampleStateChange.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
 #include "lis/TcpServer.h"
-#include "sample/SampleStateChange.h"
 
 LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
 {

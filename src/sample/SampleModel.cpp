@@ -10,8 +10,8 @@
 #include "database/SampleCusParaTable.h"
 #include "database/SampleEditTable.h"
 #include "database/SampleResultTable.h"
+#include "database/SampleStateChange.h"
 #include "database/SampleTable.h"
-#include "sample/SampleStateChange.h"
 #include "widgets/Messagebox.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "sample/SampleStateChange.h"
+#include "database/SampleStateChange.h"
 
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
