@@ -1489,8 +1489,14 @@ void TestLisLink::silentConnectionsHoldNoSendUp()
 {
     // More connections that never answer than the shared pool has threads,
     // each given a result: their sends wait out the acknowledgement time-out.
+    // The pool is made small, whatever the machine: the connections stay
+    // below the server's cap.
+    QThreadPool *shared = QThreadPool::globalInstance();
+    const int poolSize = shared->maxThreadCount();
+    shared->setMaxThreadCount(4);
+    const auto restorePool = qScopeGuard([shared, poolSize] { shared->setMaxThreadCount(poolSize); });
     setAck(true, 30);
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = shared->maxThreadCount();
     std::vector<std::unique_ptr<Peer>> silent;
     for (int i = 0; i <= threads; ++i) {
         silent.push_back(connectLis());
