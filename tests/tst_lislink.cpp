@@ -259,9 +259,9 @@ QList<SampleData> samplesToSend(int count)
     return samples;
 }
 
-// Stores samples "S1"... audited and marked communicated, as a page marks
-// what it hands over; the list to send names them by Id.
-QList<SampleData> storedCommunicatedSamples(int count)
+// Stores samples "S1"... audited, marked communicated or not; the list to
+// send names them by Id.
+QList<SampleData> storedSamples(int count, bool communicated)
 {
     QList<SampleData> samples = samplesToSend(count);
     SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
@@ -269,7 +269,7 @@ QList<SampleData> storedCommunicatedSamples(int count)
         SampleInfo info;
         info.SampleNo = samples.at(i).Info.SampleNo;
         info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(8, i));
-        info.State = SAMPLE_STATE_AUDITED | SAMPLE_STATE_COMMUNICATED;
+        info.State = SAMPLE_STATE_AUDITED | (communicated ? SAMPLE_STATE_COMMUNICATED : 0);
         if (!table.insert(info))
             return {};
         samples[i].Info.Id = info.Id;
@@ -339,9 +339,11 @@ private slots:
     void sendWaitsForEachAcknowledgement();
     void silentPeerTimesOutOncePerBatch();
     void lisDisconnectingMidBatch();
-    void untakenSamplesLoseTheirMark_data();
-    void untakenSamplesLoseTheirMark();
+    void marksFollowTheOutcome_data();
+    void marksFollowTheOutcome();
     void takenWhenAnyLisTookIt();
+    void latestSendDecidesTheMark_data();
+    void latestSendDecidesTheMark();
     void everyLisGetsTheList();
     void statusFollowsTheLastLis();
     void restartDropsOldConnections();
@@ -383,6 +385,7 @@ private:
     QList<int> m_dataUpdates;
     QStringList m_timeOuts;
     QList<int> m_ackCodes;
+    QList<LisSendReport> m_reports;
 };
 
 void TestLisLink::init()
@@ -407,6 +410,7 @@ void TestLisLink::init()
     m_dataUpdates.clear();
     m_timeOuts.clear();
     m_ackCodes.clear();
+    m_reports.clear();
     // The hub's signals come from the link threads: the test takes them
     // queued on its own thread, as the main window does. The receiver lives
     // for one test, so that nothing still queued reaches the next one.
@@ -419,6 +423,8 @@ void TestLisLink::init()
     connect(hub(), &SingletonManager::sig_dataUpdate, listener, [this](int type) { m_dataUpdates << type; });
     connect(hub(), &SingletonManager::sig_timeOut, listener, [this](const QString &ip) { m_timeOuts << ip; });
     connect(hub(), &SingletonManager::sig_ackCode, listener, [this](int code) { m_ackCodes << code; });
+    connect(
+        monitor(), &LisMonitor::sig_sendReport, listener, [this](const LisSendReport &report) { m_reports << report; });
 
     m_analyzer = std::make_unique<QTcpServer>();
     QVERIFY(m_analyzer->listen(QHostAddress::LocalHost, 0));
@@ -1259,34 +1265,41 @@ void TestLisLink::lisDisconnectingMidBatch()
     QTRY_COMPARE(next->count(), 2);
 }
 
-void TestLisLink::untakenSamplesLoseTheirMark_data()
+void TestLisLink::marksFollowTheOutcome_data()
 {
     QTest::addColumn<bool>("ack");
+    QTest::addColumn<bool>("markedBefore");
     QTest::addColumn<QStringList>("answers"); // to the first of five messages; "AA" to the rest
     QTest::addColumn<QStringList>("untaken");
     QTest::addColumn<int>("timeOuts");
 
     const QStringList none;
     QTest::newRow("disconnect mid-batch")
-        << true << QStringList {"AA", "AA", "close"} << QStringList {"S3", "S4", "S5"} << 0;
-    QTest::newRow("AE") << true << QStringList {"AA", "AE"} << QStringList {"S2"} << 0;
-    QTest::newRow("AR") << true << QStringList {"AA", "AA", "AA", "AR"} << QStringList {"S4"} << 0;
+        << true << false << QStringList {"AA", "AA", "close"} << QStringList {"S3", "S4", "S5"} << 0;
+    QTest::newRow("AE") << true << false << QStringList {"AA", "AE"} << QStringList {"S2"} << 0;
+    QTest::newRow("AR") << true << false << QStringList {"AA", "AA", "AA", "AR"} << QStringList {"S4"} << 0;
+    // A mark an earlier send left goes when this send is not taken.
+    QTest::newRow("AE, marked before") << true << true << QStringList {"AA", "AE"} << QStringList {"S2"} << 0;
     // The rest of a timed-out batch is sent without waiting; its "AA"s
     // still count.
-    QTest::newRow("time-out") << true << QStringList {"AA", ""} << QStringList {"S2"} << 1;
-    QTest::newRow("late AA of the message before") << true << QStringList {"AA", "stale"} << QStringList {"S2"} << 1;
-    QTest::newRow("late AA after the time-out") << true << QStringList {"", "stale"} << QStringList {"S1", "S2"} << 1;
-    QTest::newRow("all acknowledged") << true << none << none << 0;
-    QTest::newRow("no acknowledgement mode: written is taken") << false << QStringList {"", "AE", "AR"} << none << 0;
+    QTest::newRow("time-out") << true << false << QStringList {"AA", ""} << QStringList {"S2"} << 1;
+    QTest::newRow("late AA of the message before")
+        << true << false << QStringList {"AA", "stale"} << QStringList {"S2"} << 1;
+    QTest::newRow("late AA after the time-out")
+        << true << false << QStringList {"", "stale"} << QStringList {"S1", "S2"} << 1;
+    QTest::newRow("all acknowledged") << true << false << none << none << 0;
+    QTest::newRow("no acknowledgement mode: written is taken")
+        << false << false << QStringList {"", "AE", "AR"} << none << 0;
     // The job pauses after handing the first message over; meanwhile the
     // LIS closes, and the rest is never written.
     QTest::newRow("no acknowledgement mode: closed before written")
-        << false << QStringList {"close"} << QStringList {"S2", "S3", "S4", "S5"} << 0;
+        << false << true << QStringList {"close"} << QStringList {"S2", "S3", "S4", "S5"} << 0;
 }
 
-void TestLisLink::untakenSamplesLoseTheirMark()
+void TestLisLink::marksFollowTheOutcome()
 {
     QFETCH(bool, ack);
+    QFETCH(bool, markedBefore);
     QFETCH(QStringList, answers);
     QFETCH(QStringList, untaken);
     QFETCH(int, timeOuts);
@@ -1295,7 +1308,7 @@ void TestLisLink::untakenSamplesLoseTheirMark()
     if (!ack && answers.value(0) == QLatin1String("close"))
         LisClient::setBeforeAckWaitForTests([] { QThread::msleep(1000); });
     const auto noPause = qScopeGuard([] { LisClient::setBeforeAckWaitForTests({}); });
-    const QList<SampleData> samples = storedCommunicatedSamples(5);
+    const QList<SampleData> samples = storedSamples(5, markedBefore);
     QCOMPARE(samples.size(), 5);
     const std::unique_ptr<Peer> lis = connectLis();
     QVERIFY(lis);
@@ -1303,32 +1316,81 @@ void TestLisLink::untakenSamplesLoseTheirMark()
     lis->setAnswers(answers);
     QVERIFY(monitor()->sendSamples(samples));
 
-    if (untaken.isEmpty()) {
-        QTRY_COMPARE(countEntries(loggedEntries(), "ORU^R01"), 5);
-        QTest::qWait(200);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(notCommunicated(), untaken, 10000);
+    // The marks are written before the send is reported.
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.size(), 1, 10000);
+    QCOMPARE(notCommunicated(), untaken);
+    QCOMPARE(m_reports.first().Untaken, untaken.size());
+    QCOMPARE(m_reports.first().UntakenNos, untaken);
+    QCOMPARE(m_reports.first().Total, 5);
     // Nothing changes once the batch has ended.
     QTest::qWait(300);
     QCOMPARE(notCommunicated(), untaken);
     QCOMPARE(m_timeOuts.size(), timeOuts);
+    QCOMPARE(m_reports.first().TimedOut.size(), timeOuts);
 }
 
 void TestLisLink::takenWhenAnyLisTookIt()
 {
-    setAck(true, 1);
-    const QList<SampleData> samples = storedCommunicatedSamples(3);
+    setAck(true, 30);
+    const QList<SampleData> samples = storedSamples(3, false);
     QCOMPARE(samples.size(), 3);
     const std::unique_ptr<Peer> first = connectLis();
-    const std::unique_ptr<Peer> second = connectLis();
+    std::unique_ptr<Peer> second = connectLis();
     QVERIFY(first && second);
     first->setAnswers({"AE", "AR", "AA"});
-    second->setAnswers({"AA", "AE", "AR"});
+    // The second keeps the last one waiting for its answer.
+    second->setAnswers({"AA", "AE", ""});
     QVERIFY(monitor()->sendSamples(samples));
+    // Marked as soon as one LIS took it, while the other still waits.
     QTRY_COMPARE_WITH_TIMEOUT(notCommunicated(), QStringList {"S2"}, 10000);
-    QTest::qWait(300);
+    QCOMPARE(second->count(), 3);
+    QVERIFY(m_reports.isEmpty());
+
+    second.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.size(), 1, 10000);
     QCOMPARE(notCommunicated(), QStringList {"S2"});
+    QCOMPARE(m_reports.first().UntakenNos, QStringList {"S2"});
     QVERIFY(m_timeOuts.isEmpty());
+}
+
+void TestLisLink::latestSendDecidesTheMark_data()
+{
+    QTest::addColumn<QStringList>("first"); // the first LIS's answers to the two sends
+    QTest::addColumn<QStringList>("second"); // the second LIS's; none without one
+    QTest::addColumn<bool>("marked");
+
+    QTest::newRow("one LIS: refused, then taken") << QStringList {"AE", "AA"} << QStringList() << true;
+    QTest::newRow("one LIS: taken, then refused") << QStringList {"AA", "AE"} << QStringList() << false;
+    // The second LIS decides the first send only after the first LIS took
+    // the second send: the older outcome comes last.
+    QTest::newRow("two LIS: the older outcome comes last")
+        << QStringList {"AE", "AA"} << QStringList {"", "AE"} << true;
+}
+
+void TestLisLink::latestSendDecidesTheMark()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(bool, marked);
+
+    setAck(true, 1);
+    const QList<SampleData> samples = storedSamples(1, false);
+    QCOMPARE(samples.size(), 1);
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (const QStringList &answers : {first, second}) {
+        if (answers.isEmpty())
+            continue;
+        peers.push_back(connectLis());
+        QVERIFY(peers.back());
+        peers.back()->setAnswers(answers);
+    }
+    // The same sample, sent twice before the first send has ended.
+    QVERIFY(monitor()->sendSamples(samples));
+    QVERIFY(monitor()->sendSamples(samples));
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.size(), 2, 10000);
+    QCOMPARE(notCommunicated(), marked ? QStringList() : QStringList {"S1"});
+    // The older send names no sample: the later one decided it.
+    QCOMPARE(m_reports.at(0).Untaken + m_reports.at(1).Untaken, marked ? 0 : 1);
 }
 
 void TestLisLink::everyLisGetsTheList()
@@ -1489,8 +1551,14 @@ void TestLisLink::silentConnectionsHoldNoSendUp()
 {
     // More connections that never answer than the shared pool has threads,
     // each given a result: their sends wait out the acknowledgement time-out.
+    // The pool is made small, whatever the machine: the connections stay
+    // below the server's cap.
+    QThreadPool *shared = QThreadPool::globalInstance();
+    const int poolSize = shared->maxThreadCount();
+    shared->setMaxThreadCount(4);
+    const auto restorePool = qScopeGuard([shared, poolSize] { shared->setMaxThreadCount(poolSize); });
     setAck(true, 30);
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = shared->maxThreadCount();
     std::vector<std::unique_ptr<Peer>> silent;
     for (int i = 0; i <= threads; ++i) {
         silent.push_back(connectLis());

@@ -899,7 +899,7 @@ void TestReviewPage::sendMarksOnlyWhatWasSent()
     QCOMPARE(answerer.texts(), QStringList({"Comm"}));
     QTRY_COMPARE(lis.messages().size(), 1);
     QVERIFY(lis.messages().first().contains("R0002"));
-    QCOMPARE(
+    QTRY_COMPARE(
         m_db->scalar("select group_concat(Id) from E_Sample where State & 4").toString(), QString::number(ids.at(1)));
     QTest::qWait(100);
     QCOMPARE(lis.messages().size(), 1);
@@ -909,7 +909,7 @@ void TestReviewPage::samplesTheLisDidNotTakeAreNamedAndUnmarked()
 {
     LisSettingInfo lisSetting = m_db->settings()->lisSetting();
     lisSetting.Ack = 1;
-    lisSetting.AckTimeout = 5;
+    lisSetting.AckTimeout = 30;
     QVERIFY(m_db->settings()->setLisSetting(lisSetting));
     const QList<int> ids = addMeasuredSamples(12);
     QCOMPARE(ids.size(), 12);
@@ -924,12 +924,12 @@ void TestReviewPage::samplesTheLisDidNotTakeAreNamedAndUnmarked()
     clickRow(list, 11);
     QCOMPARE(list->selectedIds(), QList<int> {ids.first()});
 
-    // The LIS takes nine and closes its connection when the tenth arrives.
+    // The LIS takes nine and leaves the tenth unanswered.
     QSignalSpy states(m_db->hub(), &SingletonManager::sig_connectStateUpdate);
-    LisPeer lis(m_db->hub()->lisMonitor()->serverListeningPort());
-    lis.setAutoAck(true);
-    lis.closeOnMessage(10);
-    QVERIFY(lis.waitForConnected());
+    auto lis = std::make_unique<LisPeer>(m_db->hub()->lisMonitor()->serverListeningPort());
+    lis->setAutoAck(true);
+    lis->answerFirst(9);
+    QVERIFY(lis->waitForConnected());
     QTRY_VERIFY(std::any_of(states.cbegin(), states.cend(), [](const QList<QVariant> &args) {
         return args.at(0).toInt() == LINK_SIDE_SERVER && !args.at(1).toString().isEmpty();
     }));
@@ -937,16 +937,24 @@ void TestReviewPage::samplesTheLisDidNotTakeAreNamedAndUnmarked()
     DialogAnswerer answerer;
     answerer.answerWith(chooseRows(true));
     child<QPushButton>(view, "commBtn")->click();
+    const QString unmarked = QStringLiteral("select group_concat(Id) from (select Id from E_Sample where State & 4 = 0 "
+                                            "order by Id)");
+    // Sent newest first. While the tenth waits, only what the LIS took is
+    // marked: a crash now leaves nothing marked that it did not take.
+    QTRY_COMPARE(lis->messages().size(), 10);
+    QTRY_COMPARE(
+        m_db->scalar(unmarked).toString(), QStringLiteral("%1,%2,%3").arg(ids.at(0)).arg(ids.at(1)).arg(ids.at(2)));
+    QCOMPARE(answerer.texts(), QStringList({"Comm"}));
+
+    // The LIS goes: the tenth is not taken, the last two never reached it.
+    lis.reset();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 2, 10000);
-    // Sent newest first: the last three never reached the LIS.
     QCOMPARE(answerer.texts(),
         QStringList({"Comm",
             "The LIS did not take 3 of 12 samples: R0003, R0002, R0001. Their results are marked No "
             "Communicated."}));
-    QCOMPARE(lis.messages().size(), 10);
-    QCOMPARE(m_db->scalar("select group_concat(Id) from (select Id from E_Sample where State & 4 = 0 order by Id)")
-                 .toString(),
-        QStringLiteral("%1,%2,%3").arg(ids.at(0)).arg(ids.at(1)).arg(ids.at(2)));
+    QCOMPARE(
+        m_db->scalar(unmarked).toString(), QStringLiteral("%1,%2,%3").arg(ids.at(0)).arg(ids.at(1)).arg(ids.at(2)));
     // The rows on screen say the same, the selection and the panels stay.
     for (const SampleInfo &row : list->model()->rows())
         QCOMPARE(bool(row.State & SAMPLE_STATE_COMMUNICATED), !ids.mid(0, 3).contains(row.Id));

@@ -3,6 +3,7 @@
 #include "DefaultParaUnits.h"
 #include "DialogAnswerer.h"
 #include "HubDatabaseFixture.h"
+#include "LisPeer.h"
 #include "PdfReading.h"
 #include "RefGroupFactory.h"
 #include "app/MainWindow.h"
@@ -29,7 +30,6 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -37,7 +37,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -180,7 +179,7 @@ private slots:
     void commonUserSeesNoAudit();
     void commWithoutLis();
     void commToConnectedLis();
-    void untakenSampleComesBackUnderNoComm();
+    void noCommListFollowsTheOutcome();
     void deleteOnDuplicateTab();
     void printOnDuplicateTab();
     void patientDataOfNewMatch();
@@ -234,7 +233,7 @@ private:
     // A measurement received from the analyzer, once the intake stored it.
     bool receive(const QString &sampleNo, const QDateTime &time) const;
     // A LIS connected to the hub's server, once the server side shows it.
-    std::unique_ptr<QTcpSocket> connectLis() const;
+    std::unique_ptr<LisPeer> connectLis() const;
     int stateOf(int sampleId) const;
     // count matched samples on the day, numbered from first, one a minute
     // from 08:00, without results (bulk, for long lists).
@@ -382,7 +381,7 @@ bool TestSamplePage::receive(const QString &sampleNo, const QDateTime &time) con
     return QTest::qWaitFor([&] { return stored() > before; });
 }
 
-std::unique_ptr<QTcpSocket> TestSamplePage::connectLis() const
+std::unique_ptr<LisPeer> TestSamplePage::connectLis() const
 {
     QStringList serverSide;
     // Queued reports of the hub die with the receiver, not reaching a later test.
@@ -391,9 +390,8 @@ std::unique_ptr<QTcpSocket> TestSamplePage::connectLis() const
         if (side == LINK_SIDE_SERVER)
             serverSide << ip;
     });
-    auto lis = std::make_unique<QTcpSocket>();
-    lis->connectToHost(QHostAddress::LocalHost, m_db->hub()->lisMonitor()->serverListeningPort());
-    if (!lis->waitForConnected(5000)
+    auto lis = std::make_unique<LisPeer>(m_db->hub()->lisMonitor()->serverListeningPort());
+    if (!lis->waitForConnected()
         || !QTest::qWaitFor([&serverSide] { return !serverSide.isEmpty() && !serverSide.last().isEmpty(); }, 5000))
         return nullptr;
     return lis;
@@ -1223,27 +1221,38 @@ void TestSamplePage::commWithoutLis()
 
 void TestSamplePage::commToConnectedLis()
 {
+    changeLis([](LisSettingInfo &lis) {
+        lis.Ack = 1;
+        lis.AckTimeout = 30;
+    });
     const int id = addSample("1", QDateTime::currentDateTime(), measuredResult(3));
     m_window = openWindow();
     QVERIFY(m_window);
-
-    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    const std::unique_ptr<LisPeer> lis = connectLis();
     QVERIFY(lis);
 
     DialogAnswerer answerer;
     click("commBtn");
-    QCOMPARE(answerer.shownCount(), 0);
-    // Marked at once, before anything is acknowledged.
-    QCOMPARE(stateOf(id), int(SAMPLE_STATE_COMMUNICATED));
-    QCOMPARE(
-        widget<CusMutiSelectTableView>("tableView")->model()->index(0, 5).data().toString(), QString("Communicated"));
+    QTRY_COMPARE(lis->messages().size(), 1);
+    QCOMPARE(lis->messages().first().count("ORU^R01"), 1);
+    // Not marked while the LIS has not answered.
+    auto shownState = [this] {
+        return widget<CusMutiSelectTableView>("tableView")->model()->index(0, 5).data().toString();
+    };
+    QTest::qWait(100);
+    QCOMPARE(stateOf(id), 0);
+    QCOMPARE(shownState(), QString("No Communicated"));
 
-    QByteArray received;
-    QTRY_VERIFY((received += lis->readAll()).contains("\x1c\r"));
-    QCOMPARE(received.count("ORU^R01"), 1);
+    // Marked once it took the sample, which stays selected and shown.
+    lis->answerReceived();
+    QTRY_COMPARE(stateOf(id), int(SAMPLE_STATE_COMMUNICATED));
+    QTRY_COMPARE(shownState(), QString("Communicated"));
+    QCOMPARE(listedSampleNo(), QString("1"));
+    QCOMPARE(shownSampleNo(), QString("1"));
+    QCOMPARE(answerer.shownCount(), 0);
 }
 
-void TestSamplePage::untakenSampleComesBackUnderNoComm()
+void TestSamplePage::noCommListFollowsTheOutcome()
 {
     changeLis([](LisSettingInfo &lis) {
         lis.Ack = 1;
@@ -1257,36 +1266,52 @@ void TestSamplePage::untakenSampleComesBackUnderNoComm()
     widget<CusComboBox>("comboBox")->setCurrentIndex(SampleView::FILTER_NO_COMM);
     clickRow(1);
     QCOMPARE(shownSampleNo(), QString("1"));
+    auto listed = [this] {
+        QList<int> ids;
+        for (const SampleInfo &row : page()->sampleModel()->rows())
+            ids << row.Id;
+        return ids;
+    };
 
-    // A LIS that never answers.
-    const std::unique_ptr<QTcpSocket> lis = connectLis();
+    // A LIS that answers only when told.
+    const std::unique_ptr<LisPeer> lis = connectLis();
     QVERIFY(lis);
+    {
+        // No answer in time: one notice, and the sample never left the list.
+        DialogAnswerer answerer;
+        click("commBtn");
+        QCOMPARE(listed(), QList<int>({other, sent}));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(answerer.texts(),
+            QStringList({"127.0.0.1 Time out!\nThe LIS did not take 1 of 1 samples: 1. Their results are marked No "
+                         "Communicated."}));
+        QCOMPARE(stateOf(sent), 0);
+        QCOMPARE(listed(), QList<int>({other, sent}));
+        QCOMPARE(shownSampleNo(), QString("1"));
+    }
 
+    // Sent again; while the LIS keeps it waiting the other sample is shown
+    // and typed into.
+    changeLis([](LisSettingInfo &lis) { lis.AckTimeout = 30; });
     DialogAnswerer answerer;
     click("commBtn");
-    // Marked at once: it leaves the list, and the other sample is shown.
-    QCOMPARE(stateOf(sent), int(SAMPLE_STATE_COMMUNICATED));
-    QCOMPARE(page()->sampleModel()->rows().size(), 1);
+    QTRY_COMPARE(lis->messages().size(), 2);
+    clickRow(0);
     QCOMPARE(shownSampleNo(), QString("2"));
-    // Typing while the LIS keeps silent.
     auto *name = widget<QLineEdit>("nameEdit");
     name->selectAll();
     QTest::keyClicks(name, "Wang Fang");
 
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 2, 10000);
-    QCOMPARE(answerer.texts(),
-        QStringList({"127.0.0.1 Time out!",
-            "The LIS did not take 1 of 1 samples: 1. Their results are marked No Communicated."}));
-    QCOMPARE(stateOf(sent), 0);
-    // Back in the list; the shown sample keeps its row and its typing.
-    QList<int> listed;
-    for (const SampleInfo &row : page()->sampleModel()->rows())
-        listed << row.Id;
-    QCOMPARE(listed, QList<int>({other, sent}));
+    // Taken: it leaves the list; the shown sample keeps its row and its typing.
+    lis->answerReceived();
+    QTRY_COMPARE(stateOf(sent), int(SAMPLE_STATE_COMMUNICATED));
+    QTRY_COMPARE(listed(), QList<int>({other}));
     QCOMPARE(listedSampleNo(), QString("2"));
     QCOMPARE(shownSampleNo(), QString("2"));
     QCOMPARE(name->text(), QString("Wang Fang"));
     QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
+    QCOMPARE(answerer.shownCount(), 0);
 }
 
 void TestSamplePage::deleteOnDuplicateTab()

@@ -22,9 +22,11 @@
 #include "database/Manager_DataBase.h"
 #include "database/ParaUnitTable.h"
 #include "database/QcLjTable.h"
+#include "database/SampleTable.h"
 #include "database/UserTable.h"
 #include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
+#include "lis/TcpServer.h"
 #include "qc/QcBaseData.h"
 #include "qc/QcFileInfoWgt.h"
 #include "qc/QcView.h"
@@ -215,6 +217,7 @@ private slots:
     void initialPasswordMustBeChangedBeforeUse();
     void qcFileShownLastIsKeptWhenTheSessionEnds_data();
     void qcFileShownLastIsKeptWhenTheSessionEnds();
+    void quitInTheMiddleOfASendEndsIt();
 
     void loginChecksNameAndPassword();
     void textContexts_data();
@@ -224,6 +227,8 @@ private slots:
 
     void statusBarShowsUserDeviceAndVersion();
     void hubSignalsUpdateLinksAndShowMessages();
+    void oneNoticePerSend_data();
+    void oneNoticePerSend();
     void switchingPagesLeavesThenEnters();
     void changeUserKeepsOldUserWhenLeft();
     void deviceTypeChangeRewritesShownParameters_data();
@@ -841,6 +846,67 @@ void TestShell::qcFileShownLastIsKeptWhenTheSessionEnds()
     QCOMPARE(SettingFile::readQcLjFileNo(), kept);
 }
 
+void TestShell::quitInTheMiddleOfASendEndsIt()
+{
+    makeProgramDir();
+    const QString settingsFile = QString::fromLatin1(SettingFile::FileName);
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/Ack", "1"));
+    QVERIFY(SettingFile::writeValue(settingsFile, "LISSetting/AckTimeout", "30"));
+    qputenv(UserTable::AdminPasswordVariable, "Send quit 7");
+    SingletonManager::resetForTests();
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        logIn(dialog, QStringLiteral("admin"), QStringLiteral("Send quit 7"));
+        return int(QDialog::Accepted);
+    });
+
+    // A LIS that takes the first two samples of five and keeps the third
+    // waiting for its answer: the program is left then.
+    std::unique_ptr<LisPeer> lis;
+    auto marked = [] {
+        QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+        query.exec(QStringLiteral("select SampleNo from E_Sample where State & 4 order by Id"));
+        QStringList numbers;
+        while (query.next())
+            numbers << query.value(0).toString();
+        return numbers;
+    };
+    QStringList markedWhileSending;
+    QTimer poll;
+    quitMainWindowOnceShown(poll, [&](MainWindow *) {
+        QList<SampleData> samples;
+        SampleTable table(Manager_DataBase::getDatabase(BASE_DATABASE));
+        for (int i = 1; i <= 5; ++i) {
+            SampleData sample;
+            sample.Info.SampleNo = QStringLiteral("S%1").arg(i);
+            sample.Info.OperateTime = QDateTime(QDate(2024, 3, 1), QTime(8, i));
+            if (!table.insert(sample.Info))
+                return;
+            samples << sample;
+        }
+        LisMonitor *monitor = hub()->lisMonitor();
+        lis = std::make_unique<LisPeer>(monitor->serverListeningPort());
+        lis->setAutoAck(true);
+        lis->answerFirst(2);
+        if (!QTest::qWaitFor([monitor] { return monitor->server()->clientCount() == 1; }, 10000)
+            || !monitor->sendSamples(samples))
+            return;
+        (void)QTest::qWaitFor([&] { return lis->messages().size() == 3 && marked().size() == 2; }, 10000);
+        markedWhileSending = marked();
+    });
+
+    QCOMPARE(runCorvaneStartup(), 0);
+    QVERIFY(lis);
+    QCOMPARE(markedWhileSending, QStringList({"S1", "S2"}));
+    // The links ended with the program: the LIS was let go, and no send job
+    // outlived the application object its traffic log needs.
+    QCOMPARE(hub()->lisMonitor()->serverListeningPort(), quint16(0));
+    QTRY_COMPARE(lis->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(lis->messages().size(), 3);
+    // What the LIS took is marked, and nothing else.
+    QCOMPARE(marked(), QStringList({"S1", "S2"}));
+}
+
 void TestShell::loginChecksNameAndPassword()
 {
     openHub();
@@ -1008,6 +1074,8 @@ void TestShell::hubSignalsUpdateLinksAndShowMessages()
     QTRY_COMPARE(labelText(&window, "label_serverIP"), QString());
     QCOMPARE(labelText(&window, "label_clientIP"), QStringLiteral("10.9.8.7"));
 
+    // A time-out is told with the rest of its send (oneNoticePerSend), not
+    // on its own.
     emitOnWorker([hub] {
         emit hub->sig_timeOut(QStringLiteral("10.9.8.7"));
         emit hub->sig_sendErrorMsg(DATA_UPDATE_SAMPLES, QStringLiteral("S-12"), 5, DEVICE_MODEL_RV27);
@@ -1020,11 +1088,68 @@ void TestShell::hubSignalsUpdateLinksAndShowMessages()
     // the result carried none.
     const QString mismatch = QStringLiteral("LIS data does not match the device!\n");
     QTRY_COMPARE(answerer.texts(),
-        QStringList({"10.9.8.7 Time out!",
-            mismatch + "Sample No.: S-12\nReceived device type: RV-64Z, configured device type: RV-27",
+        QStringList({mismatch + "Sample No.: S-12\nReceived device type: RV-64Z, configured device type: RV-27",
             mismatch + "QC file No.: 3\nReceived device type: RV-27, configured device type: RV-64Z",
             mismatch + "Sample No.: S-13\nThe device type is missing, configured device type: RV-64Z"}));
     QCOMPARE(answerer.titles().first(), QStringLiteral("Attention"));
+}
+
+void TestShell::oneNoticePerSend_data()
+{
+    QTest::addColumn<bool>("qc");
+    QTest::addColumn<int>("silent"); // LIS connections that never answer
+    QTest::addColumn<bool>("answering"); // and one that answers every message
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("samples: thirty silent, one answering")
+        << false << 30 << true << QStringList {"127.0.0.1 (30 connections) Time out!"};
+    QTest::newRow("samples: one silent")
+        << false << 1 << false
+        << QStringList {"127.0.0.1 Time out!\nThe LIS did not take 2 of 2 samples: S1, S2. Their results are marked No "
+                        "Communicated."};
+    QTest::newRow("QC runs: two silent") << true << 2 << false << QStringList {"127.0.0.1 (2 connections) Time out!"};
+    QTest::newRow("samples: all taken") << false << 0 << true << QStringList();
+}
+
+void TestShell::oneNoticePerSend()
+{
+    QFETCH(bool, qc);
+    QFETCH(int, silent);
+    QFETCH(bool, answering);
+    QFETCH(QStringList, notices);
+    openHub();
+    LisSettingInfo lisSetting = hub()->settings()->lisSetting();
+    lisSetting.Ack = 1;
+    lisSetting.AckTimeout = 1;
+    QVERIFY(hub()->settings()->setLisSetting(lisSetting));
+    MainWindow window;
+    DialogAnswerer answerer;
+
+    LisMonitor *monitor = hub()->lisMonitor();
+    std::vector<std::unique_ptr<LisPeer>> peers;
+    for (int i = 0; i < silent + (answering ? 1 : 0); ++i) {
+        peers.push_back(std::make_unique<LisPeer>(monitor->serverListeningPort()));
+        QVERIFY(peers.back()->waitForConnected());
+    }
+    if (answering)
+        peers.back()->setAutoAck(true);
+    QTRY_COMPARE(monitor->server()->clientCount(), int(peers.size()));
+
+    QSignalSpy reports(monitor, &LisMonitor::sig_sendReport);
+    if (qc) {
+        QVERIFY(monitor->sendQcData({QcResultData(), QcResultData()}));
+    } else {
+        QList<SampleData> samples;
+        for (const QString &sampleNo : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+            SampleData sample;
+            sample.Info.SampleNo = sampleNo;
+            samples << sample;
+        }
+        QVERIFY(monitor->sendSamples(samples));
+    }
+    // Told once every LIS has had its say.
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 15000);
+    QCOMPARE(answerer.texts(), notices);
 }
 
 void TestShell::switchingPagesLeavesThenEnters()

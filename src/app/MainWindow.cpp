@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHash>
 #include <QIcon>
 #include <QShowEvent>
 
@@ -186,14 +187,19 @@ void MainWindow::initConnect()
     // signals are emitted with the hub's queue lock held, so they are queued
     // explicitly: a direct call would take that lock again and hang.
     SingletonManager *hub = SingletonManager::instance();
-    connect(hub, &SingletonManager::sig_timeOut, this, &MainWindow::slot_timeOut);
+    // A time-out is told with the rest of its send, once the send has ended.
     LisMonitor *monitor = hub->lisMonitor();
-    connect(monitor, &LisMonitor::sig_samplesNotTaken, this, &MainWindow::slot_samplesNotTaken);
-    connect(monitor, &LisMonitor::sig_communicationUndone, this, [this](const QList<int> &ids) {
-        m_sample->communicationUndone(ids);
-        if (m_review)
-            m_review->communicationUndone(ids);
-    });
+    connect(monitor, &LisMonitor::sig_sendReport, this, &MainWindow::slot_sendReport);
+    connect(
+        monitor, &LisMonitor::sig_communicationMarked, this, [this](const QList<int> &set, const QList<int> &cleared) {
+            for (const auto &change : {qMakePair(set, true), qMakePair(cleared, false)}) {
+                if (change.first.isEmpty())
+                    continue;
+                m_sample->communicationChanged(change.first, change.second);
+                if (m_review)
+                    m_review->communicationChanged(change.first, change.second);
+            }
+        });
     connect(hub, &SingletonManager::sig_dataUpdate, this, &MainWindow::slot_dataUpdate, Qt::QueuedConnection);
     connect(hub, &SingletonManager::sig_ackCode, this, &MainWindow::slot_ackCode);
     connect(hub, &SingletonManager::sig_connectStateUpdate, this, &MainWindow::slot_updateConnectState);
@@ -295,24 +301,40 @@ void MainWindow::showEvent(QShowEvent *event)
         setWindowState(Qt::WindowMaximized);
 }
 
-void MainWindow::slot_timeOut(QString ip)
+void MainWindow::slot_sendReport(const LisSendReport &report)
 {
+    QStringList lines;
+    // Connections from one address are named once, with how many.
+    QStringList addresses;
+    QHash<QString, int> connections;
+    for (const QString &address : report.TimedOut) {
+        if (!connections.contains(address))
+            addresses << address;
+        ++connections[address];
+    }
+    for (const QString &address : qAsConst(addresses)) {
+        const int count = connections.value(address);
+        const QString named = count == 1 ? address : QObject::tr("%1 (%2 connections)").arg(address).arg(count);
+        lines << named + QObject::tr(" Time out!");
+    }
+    if (report.Untaken > 0) {
+        QString numbers = report.UntakenNos.join(QStringLiteral(", "));
+        if (report.Untaken > report.UntakenNos.size())
+            numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(report.Untaken - report.UntakenNos.size());
+        lines << QObject::tr("The LIS did not take %1 of %2 samples: %3.")
+                     .arg(report.Untaken)
+                     .arg(report.Total)
+                     .arg(numbers)
+                + QLatin1Char(' ')
+                + (report.ClearFailed ? QObject::tr("Their results could not be marked No Communicated.")
+                                      : QObject::tr("Their results are marked No Communicated."));
+    }
+    if (report.SetFailed)
+        lines << QObject::tr("The results the LIS took could not be marked Communicated.");
+    if (lines.isEmpty())
+        return;
     Messagebox box;
-    box.setText(ip + QObject::tr(" Time out!"));
-    box.exec();
-}
-
-void MainWindow::slot_samplesNotTaken(int untaken, int total, const QStringList &sampleNos, bool marked)
-{
-    QString numbers = sampleNos.join(QStringLiteral(", "));
-    if (untaken > sampleNos.size())
-        numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(untaken - sampleNos.size());
-    const QString text = QObject::tr("The LIS did not take %1 of %2 samples: %3.").arg(untaken).arg(total).arg(numbers)
-        + QLatin1Char(' ')
-        + (marked ? QObject::tr("Their results are marked No Communicated.")
-                  : QObject::tr("Their results could not be marked No Communicated."));
-    Messagebox box;
-    box.setText(text);
+    box.setText(lines.join(QLatin1Char('\n')));
     box.exec();
 }
 

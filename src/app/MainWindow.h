@@ -11,6 +11,7 @@ class ResultIntake;
 class SampleView;
 class ReviewView;
 class QcView;
+struct LisSendReport;
 
 namespace Ui {
 class MainWindow;
@@ -20,8 +21,9 @@ class MainWindow;
 // navigation bar with the system buttons, the four pages (Sample, Review, QC,
 // Setting) in a ComStackWgt, and the status bar with the current user, the
 // device type, both link addresses and the version. It takes the hub's
-// signals (received results, link states, acknowledgement time-outs, results
-// of the wrong device type) and the settings' device-type change.
+// signals (received results, link states, results of the wrong device type),
+// the LIS monitor's (what a send came to, marks set or cleared) and the
+// settings' device-type change.
 // The page stack sits in a scroll area: on a screen smaller than a page the
 // window still fits, with its navigation, system buttons and status bar in
 // view, and the page scrolls.
@@ -83,9 +85,9 @@ public:
     static QString deviceLabel(int deviceType);
 
 public slots:
-    void slot_timeOut(QString ip);
-    // Tells the operator which samples of a batch no LIS took.
-    void slot_samplesNotTaken(int untaken, int total, const QStringList &sampleNos, bool marked);
+    // Tells the operator, in one box, what went wrong with a send to the
+    // LIS: the connections that timed out and the samples no LIS took.
+    void slot_sendReport(const LisSendReport &report);
     void slot_dataUpdate(int type);
     void slot_ackCode(int code);
     void slot_updateConnectState(int type, QString ip);

@@ -172,8 +172,10 @@ int runCorvaneStartup()
         AfterFirstPaint prepare(&login, buildWindow);
         accepted = BaseDialog::execDialog(&login) == QDialog::Accepted;
     }
-    if (!accepted)
+    if (!accepted) {
+        hub->lisMonitor()->shutDown();
         return 0;
+    }
 
     // No connection to the analyzer software is attempted before a login.
     hub->lisMonitor()->startReconnectTimer(ReconnectIntervalMs);
@@ -181,6 +183,9 @@ int runCorvaneStartup()
     window->open();
     window->show();
     const int exitCode = QApplication::exec();
+    // A send in progress ends here, while the application object its jobs
+    // use still exists; what the LIS took by now is marked.
+    hub->lisMonitor()->shutDown();
     // A clean quit: the spool's files of results that were stored go, once
     // the database synced them, so that the next start does not read them
     // again; what still waits stays for it.

@@ -176,16 +176,16 @@ public:
 
     // Hand-over of a list to send (any thread): the list is queued as one
     // batch, sent by the send job started with slot_readySend. False, and
-    // nothing queued, once sending has ended (stopSending). A sample batch
-    // with a ticket (not 0) has the outcome of each of its messages
-    // reported by sig_sampleOutcome.
+    // nothing queued, once sending has ended (stopSending). A batch with a
+    // ticket (not 0) has the outcome of each of its sample messages
+    // reported by sig_sampleOutcome, then its end by sig_sendEnded.
     bool handOverSamples(const QList<SampleData> &samples, quint64 ticket = 0);
-    bool handOverQcData(const QList<QcResultData> &runs);
+    bool handOverQcData(const QList<QcResultData> &runs, quint64 ticket = 0);
 
     // Ends sending for good: drops the queued batches (their messages are
-    // reported not taken), wakes a waiting job and waits until every send
-    // job of this client has returned. Any thread but a send job's may call
-    // it.
+    // reported not taken, and their end), wakes a waiting job and waits
+    // until every send job of this client has returned. Any thread but a
+    // send job's may call it.
     void stopSending();
 
     // Closes a socket handle that no socket object took over.
@@ -260,6 +260,11 @@ signals:
     // because the connection closed or sending ended). Each message of such
     // a batch is reported exactly once, from the send job or stopSending.
     void sig_sampleOutcome(quint64 ticket, int index, bool taken);
+    // The end of the batch handed over with ticket, after the outcomes of
+    // its messages: timedOut when an acknowledgement wait of it timed out,
+    // peer the address it timed out on. Once for every batch with a ticket,
+    // from the send job or stopSending.
+    void sig_sendEnded(quint64 ticket, bool timedOut, QString peer);
     // A received ACK^R01 whose MSA-1 contains "AA"; the code is always 0.
     void sig_recieveAck(ErrorConditionType code);
     void sig_disconnectToTcpServer();
@@ -337,7 +342,7 @@ private:
     struct SendBatch
     {
         SendDataType Type = SEND_DATA_SAMPLES;
-        quint64 Ticket = 0; // a sample batch whose outcomes are reported; 0: none
+        quint64 Ticket = 0; // a batch whose outcomes are reported; 0: none
         QList<SampleData> Samples;
         QList<QcResultData> QcRuns;
     };
@@ -398,6 +403,8 @@ private:
     void sendBatch(const SendBatch &batch);
     // Emits sig_sampleOutcome for a message of a batch with a ticket.
     void reportOutcome(const SendBatch &batch, int index, bool taken);
+    // Emits sig_sendEnded for a batch with a ticket.
+    void reportEnd(const SendBatch &batch, bool timedOut, const QString &peer);
     QByteArray buildResultFrame(const SendBatch &batch, int index);
 
     qintptr m_socketHandle = 0;

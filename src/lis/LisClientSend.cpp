@@ -59,10 +59,11 @@ bool LisClient::handOverSamples(const QList<SampleData> &samples, quint64 ticket
     return queueBatch(batch);
 }
 
-bool LisClient::handOverQcData(const QList<QcResultData> &runs)
+bool LisClient::handOverQcData(const QList<QcResultData> &runs, quint64 ticket)
 {
     SendBatch batch;
     batch.Type = SEND_DATA_QC;
+    batch.Ticket = ticket;
     batch.QcRuns = runs;
     return queueBatch(batch);
 }
@@ -115,6 +116,7 @@ void LisClient::stopSending()
     for (const SendBatch &batch : qAsConst(dropped)) {
         for (int i = 0; i < batch.Samples.size(); ++i)
             reportOutcome(batch, i, false);
+        reportEnd(batch, false, QString());
     }
     for (QFuture<void> &job : jobs)
         job.waitForFinished();
@@ -174,6 +176,7 @@ void LisClient::sendBatch(const SendBatch &batch)
     // an "AA" naming one of those messages still counts when it comes
     // before the batch ends, which waits for them once more at its end.
     bool timedOut = false;
+    QString timedOutPeer;
     QList<int> unawaited;
     int next = 0; // the first message whose outcome is not known
     const int count = batch.Type == SEND_DATA_SAMPLES ? batch.Samples.size() : batch.QcRuns.size();
@@ -233,9 +236,9 @@ void LisClient::sendBatch(const SendBatch &batch)
         const bool stopped = stopRequested();
         if (waited && answer == AckAnswer::None && !stopped) {
             timedOut = true;
-            const QString peer = peerAddress();
-            emit sig_ackTimeOut(peer);
-            logTraffic((peer + QStringLiteral(" Failed! Time out!")).toUtf8());
+            timedOutPeer = peerAddress();
+            emit sig_ackTimeOut(timedOutPeer);
+            logTraffic((timedOutPeer + QStringLiteral(" Failed! Time out!")).toUtf8());
         }
         // The message had been handed to the link, also when the link went
         // away during the wait.
@@ -272,12 +275,19 @@ void LisClient::sendBatch(const SendBatch &batch)
     // Never sent: sending ended under the batch.
     for (; next < count; ++next)
         reportOutcome(batch, next, false);
+    reportEnd(batch, timedOut, timedOutPeer);
 }
 
 void LisClient::reportOutcome(const SendBatch &batch, int index, bool taken)
 {
     if (batch.Ticket != 0 && batch.Type == SEND_DATA_SAMPLES)
         emit sig_sampleOutcome(batch.Ticket, index, taken);
+}
+
+void LisClient::reportEnd(const SendBatch &batch, bool timedOut, const QString &peer)
+{
+    if (batch.Ticket != 0)
+        emit sig_sendEnded(batch.Ticket, timedOut, peer);
 }
 
 QByteArray LisClient::buildResultFrame(const SendBatch &batch, int index)

@@ -3,10 +3,13 @@
 #include "common/SettingFile.h"
 #include "common/SingletonManager.h"
 #include "database/Manager_DataBase.h"
+#include "database/SampleStateChange.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
 #include "lis/TcpServer.h"
-#include "sample/SampleStateChange.h"
+
+#include <QCoreApplication>
+#include <QSet>
 
 LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
 {
@@ -15,6 +18,7 @@ LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
     qRegisterMetaType<qintptr>("qintptr");
     qRegisterMetaType<SampleInfo>("SampleInfo");
     qRegisterMetaType<quint64>("quint64");
+    qRegisterMetaType<LisSendReport>();
 
     // The settings object is loaded only later at start-up.
     const LisSettingInfo setting = SettingFile::readLisSetting();
@@ -43,13 +47,28 @@ LisMonitor::LisMonitor(QObject *parent) : QObject(parent)
 
 LisMonitor::~LisMonitor()
 {
+    shutDown();
+}
+
+void LisMonitor::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     m_reconnectTimer.stop();
     // Each object is released in its own thread as the thread ends; the
-    // server stops its clients' jobs and threads first.
+    // server stops its clients' send jobs and waits for them, and for their
+    // threads, first.
     m_serverThread.quit();
     m_serverThread.wait();
+    m_server = nullptr;
     m_clientThread.quit();
     m_clientThread.wait();
+    m_client = nullptr;
+    // What the jobs reported waits in the event queue, which nobody runs any
+    // more: it is taken now, and its marks written.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    writeMarks();
 }
 
 void LisMonitor::startReconnectTimer(int intervalMs)
@@ -60,14 +79,14 @@ void LisMonitor::startReconnectTimer(int intervalMs)
 void LisMonitor::reconnectTick()
 {
     // An attempt ends within 3000 ms, before the next tick.
-    if (!m_connected)
+    if (!m_connected && m_client)
         emit sig_connectToTcpServer(m_serverIp, m_serverPort);
 }
 
 void LisMonitor::slot_connectState(bool isConnected)
 {
     m_connected = isConnected;
-    emit sig_connectStateUpdate(LINK_SIDE_OUTBOUND, isConnected ? m_client->peerAddress() : QString());
+    emit sig_connectStateUpdate(LINK_SIDE_OUTBOUND, isConnected && m_client ? m_client->peerAddress() : QString());
 }
 
 bool LisMonitor::restartServer(quint16 port)
@@ -81,6 +100,8 @@ bool LisMonitor::reconnectToServer(const QString &ip, quint16 port)
 {
     m_serverIp = ip;
     m_serverPort = port;
+    if (!m_client)
+        return true;
     m_client->requestDisconnect();
     m_connected = false;
     emit sig_connectToTcpServer(ip, port);
@@ -89,82 +110,134 @@ bool LisMonitor::reconnectToServer(const QString &ip, quint16 port)
 
 bool LisMonitor::sendSamples(const QList<SampleData> &samples)
 {
+    if (!m_server)
+        return false;
     // The clients report on this thread, queued, so the batch is known here
     // before any report of it arrives.
     const quint64 ticket = ++m_lastTicket;
     const int clients = m_server->sendSamples(samples, ticket);
-    if (clients == 0 || samples.isEmpty())
-        return clients > 0;
+    addBatch(ticket, clients, samples);
+    return clients > 0;
+}
+
+bool LisMonitor::sendQcData(const QList<QcResultData> &runs)
+{
+    if (!m_server)
+        return false;
+    const quint64 ticket = ++m_lastTicket;
+    const int clients = m_server->sendQcData(runs, ticket);
+    addBatch(ticket, clients, {});
+    return clients > 0;
+}
+
+void LisMonitor::addBatch(quint64 ticket, int clients, const QList<SampleData> &samples)
+{
+    if (clients == 0)
+        return;
     SentBatch batch;
     for (const SampleData &sample : samples) {
         batch.Ids << sample.Info.Id;
         batch.SampleNos << sample.Info.SampleNo;
+        // A send of the sample before this one no longer decides its mark.
+        if (sample.Info.Id >= 0)
+            m_latestSend.insert(sample.Info.Id, ticket);
     }
     batch.Waiting.fill(clients, samples.size());
     batch.Taken.fill(false, samples.size());
-    batch.Outstanding = clients * samples.size();
+    batch.Sending = clients;
+    batch.Report.Total = samples.size();
     m_sentBatches.insert(ticket, batch);
-    return true;
 }
 
 void LisMonitor::slot_sampleOutcome(quint64 ticket, int index, bool taken)
 {
     auto found = m_sentBatches.find(ticket);
-    if (found == m_sentBatches.end() || index < 0 || index >= found->Ids.size())
+    if (found == m_sentBatches.end() || index < 0 || index >= found->Ids.size() || found->Waiting.at(index) <= 0)
         return;
     SentBatch &batch = *found;
-    // Taken when at least one LIS took it; not taken once every LIS that
-    // was given it has said so.
-    if (taken)
-        batch.Taken[index] = true;
-    --batch.Outstanding;
-    if (--batch.Waiting[index] == 0 && !batch.Taken.at(index)) {
-        ++batch.Untaken;
-        if (batch.UntakenNos.size() < kNamedSamples)
-            batch.UntakenNos << batch.SampleNos.at(index);
-        if (batch.Ids.at(index) >= 0) {
-            // The reports of one loop come in a burst: they are written
-            // together.
-            if (m_untakenIds.isEmpty())
-                QTimer::singleShot(0, this, &LisMonitor::clearUntakenMarks);
-            m_untakenIds << batch.Ids.at(index);
+    --batch.Waiting[index];
+    // Taken as soon as one LIS took it; not taken once every LIS that was
+    // given it has said so. Either decides the mark only while this is the
+    // sample's latest send.
+    if (batch.Taken.at(index))
+        return;
+    const bool decided = taken || batch.Waiting.at(index) == 0;
+    if (!decided)
+        return;
+    batch.Taken[index] = taken;
+    const int id = batch.Ids.at(index);
+    const bool latest = id >= 0 && m_latestSend.value(id) == ticket;
+    if (latest) {
+        m_latestSend.remove(id);
+        markLater(id, taken);
+    }
+    if (!taken && (latest || id < 0)) {
+        LisSendReport &report = batch.Report;
+        ++report.Untaken;
+        if (report.UntakenNos.size() < kNamedSamples)
+            report.UntakenNos << batch.SampleNos.at(index);
+    }
+}
+
+void LisMonitor::slot_sendEnded(quint64 ticket, bool timedOut, const QString &peer)
+{
+    auto found = m_sentBatches.find(ticket);
+    if (found == m_sentBatches.end())
+        return;
+    if (timedOut)
+        found->Report.TimedOut << peer;
+    if (--found->Sending > 0)
+        return;
+    // The operator learns of the send once the marks say what is true.
+    writeMarks();
+    const SentBatch done = m_sentBatches.take(ticket);
+    if (!m_shutDown)
+        emit sig_sendReport(done.Report);
+}
+
+void LisMonitor::markLater(int id, bool set)
+{
+    // Outcomes that arrive together are written together: the write runs
+    // after the reports queued by now.
+    if (m_pendingMarks.isEmpty())
+        QMetaObject::invokeMethod(this, &LisMonitor::writeMarks, Qt::QueuedConnection);
+    m_pendingMarks.insert(id, set);
+}
+
+void LisMonitor::writeMarks()
+{
+    if (m_pendingMarks.isEmpty())
+        return;
+    QList<int> set;
+    QList<int> cleared;
+    for (auto it = m_pendingMarks.cbegin(); it != m_pendingMarks.cend(); ++it)
+        (it.value() ? set : cleared) << it.key();
+    m_pendingMarks.clear();
+    if (SampleStateChange::commitCommunicated(set, cleared)) {
+        if (!m_shutDown)
+            emit sig_communicationMarked(set, cleared);
+        return;
+    }
+    qWarning() << "LIS: the communicated mark of" << set.size() << "samples the LIS took and" << cleared.size()
+               << "samples it did not take could not be written";
+    // The sends still open that asked for those marks say so.
+    QSet<int> notSet;
+    QSet<int> notCleared;
+    for (int id : qAsConst(set))
+        notSet.insert(id);
+    for (int id : qAsConst(cleared))
+        notCleared.insert(id);
+    for (SentBatch &batch : m_sentBatches) {
+        for (int id : qAsConst(batch.Ids)) {
+            batch.Report.SetFailed = batch.Report.SetFailed || notSet.contains(id);
+            batch.Report.ClearFailed = batch.Report.ClearFailed || notCleared.contains(id);
         }
     }
-    if (batch.Outstanding > 0)
-        return;
-    const SentBatch done = m_sentBatches.take(ticket);
-    if (done.Untaken == 0)
-        return;
-    // The operator learns of the batch once its marks say what is true.
-    clearUntakenMarks();
-    emit sig_samplesNotTaken(done.Untaken, done.Ids.size(), done.UntakenNos, !m_markClearFailed);
-}
-
-void LisMonitor::clearUntakenMarks()
-{
-    if (m_untakenIds.isEmpty())
-        return;
-    QList<int> ids;
-    ids.swap(m_untakenIds);
-    SampleStateChange change;
-    SampleStateChange::forOperation(OPERATE_COMM, false, change);
-    m_markClearFailed = !change.commit(ids, false, SampleCondition());
-    if (m_markClearFailed) {
-        qWarning() << "LIS: the communicated mark of" << ids.size()
-                   << "samples the LIS did not take could not be cleared";
-        return;
-    }
-    emit sig_communicationUndone(ids);
-}
-
-bool LisMonitor::sendQcData(const QList<QcResultData> &runs)
-{
-    return m_server->sendQcData(runs);
 }
 
 quint16 LisMonitor::serverListeningPort() const
 {
-    return m_server->listeningPort();
+    return m_server ? m_server->listeningPort() : 0;
 }
 
 void LisMonitor::slot_selectSampleInfoByOrder(const QString &sampleNo, const QString &queryControlId)

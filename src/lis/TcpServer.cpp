@@ -107,6 +107,7 @@ void TcpServer::incomingConnection(qintptr handle)
     });
     connect(client, &LisClient::sig_ackTimeOut, hub, &SingletonManager::sig_timeOut);
     connect(client, &LisClient::sig_sampleOutcome, m_monitor, &LisMonitor::slot_sampleOutcome, Qt::QueuedConnection);
+    connect(client, &LisClient::sig_sendEnded, m_monitor, &LisMonitor::slot_sendEnded, Qt::QueuedConnection);
     connect(m_monitor, &LisMonitor::sig_readySend, client, &LisClient::slot_readySend);
 
     auto *thread = new QThread;
@@ -187,15 +188,15 @@ int TcpServer::sendSamples(const QList<SampleData> &samples, quint64 ticket)
         SEND_DATA_SAMPLES, [&samples, ticket](LisClient *client) { return client->handOverSamples(samples, ticket); });
 }
 
-int TcpServer::sendQcData(const QList<QcResultData> &runs)
+int TcpServer::sendQcData(const QList<QcResultData> &runs, quint64 ticket)
 {
-    return handOver(SEND_DATA_QC, [&runs](LisClient *client) { return client->handOverQcData(runs); });
+    return handOver(SEND_DATA_QC, [&runs, ticket](LisClient *client) { return client->handOverQcData(runs, ticket); });
 }
 
 int TcpServer::handOver(SendDataType type, const std::function<bool(LisClient *)> &give)
 {
-    // A client that is ending takes nothing: the page must not mark the
-    // samples sent unless some LIS was given them.
+    // A client that is ending takes nothing: the monitor waits for the
+    // reports of exactly the clients that took the list.
     int taken = 0;
     {
         QMutexLocker locker(&m_lock);

@@ -49,11 +49,12 @@ public:
 
     // Caller's thread: every connected client gets its own copy of the list
     // and starts sending it. Returns how many clients took it: 0 when none
-    // is connected, or the only ones are ending. A sample list with a ticket
-    // has each client report the outcome of every message
-    // (LisClient::sig_sampleOutcome, to the monitor).
+    // is connected, or the only ones are ending. A list with a ticket has
+    // each client report the outcome of every sample message and the end of
+    // its batch (LisClient::sig_sampleOutcome and sig_sendEnded, to the
+    // monitor).
     int sendSamples(const QList<SampleData> &samples, quint64 ticket = 0);
-    int sendQcData(const QList<QcResultData> &runs);
+    int sendQcData(const QList<QcResultData> &runs, quint64 ticket = 0);
 
     // The port listened on, 0 when not listening. Any thread may call it.
     quint16 listeningPort() const { return m_listeningPort.loadAcquire(); }

@@ -187,13 +187,12 @@ bool ReviewResult::collect(OperateCount count, OperateType type, const SampleCon
     return !samples.isEmpty();
 }
 
-void ReviewResult::markHandedOver(const QList<int> &ids, OperateType type)
+void ReviewResult::markPrinted(const QList<int> &ids)
 {
-    // By Id: a sample that could not be collected was neither printed nor
-    // sent, so it keeps its state even when it was selected or matches the
-    // condition.
+    // By Id: a sample that could not be collected was not printed, so it
+    // keeps its state even when it was selected or matches the condition.
     if (!ids.isEmpty())
-        m_model->setSampleState(ids, type, true, false, SampleCondition());
+        m_model->setSampleState(ids, OPERATE_PRINT, true, false, SampleCondition());
 }
 
 void ReviewResult::printSamples(
@@ -236,7 +235,7 @@ void ReviewResult::printSamples(
         Messagebox::inform(QObject::tr("Data error"));
     // A preview marks nothing; a print marks the samples it printed.
     if (printed && type == OPERATE_PRINT)
-        markHandedOver(job.builtIds(), type);
+        markPrinted(job.builtIds());
 }
 
 void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &condition)
@@ -248,22 +247,18 @@ void ReviewResult::sendSamplesToLis(OperateCount count, const SampleCondition &c
         return;
     const int handed = std::min({samples.size(), results.size(), rows.size()});
     QList<SampleData> sent;
-    QList<int> ids;
     sent.reserve(handed);
-    ids.reserve(handed);
     for (int i = 0; i < handed; ++i) {
-        ids << samples.at(i).Id;
         SampleData data;
         data.Info = samples.at(i); // State stays at its default
-        // The monitor clears the mark again of a sample no LIS takes.
+        // The monitor marks each sample by its Id once the LIS took it.
         data.Info.Id = samples.at(i).Id;
         data.Result = results.at(i);
         data.Items = rows.at(i);
         sent << data;
     }
-    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent)) {
+    // The marks follow as the LIS takes the samples, or does not
+    // (ReviewView::communicationChanged).
+    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent))
         Messagebox::inform(QObject::tr("Lis system is not connected!"));
-        return;
-    }
-    markHandedOver(ids, OPERATE_COMM);
 }

@@ -55,7 +55,7 @@ public:
     // samples (OPERATE_COUNT_SELECTED) or every sample of condition
     // (OPERATE_COUNT_ALL); a print marks the printed samples.
     void printSamples(OperateCount count, OperateType type, const SampleCondition &condition, CustomParaPanel *panel);
-    // Hands the samples to the LIS and marks those handed over.
+    // Hands the samples to the LIS; each is marked once the LIS took it.
     void sendSamplesToLis(OperateCount count, const SampleCondition &condition);
     // Asks "Confirm deletion?" and deletes on "ok".
     void confirmDelete(OperateCount count, const SampleCondition &condition);
@@ -82,8 +82,8 @@ private:
     // after telling the operator, when there is nothing to hand over.
     bool collect(OperateCount count, OperateType type, const SampleCondition &condition, const CustomParaPanel *panel,
         QList<SampleInfo> &samples, QList<SampleResultData> &results, QList<QVector<ResultItemInfo>> &rows) const;
-    // Sets the mark of type on the samples printed or sent, by Id.
-    void markHandedOver(const QList<int> &ids, OperateType type);
+    // Sets the printed mark on the samples printed, by Id.
+    void markPrinted(const QList<int> &ids);
 
     std::unique_ptr<Ui::ReviewResult> m_ui;
     SampleModel *m_model = nullptr;

@@ -128,11 +128,11 @@ void ReviewView::refreshCurrentTab()
     selectShownSample();
 }
 
-void ReviewView::communicationUndone(const QList<int> &ids)
+void ReviewView::communicationChanged(const QList<int> &ids, bool set)
 {
     // No tab filters by the communicated mark, so no row comes or goes.
     for (int index = TAB_ALL; index <= TAB_SEARCH; ++index)
-        list(index)->model()->takeStoredMark(ids, OPERATE_COMM, false);
+        list(index)->model()->takeStoredMark(ids, OPERATE_COMM, set);
 }
 
 void ReviewView::tabWidget1IndexChanged(int index)

@@ -42,9 +42,10 @@ public:
 
     // Reloads the list of the current tab (new samples were stored).
     void refreshCurrentTab();
-    // The communicated mark of those samples was cleared (the LIS did not
-    // take them): the loaded rows take it; selection and panels stay.
-    void communicationUndone(const QList<int> &ids);
+    // The communicated mark of those samples was set (a LIS took them) or
+    // cleared (none did): the loaded rows take it; selection and panels
+    // stay.
+    void communicationChanged(const QList<int> &ids, bool set);
 
     // The condition of a list tab: the search condition, or no rows before
     // any search, for the search tab.

@@ -10,8 +10,8 @@
 #include "database/SampleCusParaTable.h"
 #include "database/SampleEditTable.h"
 #include "database/SampleResultTable.h"
+#include "database/SampleStateChange.h"
 #include "database/SampleTable.h"
-#include "sample/SampleStateChange.h"
 #include "widgets/Messagebox.h"
 
 #include <QHash>
@@ -419,27 +419,27 @@ void SampleModel::applyToLoadedRows(const SampleStateChange &change, const QList
 {
     const bool set = change.Set;
     const int type = change.Type;
-    // Under a state filter a mark set can take a sample out of the list, and
-    // one cleared on a sample not listed bring it in: the loaded rows would
-    // not show it.
+    // By Id through a set: the LIS monitor hands over the marks of whole
+    // sends.
+    QSet<int> marked;
+    for (int id : ids)
+        marked.insert(id);
+    QSet<int> listed;
+    for (SampleInfo &row : m_rows) {
+        if (!byCondition && !marked.contains(row.Id))
+            continue;
+        change.apply(row);
+        listed.insert(row.Id);
+    }
+    // Under a state filter a mark set can take a listed sample out of the
+    // list, and one cleared on a sample not listed bring it in: the loaded
+    // rows would not show it.
     if (m_mode == MODE_SAMPLE_LIST) {
         const int filtered = m_listCondition.StateClear;
-        const bool leaves = set && (change.Mask & filtered) != 0;
-        const bool notListed = std::any_of(ids.cbegin(), ids.cend(), [this](int id) {
-            return std::none_of(m_rows.cbegin(), m_rows.cend(), [id](const SampleInfo &row) { return row.Id == id; });
-        });
-        if (byCondition || leaves || (filtered != 0 && notListed))
+        const bool leaves = set && (change.Mask & filtered) != 0 && !listed.isEmpty();
+        const bool comesIn = !set && filtered != 0 && listed.size() < marked.size();
+        if (byCondition || leaves || comesIn)
             m_listCurrent = false;
-    }
-    if (byCondition) {
-        for (SampleInfo &row : m_rows)
-            change.apply(row);
-    } else {
-        for (int id : ids) {
-            auto row = std::find_if(m_rows.begin(), m_rows.end(), [id](const SampleInfo &r) { return r.Id == id; });
-            if (row != m_rows.end())
-                change.apply(*row);
-        }
     }
 
     if (type == OPERATE_AUDIT) {

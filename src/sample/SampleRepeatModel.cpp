@@ -8,8 +8,8 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/SampleResultTable.h"
+#include "database/SampleStateChange.h"
 #include "database/SampleTable.h"
-#include "sample/SampleStateChange.h"
 #include "widgets/Messagebox.h"
 
 #include <algorithm>

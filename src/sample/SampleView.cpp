@@ -818,40 +818,37 @@ void SampleView::sendSample()
     for (int i = 0; i < samples.size(); ++i) {
         SampleData data;
         data.Info = samples.at(i); // State stays at its default
-        // The monitor clears the mark again of a sample no LIS takes.
+        // The monitor marks the sample by its Id once the LIS took it.
         data.Info.Id = samples.at(i).Id;
         data.Result = results.at(i);
         data.Items = rows.at(i);
         sent << data;
     }
-    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent)) {
+    // The mark follows once the LIS has taken the sample
+    // (communicationChanged).
+    if (!SingletonManager::instance()->lisMonitor()->sendSamples(sent))
         Messagebox::inform(QObject::tr("Lis system is not connected!"));
-        return;
-    }
-    // Marked at once: acknowledgements are not waited for. A sample the LIS
-    // does not take has its mark cleared afterwards (communicationUndone).
-    if (!markSample(current.first().Id, OPERATE_COMM, true))
-        return;
-    if (m_ui->tabWidget->currentIndex() == 0 && m_ui->comboBox->currentIndex() == FILTER_NO_COMM)
-        reloadList();
 }
 
-void SampleView::communicationUndone(const QList<int> &ids)
+void SampleView::communicationChanged(const QList<int> &ids, bool set)
 {
     // Only the marks change: the panels and their typing stay as they are.
-    m_sampleModel->takeStoredMark(ids, OPERATE_COMM, false);
+    m_sampleModel->takeStoredMark(ids, OPERATE_COMM, set);
     QList<SampleInfo> repeats;
     for (const SampleInfo &repeat : m_repeatModel->repeats()) {
         if (ids.contains(repeat.Id))
             repeats << repeat;
     }
+    const auto marked = [set](int state) {
+        return set ? state | SAMPLE_STATE_COMMUNICATED : state & ~SAMPLE_STATE_COMMUNICATED;
+    };
     for (SampleInfo &repeat : repeats) {
-        repeat.State &= ~SAMPLE_STATE_COMMUNICATED;
+        repeat.State = marked(repeat.State);
         m_repeatModel->updateSampleState(repeat);
     }
     if (ids.contains(m_shownSample.Id))
-        m_shownSample.State &= ~SAMPLE_STATE_COMMUNICATED;
-    // Under "NoComm" those samples come back into the list.
+        m_shownSample.State = marked(m_shownSample.State);
+    // Under "NoComm" those samples leave the list, or come back into it.
     if (m_listFilter == FILTER_NO_COMM && m_ui->tabWidget->currentIndex() == 0
         && !m_sampleModel->isListOf(buildCondition(m_listDay, false, QStringLiteral("1"), QString())))
         relistKeepingShownSample();

@@ -62,9 +62,10 @@ public slots:
     void itemDelete();
     // Shows the day of a received sample and selects it.
     void updateWgt(const QDateTime &dateTime, const QString &sampleNo);
-    // The communicated mark of those samples was cleared (the LIS did not
-    // take them): the list and the marks shown follow, the panels stay.
-    void communicationUndone(const QList<int> &ids);
+    // The communicated mark of those samples was set (a LIS took them) or
+    // cleared (none did): the list and the marks shown follow, the panels
+    // and their typing stay.
+    void communicationChanged(const QList<int> &ids, bool set);
     void tabWgtIndexChangedSlot(int index);
     void repeatViewItemClickedSlot(const QModelIndex &index);
     void oneItemChecked(int row);

@@ -19,8 +19,15 @@ void LisPeer::read()
             m_socket.abort();
             return;
         }
-        if (!m_autoAck)
-            continue;
+        if (m_autoAck && (m_answerLimit < 0 || m_messages.size() <= m_answerLimit))
+            answerReceived();
+    }
+}
+
+void LisPeer::answerReceived()
+{
+    for (; m_answered < m_messages.size(); ++m_answered) {
+        const QByteArray &message = m_messages.at(m_answered);
         // MSH-10 of the message answered.
         const QList<QByteArray> msh = message.left(message.indexOf('\r')).split('|');
         const QByteArray controlId = msh.value(9);

@@ -14,7 +14,8 @@ class SampleTable;
 // cancelled), a print the printed bit and ReportTime, a communication the
 // communicated bit only. Clearing the printed or communicated bit leaves
 // ReportTime alone. The lists of the Sample and Review pages make their
-// marks through it, each in one transaction of its own.
+// marks through it, each in one transaction of its own, and so does the LIS
+// monitor with the communicated marks of what the LIS took or did not.
 struct SampleStateChange
 {
     int Type = -1; // OperateType: 0 audit, 1 print, 3 communication
@@ -35,6 +36,10 @@ struct SampleStateChange
     // sample of the condition, in one transaction on the base connection;
     // whether it committed (a failure rolls everything back).
     bool commit(const QList<int> &ids, bool byCondition, const SampleCondition &condition) const;
+    // The communicated mark set on the samples with the Ids of set and
+    // cleared on those of cleared, in one transaction on the base
+    // connection; whether it committed (a failure rolls everything back).
+    static bool commitCommunicated(const QList<int> &set, const QList<int> &cleared);
     // The same change on a loaded row.
     void apply(SampleInfo &row) const;
 };

@@ -1,4 +1,4 @@
-#include "sample/SampleStateChange.h"
+#include "database/SampleStateChange.h"
 
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
@@ -6,6 +6,8 @@
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
 #include "database/SampleTable.h"
+
+#include <functional>
 
 bool SampleStateChange::forOperation(int type, bool set, SampleStateChange &change)
 {
@@ -57,27 +59,51 @@ bool SampleStateChange::writeWhere(SampleTable &table, const SampleCondition &co
     return true;
 }
 
-bool SampleStateChange::commit(const QList<int> &ids, bool byCondition, const SampleCondition &condition) const
+namespace {
+
+// The writes, in one transaction on the base connection; whether it
+// committed (a failure rolls everything back).
+bool commitWrites(const std::function<bool(SampleTable &)> &writes)
 {
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     if (!db.transaction())
         return false;
-    bool written = true;
+    bool written = false;
     {
         SampleTable table(db);
-        if (byCondition) {
-            written = writeWhere(table, condition);
-        } else {
-            for (int id : ids) {
-                if (!(written = write(table, id)))
-                    break;
-            }
-        }
+        written = writes(table);
     }
     if (written && db.commit())
         return true;
     db.rollback();
     return false;
+}
+
+bool writeEach(const SampleStateChange &change, SampleTable &table, const QList<int> &ids)
+{
+    for (int id : ids) {
+        if (!change.write(table, id))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SampleStateChange::commit(const QList<int> &ids, bool byCondition, const SampleCondition &condition) const
+{
+    return commitWrites(
+        [&](SampleTable &table) { return byCondition ? writeWhere(table, condition) : writeEach(*this, table, ids); });
+}
+
+bool SampleStateChange::commitCommunicated(const QList<int> &set, const QList<int> &cleared)
+{
+    SampleStateChange setting;
+    SampleStateChange clearing;
+    forOperation(OPERATE_COMM, true, setting);
+    forOperation(OPERATE_COMM, false, clearing);
+    return commitWrites(
+        [&](SampleTable &table) { return writeEach(setting, table, set) && writeEach(clearing, table, cleared); });
 }
 
 void SampleStateChange::apply(SampleInfo &row) const
