@@ -20,7 +20,6 @@
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
-#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QApplication>
@@ -669,8 +668,8 @@ void TestIntake::qcCapacityFull()
     for (int fileNo : {1, 2, 3})
         addQcFile(fileNo);
     // File 1 has room for one run more, file 2 none, file 3 is empty.
-    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
-    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
+    fillQcFile(1, LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, LJ_RUN_CAPACITY);
 
     SingletonManager *hub = m_db->hub();
     hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
@@ -713,8 +712,8 @@ void TestIntake::ljRunsWithoutRoomFromTheAnalyzer()
     DialogAnswerer answerer;
     for (int fileNo : {1, 2})
         addQcFile(fileNo);
-    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
-    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
+    fillQcFile(1, LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, LJ_RUN_CAPACITY);
     QTcpServer analyzer;
     std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
     QVERIFY(peer);
@@ -742,11 +741,11 @@ void TestIntake::ljRunsWithoutRoomFromTheAnalyzer()
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
     QCOMPARE(
         m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 1").toInt(),
-        QcBaseData::LJ_RUN_CAPACITY);
+        LJ_RUN_CAPACITY);
     QCOMPARE(
         m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 2").toInt(),
-        QcBaseData::LJ_RUN_CAPACITY);
-    QCOMPARE(m_db->count("E_QcLjResult"), 2 * QcBaseData::LJ_RUN_CAPACITY);
+        LJ_RUN_CAPACITY);
+    QCOMPARE(m_db->count("E_QcLjResult"), 2 * LJ_RUN_CAPACITY);
     QCOMPARE(answerer.shownCount(), 3);
     const QStringList lines = answerer.lastText().split('\n');
     QCOMPARE(lines.value(0), QStringLiteral("Qc result capacity is full"));

@@ -16,7 +16,6 @@
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
 #include "lis/TcpServer.h"
-#include "qc/QcBaseData.h"
 
 #include <algorithm>
 
@@ -912,7 +911,7 @@ void TestLisLink::ljRunWithoutRoomIsRefused()
     QVERIFY(insert.prepare(QStringLiteral(
         "insert into E_QcLjResult(LjId, OperateDate) values ((select Id from E_QcLj where FileNo = ?), ?)")));
     for (int fileNo : {1, 2}) {
-        const int runs = fileNo == 1 ? QcBaseData::LJ_RUN_CAPACITY - 1 : QcBaseData::LJ_RUN_CAPACITY;
+        const int runs = fileNo == 1 ? LJ_RUN_CAPACITY - 1 : LJ_RUN_CAPACITY;
         for (int i = 1; i <= runs; ++i) {
             insert.addBindValue(fileNo);
             insert.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i));

@@ -19,7 +19,6 @@
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
-#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QDebug>
@@ -633,12 +632,12 @@ void ResultIntake::storeLjRuns()
         QStringList lines {QObject::tr("Qc result capacity is full")};
         for (auto it = fullFiles.cbegin(); it != fullFiles.cend(); ++it) {
             qWarning() << "Result intake: the L-J runs" << it.value() << "of QC file number" << it.key()
-                       << "were not stored: the file holds" << QcBaseData::LJ_RUN_CAPACITY << "runs";
+                       << "were not stored: the file holds" << LJ_RUN_CAPACITY << "runs";
             lines << QObject::tr("QC file %1 already holds %2 results; %n received result(s) of this file were not "
                                  "saved.",
                 nullptr, int(it.value().size()))
                          .arg(it.key())
-                         .arg(QcBaseData::LJ_RUN_CAPACITY);
+                         .arg(LJ_RUN_CAPACITY);
         }
         lines << QObject::tr(
             "The analyzer does not send them again: delete results to make room, then run these controls again.");
@@ -663,7 +662,7 @@ void ResultIntake::tellLjRunRefused(int fileNo, bool fileFull)
             + QObject::tr("QC file %1 already holds %2 results; a received result of this file was refused and not "
                           "saved.")
                   .arg(fileNo)
-                  .arg(QcBaseData::LJ_RUN_CAPACITY)
+                  .arg(LJ_RUN_CAPACITY)
             + QLatin1Char('\n') + QObject::tr("Delete results to make room, then run the control again."));
     } else {
         addNotice(QObject::tr("No QC file with the number %1: its QC results were not saved.").arg(fileNo));
@@ -726,7 +725,7 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
             }
             held = fileRuns.insert(info.LjId, count);
         }
-        if (held.value() >= QcBaseData::LJ_RUN_CAPACITY) {
+        if (held.value() >= LJ_RUN_CAPACITY) {
             leftOut.fileFull << i;
             continue;
         }

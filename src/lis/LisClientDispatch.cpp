@@ -303,7 +303,7 @@ bool LisClient::admitLjRun(const QcLjInfo &run)
         int held = 0;
         if (!results.countByLjId(ljId, held))
             return lookUpFailed();
-        if (held < QcBaseData::LJ_RUN_CAPACITY)
+        if (held < LJ_RUN_CAPACITY)
             return true;
         // A run sent again after it was stored is passed over by the intake.
         bool stored = false;
@@ -317,7 +317,7 @@ bool LisClient::admitLjRun(const QcLjInfo &run)
     // as stored: 204 when no file has the number, 207 when the file is full.
     const bool full = ljId != -1;
     const QString reason = full
-        ? QStringLiteral("QC file %1 already holds %2 results").arg(run.FileNo).arg(QcBaseData::LJ_RUN_CAPACITY)
+        ? QStringLiteral("QC file %1 already holds %2 results").arg(run.FileNo).arg(LJ_RUN_CAPACITY)
         : QStringLiteral("No QC file with the number %1").arg(run.FileNo);
     qWarning() << "LIS link: L-J run" << m_lastMsh.MessageControlId << "of" << run.OperateDate << "refused:" << reason;
     emit SingletonManager::instance()->sig_ljRunRefused(run.FileNo, full);
