@@ -388,6 +388,8 @@ int ResultIntake::restoreSpooled()
     }
     SingletonManager *hub = SingletonManager::instance();
     hub->requeueSpooledSamples(samples);
+    // Acknowledged runs hold their places in their QC files until stored.
+    hub->holdLjRuns(ljRuns);
     hub->requeueSpooledQcRuns(ljRuns, false);
     hub->requeueSpooledQcRuns(xbRuns, true);
     if (samples.isEmpty() && ljRuns.isEmpty() && xbRuns.isEmpty())
@@ -741,8 +743,9 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
         return false;
     m_storedCount += stored;
     // Runs left out by rule (no such file, file full, stored before) are
-    // done as well.
+    // done as well; only now may the link give their places to other runs.
     spoolDone(runs);
+    SingletonManager::instance()->releaseLjRuns(runs);
     return true;
 }
 
