@@ -10,10 +10,11 @@
 // flag-warning tables are reset to their defaults. A database counts as old
 // when E_SampleResult has no DeviceType column; a current one is not touched.
 // Any index of the table scripts that the database lacks (an older file, or
-// one made before the index was added) is created, and the count of the
-// sample rows per block of Ids (SampleTable::idBlockSchema) made when it is
-// missing, inside the same transaction; a database with all of them is not
-// written to.
+// one made before the index was added) is created, and one it has with
+// another definition (made by an older script) is dropped and made anew; the
+// count of the sample rows per block of Ids (SampleTable::idBlockSchema) is
+// made when it is missing; all inside the same transaction. A database with
+// all of them as they are made is not written to.
 //
 // The file is copied to "/base_<yyyy-MM-dd_hhmmss>.db" beside it first, and
 // every change runs in one transaction that is rolled back at the first
@@ -32,8 +33,9 @@ public:
 
 private:
     bool applyChanges();
-    // The statements of the indexes the database lacks.
-    bool missingIndexes(QStringList &statements);
+    // The statements that make the indexes the database lacks, and make
+    // anew those it has with another definition.
+    bool indexChanges(QStringList &statements);
     bool exec(const QString &statement);
     bool columnsOf(const QString &table, QStringList &names);
     void makeBackup() const;
