@@ -182,7 +182,7 @@ bool BaseDbUpgrade::isCurrent() const
     return false;
 }
 
-bool BaseDbUpgrade::run()
+bool BaseDbUpgrade::run(const std::function<void()> &beforeChanges)
 {
     const bool current = isCurrent();
     QStringList indexes;
@@ -195,6 +195,8 @@ bool BaseDbUpgrade::run()
     // A current database with every index is not written to at all.
     if (current && indexes.isEmpty())
         return true;
+    if (beforeChanges)
+        beforeChanges();
 
     if (!current)
         makeBackup();

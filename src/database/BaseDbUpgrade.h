@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Brings a base database of the older layout to the current one: results,
 // edits, samples, reference ranges and QC runs get the columns the table
 // classes now use, patient field 18 is added, and the parameter-unit and
@@ -26,7 +28,9 @@ public:
     explicit BaseDbUpgrade(QSqlDatabase db);
 
     // True when the database is current or has been upgraded and committed.
-    bool run();
+    // beforeChanges, when given, is called once there is anything to change,
+    // before the first change (the backup included).
+    bool run(const std::function<void()> &beforeChanges = {});
 
     // Whether E_SampleResult has the DeviceType column.
     bool isCurrent() const;
