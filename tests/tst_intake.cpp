@@ -239,6 +239,10 @@ private:
     void fillQcFile(int fileNo, int runs);
     // The analyzer software's side of the outbound link, connected.
     std::unique_ptr<AnalyzerPeer> connectAnalyzer(QTcpServer &analyzer);
+    // The program ends and starts again on its folder (a new hub, the
+    // settings read, the receive spool restored); the analyzer then
+    // connects again as peer.
+    bool restartProgram(QTcpServer &analyzer, std::unique_ptr<AnalyzerPeer> &peer);
     int deviceCode() const;
     QStringList spoolFiles() const;
 
@@ -297,6 +301,17 @@ std::unique_ptr<AnalyzerPeer> TestIntake::connectAnalyzer(QTcpServer &analyzer)
     if (!QTest::qWaitFor([this] { return m_db->hub()->lisMonitor()->isConnected(); }, 5000))
         return nullptr;
     return peer;
+}
+
+bool TestIntake::restartProgram(QTcpServer &analyzer, std::unique_ptr<AnalyzerPeer> &peer)
+{
+    peer.reset();
+    if (!m_db->restartHub())
+        return false;
+    m_db->settings()->loadSettings();
+    restoreReceivedResults();
+    peer = connectAnalyzer(analyzer);
+    return peer != nullptr;
 }
 
 QStringList TestIntake::spoolFiles() const
@@ -868,12 +883,7 @@ void TestIntake::ljRunsWaitingKeepTheirPlaces()
 
     QVERIFY(m_db->failOn("refuse_runs", "insert", "E_QcLjResult", "1"));
     if (restart) {
-        peer.reset();
-        QVERIFY(m_db->restartHub());
-        m_db->settings()->loadSettings();
-        restoreReceivedResults();
-        peer = connectAnalyzer(analyzer);
-        QVERIFY(peer);
+        QVERIFY(restartProgram(analyzer, peer));
     } else {
         m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
     }
@@ -1199,12 +1209,7 @@ void TestIntake::resendIsAcknowledgedAndStoredOnce()
         m_intake->storeWaiting();
         QCOMPARE(m_db->count("E_Sample"), 1);
     } else if (between == "restart") {
-        peer.reset();
-        QVERIFY(m_db->restartHub());
-        m_db->settings()->loadSettings();
-        restoreReceivedResults();
-        peer = connectAnalyzer(analyzer);
-        QVERIFY(peer);
+        QVERIFY(restartProgram(analyzer, peer));
     }
 
     // The analyzer lost the acknowledgement and sends the message again.
