@@ -7,8 +7,9 @@
 // sample number before, a few thousand not audited and a few more not
 // printed. Each figure is the best of five reads, each read a jump from
 // another page that counts the list again. The Review page's search by days
-// is timed over every stored day and over one day, and with a name, a
-// patient number or a bed number over every stored day. Prints its figures;
+// is timed over every stored day and over one day, and with a name (one
+// sample's, or one that one sample in 50 bears), a patient number or a bed
+// number over every stored day. Prints its figures;
 // nothing is asserted. Run a Release build for figures worth comparing.
 //
 // Also the intake's look-up of a sample number's matched measurement on its
@@ -69,6 +70,8 @@ namespace {
 constexpr int kPerDay = 250;
 constexpr int kRounds = 5;
 const QDate kFirstDay(2015, 1, 1);
+// The name one sample in 50 bears: 20,000 of a million.
+const QString kCommonName = QStringLiteral("Wang Fang");
 
 bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values = {})
 {
@@ -95,7 +98,9 @@ QDateTime sampleTime(int i)
 // so the last ones of a day fall after midnight), five minutes after the one
 // before; every 33rd repeats the sample number before it (and is not the
 // matched one); every 300th is neither audited nor printed, every 200th
-// audited but not printed; all others are audited, printed and sent.
+// audited but not printed; all others are audited, printed and sent. Every
+// 50th (i % 50 = 7) bears one common name (kCommonName), the others one of
+// their own.
 bool fill(QSqlDatabase db, int samples)
 {
     const qint64 start = sampleTime(0).toSecsSinceEpoch();
@@ -107,12 +112,13 @@ bool fill(QSqlDatabase db, int samples)
                 "m(i, r) as (select i, i % 33 = 1 and i % 250 > 0 from n) "
                 "insert into E_Sample (SampleNo, PatientNo, Name, Gender, Age, AgeType, Department, BedNo, "
                 "OperateTime, Operator, Checker, Mode, BloodPattern, RefGroup, State, Match) "
-                "select printf('%04d', (i % 250) - r), 'P' || i, 'Patient ' || i, "
+                "select printf('%04d', (i % 250) - r), 'P' || i, "
+                "case when i % 50 = 7 then ? else 'Patient ' || i end, "
                 "case i % 2 when 0 then 'Male' else 'Female' end, 20 + i % 60, 0, 'Ward ' || (i % 9), i % 40, "
                 "? + (i / 250) * 86400 + (i % 250) * 300, 'admin', 'admin', 0, 1, 0, "
                 "case when i % 300 = 0 then 0 when i % 200 = 0 then 1 else 7 end, "
                 "1 - r from m"),
-            {samples, start})
+            {samples, kCommonName, start})
         && db.commit();
 }
 
@@ -484,10 +490,14 @@ int main(int argc, char *argv[])
         SampleCondition noPrint;
         noPrint.StateClear = SAMPLE_STATE_PRINTED;
         const QDate lastDay = sampleTime(samples - 1).date();
-        // A name as the search dialog takes it, over the whole stored range.
+        // A name as the search dialog takes it, over the whole stored range:
+        // one sample's own, and the common one.
         SampleCondition byName;
         byName.setDayRange(kFirstDay, lastDay);
-        byName.Name = QStringLiteral("Patient %1").arg(samples / 2);
+        byName.Name = QStringLiteral("Patient %1").arg(samples / 2 % 50 == 7 ? samples / 2 + 1 : samples / 2);
+        SampleCondition byCommonName = byName;
+        byCommonName.Name = kCommonName;
+        const int commonNameRows = samples > 7 ? (samples - 8) / 50 + 1 : 0;
         // A patient number (one sample) and a bed number (one sample in 40)
         // as the search dialog takes them, over the whole stored range.
         SampleCondition byPatientNo;
@@ -506,6 +516,7 @@ int main(int argc, char *argv[])
         for (const ReviewList &list :
             {ReviewList {"All Sample", all, true, -1}, ReviewList {"NoAudit", noAudit, true, -1},
                 ReviewList {"NoPrint", noPrint, true, -1}, ReviewList {"Search name", byName, false, 1},
+                ReviewList {"Search common name", byCommonName, true, commonNameRows, true},
                 ReviewList {"Search patient number", byPatientNo, false, 1, true},
                 ReviewList {"Search bed number", byBedNo, true, bedRows, true},
                 ReviewList {"Search date range", everyDay, true, samples},

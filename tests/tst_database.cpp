@@ -899,20 +899,19 @@ void TestDatabase::matchLookUpSearchesNumberAndDay()
 void TestDatabase::reviewSearchReadsItsIndex_data()
 {
     QTest::addColumn<QString>("column");
-    QTest::addColumn<bool>("countedInTheIndex");
-    QTest::newRow("name") << "Name" << false;
-    QTest::newRow("patient number") << "PatientNo" << true;
-    QTest::newRow("bed number") << "BedNo" << true;
+    QTest::newRow("name") << "Name";
+    QTest::newRow("patient number") << "PatientNo";
+    QTest::newRow("bed number") << "BedNo";
 }
 
 // The Review page's search (a range of days and a typed text) finds its rows
 // through the index of the typed column, for its count and for its pages in
-// the list's order, not by reading every row of the range. A patient or bed
-// number, which many samples share, is counted in the index alone.
+// the list's order, not by reading every row of the range. A name, patient
+// or bed number, which many samples share, is counted and paged in the index
+// alone.
 void TestDatabase::reviewSearchReadsItsIndex()
 {
     QFETCH(QString, column);
-    QFETCH(bool, countedInTheIndex);
     BaseDatabaseFixture f;
     QVERIFY(f.isValid());
     const QString where = " from E_Sample WHERE OperateTime >= ? AND OperateTime <= ? AND " + column + " = ?";
@@ -926,11 +925,9 @@ void TestDatabase::reviewSearchReadsItsIndex()
         QStringList plan;
         while (query.next())
             plan << query.value(3).toString();
-        QVERIFY2(plan.join('|').contains("INDEX E_Sample_" + column + " (" + column + "=?)"),
+        QVERIFY2(plan.join('|').contains("COVERING INDEX E_Sample_" + column + " (" + column + "=?)"),
             qPrintable(statement + ": " + plan.join('|')));
         QVERIFY2(!plan.join('|').contains("TEMP B-TREE"), qPrintable(statement + ": " + plan.join('|')));
-        if (countedInTheIndex && statement.startsWith("select count"))
-            QVERIFY2(plan.join('|').contains("COVERING INDEX"), qPrintable(statement + ": " + plan.join('|')));
     }
 }
 

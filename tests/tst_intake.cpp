@@ -20,7 +20,6 @@
 #include "lis/LisMonitor.h"
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
-#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QApplication>
@@ -207,6 +206,10 @@ private slots:
     void qcBatches();
     void qcCapacityFull();
     void ljRunsWithoutRoomFromTheAnalyzer();
+    void ljRunBurstsNeverPassTheCapacity_data();
+    void ljRunBurstsNeverPassTheCapacity();
+    void ljRunsWaitingKeepTheirPlaces_data();
+    void ljRunsWaitingKeepTheirPlaces();
     void failingSampleBatch();
     void batchAfterTheConnectionReopened();
     void failingQcRunStaysQueuedAsItsKind();
@@ -236,6 +239,10 @@ private:
     void fillQcFile(int fileNo, int runs);
     // The analyzer software's side of the outbound link, connected.
     std::unique_ptr<AnalyzerPeer> connectAnalyzer(QTcpServer &analyzer);
+    // The program ends and starts again on its folder (a new hub, the
+    // settings read, the receive spool restored); the analyzer then
+    // connects again as peer.
+    bool restartProgram(QTcpServer &analyzer, std::unique_ptr<AnalyzerPeer> &peer);
     int deviceCode() const;
     QStringList spoolFiles() const;
 
@@ -294,6 +301,17 @@ std::unique_ptr<AnalyzerPeer> TestIntake::connectAnalyzer(QTcpServer &analyzer)
     if (!QTest::qWaitFor([this] { return m_db->hub()->lisMonitor()->isConnected(); }, 5000))
         return nullptr;
     return peer;
+}
+
+bool TestIntake::restartProgram(QTcpServer &analyzer, std::unique_ptr<AnalyzerPeer> &peer)
+{
+    peer.reset();
+    if (!m_db->restartHub())
+        return false;
+    m_db->settings()->loadSettings();
+    restoreReceivedResults();
+    peer = connectAnalyzer(analyzer);
+    return peer != nullptr;
 }
 
 QStringList TestIntake::spoolFiles() const
@@ -669,8 +687,8 @@ void TestIntake::qcCapacityFull()
     for (int fileNo : {1, 2, 3})
         addQcFile(fileNo);
     // File 1 has room for one run more, file 2 none, file 3 is empty.
-    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
-    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
+    fillQcFile(1, LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, LJ_RUN_CAPACITY);
 
     SingletonManager *hub = m_db->hub();
     hub->enqueueQcResult(qcRun("LOT-1", 1, at("2024-03-01 10:00:00")), false);
@@ -713,23 +731,23 @@ void TestIntake::ljRunsWithoutRoomFromTheAnalyzer()
     DialogAnswerer answerer;
     for (int fileNo : {1, 2})
         addQcFile(fileNo);
-    fillQcFile(1, QcBaseData::LJ_RUN_CAPACITY - 1);
-    fillQcFile(2, QcBaseData::LJ_RUN_CAPACITY);
+    fillQcFile(1, LJ_RUN_CAPACITY - 1);
+    fillQcFile(2, LJ_RUN_CAPACITY);
     QTcpServer analyzer;
     std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
     QVERIFY(peer);
 
     // What the link can tell when it reads a run is refused before the
-    // answer: no file 99, file 2 full. Both runs of file 1 find its one place
-    // free, as neither is stored yet.
+    // answer: no file 99, file 2 full, and file 1 once its one place went to
+    // the first of its runs, which is not stored yet.
     peer->send(analyzerQcRun("201", 1, "20240301100000", deviceCode())
         + analyzerQcRun("202", 1, "20240301100100", deviceCode())
         + analyzerQcRun("203", 2, "20240301100200", deviceCode())
         + analyzerQcRun("204", 99, "20240301100300", deviceCode()));
     QTRY_COMPARE(peer->replies(),
-        QStringList({"ACK^R01 AA 201 0", "ACK^R01 AA 202 0", "ACK^R01 AE 203 207", "ACK^R01 AE 204 204"}));
-    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 2);
-    QTRY_COMPARE(answerer.shownCount(), 2);
+        QStringList({"ACK^R01 AA 201 0", "ACK^R01 AE 202 207", "ACK^R01 AE 203 207", "ACK^R01 AE 204 204"}));
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 1);
+    QTRY_COMPARE(answerer.shownCount(), 3);
     QVERIFY2(answerer.texts().contains("No QC file with the number 99: its QC results were not saved."),
         qPrintable(answerer.texts().join(" / ")));
     QVERIFY2(answerer.texts().contains("Qc result capacity is full\nQC file 2 already holds 500 results; a received "
@@ -737,22 +755,149 @@ void TestIntake::ljRunsWithoutRoomFromTheAnalyzer()
                                        "then run the control again."),
         qPrintable(answerer.texts().join(" / ")));
 
-    // The intake's own count stores the first of file 1 and tells of the
-    // other, which was acknowledged.
+    // The intake stores the one run acknowledged, and has nothing to tell.
     m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
     QCOMPARE(
         m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 1").toInt(),
-        QcBaseData::LJ_RUN_CAPACITY);
-    QCOMPARE(
-        m_db->scalar("select count(*) from E_QcLjResult r join E_QcLj f on f.Id = r.LjId where f.FileNo = 2").toInt(),
-        QcBaseData::LJ_RUN_CAPACITY);
-    QCOMPARE(m_db->count("E_QcLjResult"), 2 * QcBaseData::LJ_RUN_CAPACITY);
+        LJ_RUN_CAPACITY);
+    QCOMPARE(m_db->count("E_QcLjResult"), 2 * LJ_RUN_CAPACITY);
     QCOMPARE(answerer.shownCount(), 3);
-    const QStringList lines = answerer.lastText().split('\n');
-    QCOMPARE(lines.value(0), QStringLiteral("Qc result capacity is full"));
-    QVERIFY2(
-        lines.value(1).startsWith("QC file 1 ") && lines.value(1).contains(" 1 received"), qPrintable(lines.value(1)));
     QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 0);
+}
+
+namespace {
+// The time of the i-th run sent by the tests of a file's last places, a
+// minute apart.
+QDateTime runTime(int i)
+{
+    return at("2024-03-01 10:00:00").addSecs(60 * i);
+}
+
+// Runs the intake leaves out for want of room, as it tells the operator.
+bool toldOfRunsLeftOut(const QStringList &notices)
+{
+    return notices.join('\n').contains("of this file were not saved");
+}
+} // namespace
+
+void TestIntake::ljRunBurstsNeverPassTheCapacity_data()
+{
+    QTest::addColumn<QList<int>>("bursts"); // runs written at once, before any answer is read
+    QTest::addColumn<bool>("storedBetween"); // the intake stores what was answered before the next burst
+
+    QTest::newRow("one burst of 30") << QList<int> {30} << false;
+    QTest::newRow("bursts of 8") << QList<int> {8, 8, 8, 6} << false;
+    QTest::newRow("bursts of 4, stored between") << QList<int> {4, 4, 4, 4, 4, 4, 4, 2} << true;
+    QTest::newRow("one at a time") << QVector<int>(30, 1).toList() << false;
+    QTest::newRow("one at a time, stored between") << QVector<int>(30, 1).toList() << true;
+}
+
+// A file with room for 10 more runs is sent 30. The intake is held back
+// while each burst is answered: the link counts the runs it acknowledged and
+// the intake has not stored yet, so exactly the first 10 are answered "AA",
+// all of them are stored, and none is left out after its "AA".
+void TestIntake::ljRunBurstsNeverPassTheCapacity()
+{
+    QFETCH(QList<int>, bursts);
+    QFETCH(bool, storedBetween);
+    constexpr int kRoom = 10;
+    DialogAnswerer answerer;
+    addQcFile(1);
+    fillQcFile(1, LJ_RUN_CAPACITY - kRoom);
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    const auto run = [this](int i) {
+        return analyzerQcRun(QString::number(1000 + i), 1, runTime(i).toString("yyyyMMddhhmmss"), deviceCode());
+    };
+
+    QStringList expected;
+    int sent = 0;
+    for (int burst : qAsConst(bursts)) {
+        QByteArray frames;
+        for (int i = sent; i < sent + burst; ++i) {
+            frames += run(i);
+            expected << QStringLiteral("ACK^R01 %1 %2 %3")
+                            .arg(i < kRoom ? "AA" : "AE")
+                            .arg(1000 + i)
+                            .arg(i < kRoom ? 0 : 207);
+        }
+        sent += burst;
+        peer->send(frames);
+        QTRY_COMPARE(peer->replies().size(), sent);
+        if (storedBetween)
+            m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+    }
+    QCOMPARE(peer->replies(), expected);
+
+    // The first run, answered "AA" and maybe not stored yet, is sent again
+    // (its answer was lost): it keeps its place and is stored once.
+    peer->send(run(0));
+    QTRY_COMPARE(peer->replies().size(), sent + 1);
+    QCOMPARE(peer->replies().last(), QString("ACK^R01 AA 1000 0"));
+
+    m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+    QSqlQuery query(m_db->db());
+    QVERIFY(query.exec("select OperateDate from E_QcLjResult where OperateDate >= '2024-03' order by OperateDate"));
+    QList<QDateTime> stored;
+    while (query.next())
+        stored << query.value(0).toDateTime();
+    QList<QDateTime> answeredAa;
+    for (int i = 0; i < kRoom; ++i)
+        answeredAa << runTime(i);
+    QCOMPARE(stored, answeredAa);
+    QCOMPARE(m_db->count("E_QcLjResult"), LJ_RUN_CAPACITY);
+    QVERIFY2(!toldOfRunsLeftOut(answerer.texts()), qPrintable(answerer.texts().join(" / ")));
+    QCOMPARE(m_db->hub()->receiveSpool()->pendingCount(), 0);
+}
+
+void TestIntake::ljRunsWaitingKeepTheirPlaces_data()
+{
+    QTest::addColumn<bool>("restart"); // the program ends before they are stored
+
+    QTest::newRow("their store failed") << false;
+    QTest::newRow("read again from the spool at the next start") << true;
+}
+
+// Runs answered "AA" that the intake could not store yet (they stay queued,
+// and at the next start are read again from the receive spool) hold their
+// places: a run sent meanwhile is refused, and once the database takes them
+// every one of them is stored.
+void TestIntake::ljRunsWaitingKeepTheirPlaces()
+{
+    QFETCH(bool, restart);
+    constexpr int kRoom = 3;
+    DialogAnswerer answerer;
+    addQcFile(1);
+    fillQcFile(1, LJ_RUN_CAPACITY - kRoom);
+    m_db->settings()->loadSettings();
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    QByteArray frames;
+    for (int i = 0; i < kRoom; ++i)
+        frames += analyzerQcRun(QString::number(1000 + i), 1, runTime(i).toString("yyyyMMddhhmmss"), deviceCode());
+    peer->send(frames);
+    QTRY_COMPARE(peer->replies().size(), kRoom);
+    QCOMPARE(peer->replies().filter(" AA ").size(), kRoom);
+
+    QVERIFY(m_db->failOn("refuse_runs", "insert", "E_QcLjResult", "1"));
+    if (restart) {
+        QVERIFY(restartProgram(analyzer, peer));
+    } else {
+        m_intake->dataUpdate(DATA_UPDATE_QC_LJ);
+    }
+    QCOMPARE(m_db->hub()->queuedCount(), kRoom);
+
+    peer->send(analyzerQcRun("2000", 1, runTime(kRoom).toString("yyyyMMddhhmmss"), deviceCode()));
+    QTRY_COMPARE(peer->replies().size(), restart ? 1 : kRoom + 1);
+    QCOMPARE(peer->replies().last(), QString("ACK^R01 AE 2000 207"));
+
+    QVERIFY(m_db->exec("drop trigger refuse_runs"));
+    m_intake->storeWaiting();
+    QCOMPARE(m_db->count("E_QcLjResult"), LJ_RUN_CAPACITY);
+    QCOMPARE(m_db->scalar("select max(OperateDate) from E_QcLjResult").toDateTime(), runTime(kRoom - 1));
+    QVERIFY2(!toldOfRunsLeftOut(answerer.texts()), qPrintable(answerer.texts().join(" / ")));
 }
 
 void TestIntake::failingSampleBatch()
@@ -1064,12 +1209,7 @@ void TestIntake::resendIsAcknowledgedAndStoredOnce()
         m_intake->storeWaiting();
         QCOMPARE(m_db->count("E_Sample"), 1);
     } else if (between == "restart") {
-        peer.reset();
-        QVERIFY(m_db->restartHub());
-        m_db->settings()->loadSettings();
-        restoreReceivedResults();
-        peer = connectAnalyzer(analyzer);
-        QVERIFY(peer);
+        QVERIFY(restartProgram(analyzer, peer));
     }
 
     // The analyzer lost the acknowledgement and sends the message again.

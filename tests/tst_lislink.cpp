@@ -16,7 +16,6 @@
 #include "lis/MllpFrame.h"
 #include "lis/MllpReceiver.h"
 #include "lis/TcpServer.h"
-#include "qc/QcBaseData.h"
 
 #include <algorithm>
 
@@ -78,6 +77,26 @@ QByteArray qcMessage(const QString &controlId, const QString &lotNo, const QStri
         QStringLiteral("PID|1||%1||||20251231").arg(lotNo),
         QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV|||%2|||1").arg(fileNo, time),
         QStringLiteral("OBX|1|NM|6690-2^WBC^LN||5.50|10*9/L||||F")});
+}
+
+// Stores runs into the L-J file with that number, one a minute from
+// 2024-01-01 00:01.
+bool fillLjFile(int fileNo, int runs)
+{
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    if (!db.transaction())
+        return false;
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral(
+            "insert into E_QcLjResult(LjId, OperateDate) values ((select Id from E_QcLj where FileNo = ?), ?)")))
+        return false;
+    for (int i = 1; i <= runs; ++i) {
+        insert.addBindValue(fileNo);
+        insert.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i));
+        if (!insert.exec())
+            return false;
+    }
+    return db.commit();
 }
 
 // The message with the device-type observation (64-001) added.
@@ -912,20 +931,8 @@ void TestLisLink::ljRunWithoutRoomIsRefused()
     QFETCH(QString, reason);
     QFETCH(QVariantList, notice);
 
-    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
-    QVERIFY(db.transaction());
-    QSqlQuery insert(db);
-    QVERIFY(insert.prepare(QStringLiteral(
-        "insert into E_QcLjResult(LjId, OperateDate) values ((select Id from E_QcLj where FileNo = ?), ?)")));
-    for (int fileNo : {1, 2}) {
-        const int runs = fileNo == 1 ? QcBaseData::LJ_RUN_CAPACITY - 1 : QcBaseData::LJ_RUN_CAPACITY;
-        for (int i = 1; i <= runs; ++i) {
-            insert.addBindValue(fileNo);
-            insert.addBindValue(QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i));
-            QVERIFY(insert.exec());
-        }
-    }
-    QVERIFY(db.commit());
+    QVERIFY(fillLjFile(1, LJ_RUN_CAPACITY - 1));
+    QVERIFY(fillLjFile(2, LJ_RUN_CAPACITY));
     QList<QVariantList> notices;
     QObject scope; // ends the connection before the list goes
     connect(hub(), &SingletonManager::sig_ljRunRefused, &scope, [&notices](int fileNo, bool full) {
@@ -993,6 +1000,8 @@ void TestLisLink::failedSyncIsAnsweredAe207()
     bool failSync = true;
     ReceiveSpool::setBeforeSyncForTests([&failSync] { return !failSync; });
     auto unhook = qScopeGuard([] { ReceiveSpool::setBeforeSyncForTests({}); });
+    // The run's file has room for one run more.
+    QVERIFY(fillLjFile(2, LJ_RUN_CAPACITY - 1));
 
     const std::unique_ptr<Peer> analyzer = connectAnalyzer();
     QVERIFY(analyzer);
@@ -1007,15 +1016,19 @@ void TestLisLink::failedSyncIsAnsweredAe207()
     QCOMPARE(hub()->receiveSpool()->pendingCount(), 0);
     QCOMPARE(QFileInfo(ReceiveSpool::folder() + QStringLiteral("receive-1.spool")).size(), 0);
 
-    // Sent again once the sync works, it is kept.
+    // Sent again once the sync works, it is kept; the refused run's place
+    // goes to the next run of its file.
     failSync = false;
-    analyzer->send(sampleMessage(QStringLiteral("f1"), QStringLiteral("S1")));
-    QTRY_COMPARE(analyzer->count(), 3);
+    analyzer->send(sampleMessage(QStringLiteral("f1"), QStringLiteral("S1"))
+        + qcMessage(QStringLiteral("f3"), QStringLiteral("L1"), QStringLiteral("2"), QStringLiteral("20240301094005")));
+    QTRY_COMPARE(analyzer->count(), 4);
     QCOMPARE(replySummary(analyzer->messages().at(2)), QStringLiteral("ACK^R01 f1 AA f1 0"));
+    QCOMPARE(replySummary(analyzer->messages().at(3)), QStringLiteral("ACK^R01 f3 AA f3 0"));
     QCOMPARE(hub()->takeSampleQueue().size(), 1);
-    QCOMPARE(hub()->receiveSpool()->pendingCount(), 1);
+    QCOMPARE(hub()->takeQcQueue().size(), 1);
+    QCOMPARE(hub()->receiveSpool()->pendingCount(), 2);
     ReceiveSpool reread;
-    QCOMPARE(reread.readAll().size(), 1);
+    QCOMPARE(reread.readAll().size(), 2);
 }
 
 void TestLisLink::acknowledgementCodeForwarded()

@@ -1046,7 +1046,7 @@ void TestQcPage::capacityOfTheReceivingFile()
     m_view.reset();
     const int empty = addFile(makeFile(2));
     const int full = addFile(makeFile(1));
-    addRuns(full, QcBaseData::LJ_RUN_CAPACITY);
+    addRuns(full, LJ_RUN_CAPACITY);
     MainWindow window;
     window.switchPage(MainWindow::QcPage);
     auto *qc = window.findChild<QcView *>();
@@ -1073,8 +1073,7 @@ void TestQcPage::capacityOfTheReceivingFile()
     QTRY_COMPARE_WITH_TIMEOUT(answerer.shownCount(), 1, 10000);
     QVERIFY2(answerer.lastText().startsWith("Qc result capacity is full\nQC file 1 "), qPrintable(answerer.lastText()));
     QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", empty).toInt(), 1);
-    QCOMPARE(
-        m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", full).toInt(), QcBaseData::LJ_RUN_CAPACITY);
+    QCOMPARE(m_db->scalar("select count(*) from E_QcLjResult where LjId = ?", full).toInt(), LJ_RUN_CAPACITY);
 
     hub->enqueueQcResult(run(2, "2024-03-01T10:02:00"), false);
     QTRY_COMPARE_WITH_TIMEOUT(

@@ -5,6 +5,7 @@
 #include "QcTestFiles.h"
 #include "RecordingPage.h"
 #include "SystemPickedLisPort.h"
+#include "TestConnections.h"
 #include "TestProgramDir.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
@@ -209,6 +210,8 @@ private slots:
     void startupLogsInAndRunsMainWindowUntilQuit();
     void firstStartWarnsOfAFailedTableBeforeTheLogin_data();
     void firstStartWarnsOfAFailedTableBeforeTheLogin();
+    void startupTellsOfDatabaseUpdates_data();
+    void startupTellsOfDatabaseUpdates();
     void analyzerLinkWaitsForTheLogin();
     void quitLeavesNoStoredResultToReadAgain();
     void lisConnectedDuringTheLoginIsShown_data();
@@ -580,6 +583,111 @@ void TestShell::firstStartWarnsOfAFailedTableBeforeTheLogin()
     QCOMPARE(answerer.texts(), expected);
     QCOMPARE(mainWindowShown, admitted);
     QCOMPARE(hub()->settings()->currentUser().UserID, admitted ? QStringLiteral("admin") : QString());
+}
+
+namespace {
+// The indexes of a base database with their definitions.
+QStringList indexDefinitions(QSqlDatabase db)
+{
+    QStringList indexes;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null order by name"));
+    while (query.next())
+        indexes << query.value(0).toString();
+    return indexes;
+}
+
+// Notes what the start-up's update notice shows when it first paints, and
+// the base database's indexes at that moment.
+class UpdateNoticeWatch : public QObject
+{
+public:
+    explicit UpdateNoticeWatch(const QString &baseFile)
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("Probe"));
+        probe.setDatabaseName(baseFile);
+        qApp->installEventFilter(this);
+    }
+    ~UpdateNoticeWatch() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(UpdateNoticeWatch)
+
+    int paintedCount = 0;
+    QStringList textsAtPaint;
+    QStringList indexesAtPaint;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("databaseUpdateNotice")) {
+            if (++paintedCount == 1) {
+                for (const QLabel *label : watched->findChildren<QLabel *>())
+                    textsAtPaint << label->text();
+                indexesAtPaint = indexDefinitions(QSqlDatabase::database(QStringLiteral("Probe")));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool updateNoticeVisible()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("databaseUpdateNotice") && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void TestShell::startupTellsOfDatabaseUpdates_data()
+{
+    QTest::addColumn<QStringList>("changes"); // made to the base database before the start
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("nothing to build") << QStringList() << false;
+    QTest::newRow("an index missing") << QStringList {"DROP INDEX E_Sample_OperateTime"} << true;
+    QTest::newRow("an index of another definition")
+        << QStringList {"DROP INDEX E_Sample_Name", "CREATE INDEX E_Sample_Name ON E_Sample (Name)"} << true;
+}
+
+// When start-up has indexes to build on the base database, which takes
+// seconds on a large one, a window says so: painted before the work begins,
+// closed before the login shows. With nothing to build nothing is shown.
+void TestShell::startupTellsOfDatabaseUpdates()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, told);
+    makeProgramDir();
+    SingletonManager::resetForTests();
+    QVERIFY(hub()->database()->initBaseDatabase());
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    const QStringList made = indexDefinitions(db);
+    for (const QString &change : qAsConst(changes))
+        QVERIFY(QSqlQuery(db).exec(change));
+    const QStringList changed = indexDefinitions(db);
+    db = QSqlDatabase();
+    SingletonManager::resetForTests();
+    removeTestConnections();
+
+    bool noticeAtLogin = true;
+    DialogAnswerer answerer;
+    answerer.answerWith([&noticeAtLogin](QWidget *) {
+        noticeAtLogin = updateNoticeVisible();
+        return int(QDialog::Rejected);
+    });
+    {
+        UpdateNoticeWatch watch(m_dir->filePath("/base.db"));
+        QCOMPARE(runCorvaneStartup(), 0);
+        QCOMPARE(watch.paintedCount > 0, told);
+        if (told) {
+            QCOMPARE(watch.textsAtPaint, QStringList({"Attention", "Updating the database, please wait..."}));
+            QCOMPARE(watch.indexesAtPaint, changed);
+        }
+        QCOMPARE(indexDefinitions(QSqlDatabase::database(QStringLiteral("Probe"))), made);
+    }
+    removeTestConnections({QStringLiteral("Probe")});
+    QCOMPARE(answerer.texts(), QStringList({"Corvane Application"}));
+    QVERIFY(!noticeAtLogin);
 }
 
 void TestShell::analyzerLinkWaitsForTheLogin()

@@ -232,6 +232,8 @@ private slots:
     void addsOnlyMissingParts();
     void addsMissingIndexes_data();
     void addsMissingIndexes();
+    void remakesIndexOfAnotherDefinition_data();
+    void remakesIndexOfAnotherDefinition();
     void countsSampleRowsPerIdBlock_data();
     void countsSampleRowsPerIdBlock();
 
@@ -492,6 +494,49 @@ void TestUpgrade::addsMissingIndexes()
     const QByteArray bytes = fileBytes(dir.filePath("/base.db"));
     QVERIFY(startBase());
     QCOMPARE(fileBytes(dir.filePath("/base.db")), bytes);
+}
+
+void TestUpgrade::remakesIndexOfAnotherDefinition_data()
+{
+    QTest::addColumn<QString>("definition"); // E_Sample_Name as the database has it
+    QTest::addColumn<bool>("remade");
+
+    QTest::newRow("made by an older script") << "CREATE INDEX E_Sample_Name ON E_Sample (Name)" << true;
+    QTest::newRow("the same written otherwise")
+        << "create index e_sample_name on E_Sample(Name,Id,  OperateTime)" << false;
+}
+
+// An index the database has under a name of the table scripts, with another
+// definition, is made anew at the next start as a new database has it; one
+// that differs only in how it is written is left alone.
+void TestUpgrade::remakesIndexOfAnotherDefinition()
+{
+    QFETCH(QString, definition);
+    QFETCH(bool, remade);
+    ConnectionGuard guard;
+    TestProgramDir dir;
+    QVERIFY(startBase());
+    const QString index = "select sql from sqlite_master where type = 'index' and name = 'E_Sample_Name'";
+    const QList<QVariantList> fresh = rows(openFixture(dir.filePath("/base.db")), index);
+    removeTestConnections({QStringLiteral("Fixture")});
+    QVERIFY(changeFixture(dir,
+        {"DROP INDEX E_Sample_Name", definition, "insert into E_Sample(SampleNo, Name) values ('5', 'Wang Fang')"}));
+    const QByteArray bytes = fileBytes(dir.filePath("/base.db"));
+    const QStringList before = dump(dir.filePath("/base.db"));
+
+    QVERIFY(startBase());
+    if (!remade) {
+        QCOMPARE(fileBytes(dir.filePath("/base.db")), bytes);
+        return;
+    }
+    QCOMPARE(rows(openFixture(dir.filePath("/base.db")), index), fresh);
+    removeTestConnections({QStringLiteral("Fixture")});
+    QCOMPARE(
+        dump(dir.filePath("/base.db")).filter(QRegularExpression("^E_")), before.filter(QRegularExpression("^E_")));
+    QVERIFY(backups(dir).isEmpty());
+    const QByteArray upgraded = fileBytes(dir.filePath("/base.db"));
+    QVERIFY(startBase());
+    QCOMPARE(fileBytes(dir.filePath("/base.db")), upgraded);
 }
 
 void TestUpgrade::countsSampleRowsPerIdBlock_data()

@@ -29,7 +29,7 @@ CREATE TABLE E_Sample (
 CREATE INDEX E_Sample_OperateTime ON E_Sample (OperateTime);
 CREATE INDEX E_Sample_SampleNo ON E_Sample (SampleNo);
 CREATE INDEX E_Sample_SampleNo_OperateTime ON E_Sample (SampleNo, OperateTime);
-CREATE INDEX E_Sample_Name ON E_Sample (Name);
+CREATE INDEX E_Sample_Name ON E_Sample (Name, Id, OperateTime);
 CREATE INDEX E_Sample_PatientNo ON E_Sample (PatientNo, Id, OperateTime);
 CREATE INDEX E_Sample_BedNo ON E_Sample (BedNo, Id, OperateTime);
 CREATE INDEX E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0;

@@ -19,7 +19,6 @@
 #include "database/SampleResultTable.h"
 #include "database/SampleTable.h"
 #include "lis/LisClient.h"
-#include "qc/QcBaseData.h"
 #include "widgets/Messagebox.h"
 
 #include <QDebug>
@@ -389,6 +388,8 @@ int ResultIntake::restoreSpooled()
     }
     SingletonManager *hub = SingletonManager::instance();
     hub->requeueSpooledSamples(samples);
+    // Acknowledged runs hold their places in their QC files until stored.
+    hub->holdLjRuns(ljRuns);
     hub->requeueSpooledQcRuns(ljRuns, false);
     hub->requeueSpooledQcRuns(xbRuns, true);
     if (samples.isEmpty() && ljRuns.isEmpty() && xbRuns.isEmpty())
@@ -633,12 +634,12 @@ void ResultIntake::storeLjRuns()
         QStringList lines {QObject::tr("Qc result capacity is full")};
         for (auto it = fullFiles.cbegin(); it != fullFiles.cend(); ++it) {
             qWarning() << "Result intake: the L-J runs" << it.value() << "of QC file number" << it.key()
-                       << "were not stored: the file holds" << QcBaseData::LJ_RUN_CAPACITY << "runs";
+                       << "were not stored: the file holds" << LJ_RUN_CAPACITY << "runs";
             lines << QObject::tr("QC file %1 already holds %2 results; %n received result(s) of this file were not "
                                  "saved.",
                 nullptr, int(it.value().size()))
                          .arg(it.key())
-                         .arg(QcBaseData::LJ_RUN_CAPACITY);
+                         .arg(LJ_RUN_CAPACITY);
         }
         lines << QObject::tr(
             "The analyzer does not send them again: delete results to make room, then run these controls again.");
@@ -663,7 +664,7 @@ void ResultIntake::tellLjRunRefused(int fileNo, bool fileFull)
             + QObject::tr("QC file %1 already holds %2 results; a received result of this file was refused and not "
                           "saved.")
                   .arg(fileNo)
-                  .arg(QcBaseData::LJ_RUN_CAPACITY)
+                  .arg(LJ_RUN_CAPACITY)
             + QLatin1Char('\n') + QObject::tr("Delete results to make room, then run the control again."));
     } else {
         addNotice(QObject::tr("No QC file with the number %1: its QC results were not saved.").arg(fileNo));
@@ -726,7 +727,7 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
             }
             held = fileRuns.insert(info.LjId, count);
         }
-        if (held.value() >= QcBaseData::LJ_RUN_CAPACITY) {
+        if (held.value() >= LJ_RUN_CAPACITY) {
             leftOut.fileFull << i;
             continue;
         }
@@ -742,8 +743,9 @@ bool ResultIntake::storeLjBatch(const QList<SpooledQcRun> &runs, QSqlDatabase db
         return false;
     m_storedCount += stored;
     // Runs left out by rule (no such file, file full, stored before) are
-    // done as well.
+    // done as well; only now may the link give their places to other runs.
     spoolDone(runs);
+    SingletonManager::instance()->releaseLjRuns(runs);
     return true;
 }
 

@@ -34,7 +34,9 @@ struct SpooledSample;
 // the records' messages, so a record is stored exactly once: a message
 // received again, or read again from the receive spool (where the link kept
 // it before acknowledging it), finds its key and is not stored twice. Once a
-// batch committed its records' spool entries are done; at the next start the
+// batch committed its records' spool entries are done, and its L-J runs give
+// up the places the link counted for them in their files
+// (SingletonManager::releaseLjRuns); at the next start the
 // entries not done are read again and stored (restoreSpooled). A batch whose
 // transaction fails is stored again record by record, each in its own
 // transaction, from untouched copies of what was taken from the queue (not

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DatabaseUpdateNotice.h"
 #include "app/LoginDialog.h"
 #include "app/MainWindow.h"
 #include "app/ResultIntake.h"
@@ -143,7 +144,14 @@ int runCorvaneStartup()
     }
     firstStart.waitForFinished();
 
-    const bool baseOpen = hub->database()->initBaseDatabase();
+    // New or changed indexes take seconds on a large database: meanwhile the
+    // operator is told so.
+    std::unique_ptr<DatabaseUpdateNotice> updating;
+    const bool baseOpen = hub->database()->initBaseDatabase([&updating] {
+        updating = std::make_unique<DatabaseUpdateNotice>();
+        updating->showPainted();
+    });
+    updating.reset();
     if (!baseOpen)
         Messagebox::warning(nullptr, QObject::tr("Attention"), QObject::tr("init base database failed!"));
     if (!hub->database()->initLogDatabase())

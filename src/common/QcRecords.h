@@ -15,6 +15,10 @@ enum QcLevel : int {
     QC_LEVEL_HIGH = 2,
 };
 
+// The most runs an L-J QC file holds (shown as "n/500"): the intake stores
+// no run beyond it, and the link refuses a run that would pass it.
+constexpr int LJ_RUN_CAPACITY = 500;
+
 // One L-J QC file (one E_QcLj row).
 struct QcLjInfo
 {

@@ -7,6 +7,8 @@
 #include "common/SqlScriptMap.h"
 #include "common/ValueSets.h"
 #include "database/Manager_DataBase.h"
+#include "database/QcLjResultTable.h"
+#include "database/QcLjTable.h"
 #include "lis/LisMonitor.h"
 #include "print/PrintManager.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 SingletonManager *hubInstance = nullptr;
@@ -298,6 +302,109 @@ bool SingletonManager::admitsDevice(int deviceCode, int kind, const QString &rec
         return true;
     emit sig_sendErrorMsg(kind, recordNo, codeGiven ? deviceCode : -1, configured);
     return false;
+}
+
+SingletonManager::LjRunAdmission SingletonManager::admitsLjRun(const QcLjInfo &run)
+{
+    QMutexLocker admitting(&m_ljAdmissionLock);
+    // The accepted runs are counted before the stored ones are: a run the
+    // intake stores in between is then counted twice, which may refuse a
+    // run early, rather than not at all, which would take one too many.
+    int waiting = 0;
+    bool sentAgain = false;
+    {
+        QMutexLocker locker(&m_queueLock);
+        const auto file = m_acceptedLjRuns.constFind(run.FileNo);
+        if (file != m_acceptedLjRuns.constEnd()) {
+            waiting = file->size();
+            sentAgain = file->contains(run.OperateDate);
+        }
+    }
+    const LjRunAdmission admission = sentAgain ? LjRunAdmission::Taken : ljFileRoom(run, waiting);
+    if (admission != LjRunAdmission::Taken) {
+        emit sig_ljRunRefused(run.FileNo, admission == LjRunAdmission::FileFull);
+        return admission;
+    }
+    QMutexLocker locker(&m_queueLock);
+    countAcceptedLjRun(run.FileNo, run.OperateDate, 1);
+    return admission;
+}
+
+SingletonManager::LjRunAdmission SingletonManager::ljFileRoom(const QcLjInfo &run, int waiting)
+{
+    Manager_DataBase *reader = ljFileReader();
+    if (!reader)
+        return LjRunAdmission::Taken;
+    const QSqlDatabase db = reader->database(BASE_DATABASE);
+    const auto lookUpFailed = [&run] {
+        // The intake decides then, as it does for a run read from the spool.
+        qWarning() << "LIS link: QC file" << run.FileNo << "could not be looked up; the run is taken";
+        return LjRunAdmission::Taken;
+    };
+    int ljId = -1;
+    if (!QcLjTable(db).findIdByFileNo(run.FileNo, ljId))
+        return lookUpFailed();
+    if (ljId == -1)
+        return LjRunAdmission::NoSuchFile;
+    QcLjResultTable results(db);
+    int held = 0;
+    if (!results.countByLjId(ljId, held))
+        return lookUpFailed();
+    if (held + waiting < LJ_RUN_CAPACITY)
+        return LjRunAdmission::Taken;
+    bool stored = false;
+    if (!results.exists(ljId, run.OperateDate, stored))
+        return lookUpFailed();
+    return stored ? LjRunAdmission::Taken : LjRunAdmission::FileFull;
+}
+
+Manager_DataBase *SingletonManager::ljFileReader()
+{
+    // The base connection belongs to the GUI thread; a reader in
+    // write-ahead-log mode holds no writer up.
+    if (!m_ljFileReaders.hasLocalData()) {
+        auto reader = std::make_unique<Manager_DataBase>(
+            QStringLiteral("-ljAdmission-%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()), 0, 16));
+        if (!reader->openReader(BASE_DATABASE)) {
+            qWarning() << "LIS link: the QC files cannot be looked up; L-J runs are taken without the check";
+            return nullptr;
+        }
+        m_ljFileReaders.setLocalData(reader.release());
+    }
+    return m_ljFileReaders.localData();
+}
+
+void SingletonManager::holdLjRuns(const QList<SpooledQcRun> &runs)
+{
+    QMutexLocker locker(&m_queueLock);
+    for (const SpooledQcRun &run : runs)
+        countAcceptedLjRun(run.Data.Info.FileNo, run.Data.Info.OperateDate, 1);
+}
+
+void SingletonManager::releaseLjRuns(const QList<SpooledQcRun> &runs)
+{
+    QMutexLocker locker(&m_queueLock);
+    for (const SpooledQcRun &run : runs)
+        countAcceptedLjRun(run.Data.Info.FileNo, run.Data.Info.OperateDate, -1);
+}
+
+void SingletonManager::countAcceptedLjRun(int fileNo, const QDateTime &time, int change)
+{
+    if (change > 0) {
+        m_acceptedLjRuns[fileNo][time] += change;
+        return;
+    }
+    const auto file = m_acceptedLjRuns.find(fileNo);
+    if (file == m_acceptedLjRuns.end())
+        return;
+    const auto accepted = file->find(time);
+    if (accepted == file->end())
+        return;
+    accepted.value() += change;
+    if (accepted.value() <= 0)
+        file->erase(accepted);
+    if (file->isEmpty())
+        m_acceptedLjRuns.erase(file);
 }
 
 void SingletonManager::queueSample(const SpooledSample &sample)

@@ -4,10 +4,13 @@
 #include "common/ReceivedMessageKey.h"
 #include "common/SampleRecords.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadStorage>
 
 class Manager_DataBase;
 class LisMonitor;
@@ -34,7 +37,8 @@ struct SpooledQcRun
 // other. It owns the database manager, the settings object, the LIS monitor
 // and the print manager, carries received results from the LIS
 // threads to the GUI thread through two queues under one lock, refusing
-// results that do not fit the configured analyzer, holds the sample of the
+// results that do not fit the configured analyzer and L-J runs whose QC file
+// has no room left for them, holds the sample of the
 // last order query, and writes and reads the scatter-data files.
 //
 // Its members are created once and never replaced; the hub itself lives until
@@ -83,6 +87,28 @@ public:
     // names the code as -1.
     bool admitsDevice(
         int deviceCode, int kind, const QString &recordNo, int *deviceType = nullptr, bool codeGiven = true);
+
+    // The L-J run gate, for the link before it answers a run "AA": whether
+    // the run's QC file has room for it. The file's stored runs and the runs
+    // accepted for it and not settled yet (stored or left out by the intake)
+    // together stay within LJ_RUN_CAPACITY, so that no run is acknowledged
+    // and then left out for want of room. A run whose file and time are
+    // stored or accepted already is taken: the intake passes it over. A
+    // taken run counts as accepted until releaseLjRuns; a refused one emits
+    // sig_ljRunRefused. The look-up runs on a read-only connection of the
+    // calling thread's own, opened at its first call and closed as the
+    // thread ends; a look-up that fails takes the run (the intake decides).
+    // LIS client threads only.
+    enum class LjRunAdmission { Taken, NoSuchFile, FileFull };
+    LjRunAdmission admitsLjRun(const QcLjInfo &run);
+    // L-J runs accepted before the link answered (read again from the
+    // receive spool at start-up) count as accepted, as admitsLjRun counts
+    // the runs it takes.
+    void holdLjRuns(const QList<SpooledQcRun> &runs);
+    // The runs are settled: the transaction that stored or left them out
+    // has committed, or the link answered them "AE" after all. Runs that
+    // were never counted are passed over.
+    void releaseLjRuns(const QList<SpooledQcRun> &runs);
     // Queues a copy without the gate, with where its message is spooled,
     // and emits sig_dataUpdate.
     void queueSample(const SpooledSample &sample);
@@ -171,6 +197,15 @@ private:
     // Whether a result of differential kind deviceCode may be taken under
     // deviceType.
     static bool deviceFits(int deviceCode, int deviceType);
+    // admitsLjRun's look-up of the run's file, with waiting runs of the file
+    // accepted and not settled.
+    LjRunAdmission ljFileRoom(const QcLjInfo &run, int waiting);
+    // The calling thread's read-only connection for it; null when it cannot
+    // be opened.
+    Manager_DataBase *ljFileReader();
+    // Adds change to how often a run of the file and time was accepted;
+    // m_queueLock held.
+    void countAcceptedLjRun(int fileNo, const QDateTime &time, int change);
 
     // Qt children of the hub, in the order the constructor creates them.
     Manager_DataBase *m_database = nullptr;
@@ -189,7 +224,15 @@ private:
     mutable QMutex m_linkLock; // guards m_linkPeers
     QString m_linkPeers[2]; // by LinkSide
 
-    QMutex m_queueLock; // guards both queues
+    QMutex m_queueLock; // guards both queues and m_acceptedLjRuns
     QList<SpooledSample> m_sampleQueue;
     QList<QueuedQcRun> m_qcQueue;
+    // The L-J runs accepted and not settled: by file number, their times,
+    // each with how often it was accepted (a run sent again).
+    QHash<int, QHash<QDateTime, int>> m_acceptedLjRuns;
+    // Held by admitsLjRun from its count of the accepted runs until it has
+    // counted the run it takes, so that two link threads never take the
+    // same place; the GUI thread never takes it.
+    QMutex m_ljAdmissionLock;
+    QThreadStorage<Manager_DataBase *> m_ljFileReaders; // one per link thread
 };

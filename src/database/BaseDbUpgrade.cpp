@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
@@ -123,7 +125,8 @@ const QStringList &defaultRows()
 }
 
 // Every index the table scripts create. A database made before an index was
-// added to its script gets it at start-up; the name tells whether it is there.
+// added to its script gets it at start-up, and one whose index of that name
+// has another definition (made by an older script) gets it made anew.
 struct TableIndex
 {
     const char *name;
@@ -135,11 +138,12 @@ const TableIndex kIndexes[] = {
     // The intake's match look-up: a sample number within one day.
     {"E_Sample_SampleNo_OperateTime",
         "CREATE INDEX IF NOT EXISTS E_Sample_SampleNo_OperateTime ON E_Sample (SampleNo, OperateTime)"},
-    {"E_Sample_Name", "CREATE INDEX IF NOT EXISTS E_Sample_Name ON E_Sample (Name)"},
-    // The Review page's search by a patient number or a bed number, which
-    // many samples share (a bed over years): the rows of one number in the
-    // list's Id order, each with its time, so that the search counts its rows
-    // and skips to its page in the index without reading the rows.
+    // The Review page's search by a name, a patient number or a bed number,
+    // which many samples share (a common name, a bed over years): the rows of
+    // one value in the list's Id order, each with its time, so that the
+    // search counts its rows and skips to its page in the index without
+    // reading the rows.
+    {"E_Sample_Name", "CREATE INDEX IF NOT EXISTS E_Sample_Name ON E_Sample (Name, Id, OperateTime)"},
     {"E_Sample_PatientNo", "CREATE INDEX IF NOT EXISTS E_Sample_PatientNo ON E_Sample (PatientNo, Id, OperateTime)"},
     {"E_Sample_BedNo", "CREATE INDEX IF NOT EXISTS E_Sample_BedNo ON E_Sample (BedNo, Id, OperateTime)"},
     {"E_Sample_NoAudit", "CREATE INDEX IF NOT EXISTS E_Sample_NoAudit ON E_Sample (Id) WHERE (State & 1) = 0"},
@@ -152,6 +156,16 @@ const TableIndex kIndexes[] = {
     {"E_QcLjResult_LjId", "CREATE INDEX IF NOT EXISTS E_QcLjResult_LjId ON E_QcLjResult (LjId)"},
     {"E_QcLjEdit_LjId", "CREATE INDEX IF NOT EXISTS E_QcLjEdit_LjId ON E_QcLjEdit (LjId)"},
 };
+
+// An index definition as it compares: SQLite keeps the statement that made an
+// index as it was written, without "IF NOT EXISTS"; letter case and spaces
+// do not count.
+QString definitionKey(QString statement)
+{
+    statement.remove(QStringLiteral("IF NOT EXISTS"), Qt::CaseInsensitive);
+    statement.remove(QRegularExpression(QStringLiteral("\\s")));
+    return statement.toLower();
+}
 } // namespace
 
 BaseDbUpgrade::BaseDbUpgrade(QSqlDatabase db) : m_db(std::move(db)) { }
@@ -168,11 +182,11 @@ bool BaseDbUpgrade::isCurrent() const
     return false;
 }
 
-bool BaseDbUpgrade::run()
+bool BaseDbUpgrade::run(const std::function<void()> &beforeChanges)
 {
     const bool current = isCurrent();
     QStringList indexes;
-    if (!missingIndexes(indexes))
+    if (!indexChanges(indexes))
         return false;
     // The count of E_Sample's rows per block of Ids, made from its rows when
     // it (or any of its triggers) is missing.
@@ -181,6 +195,8 @@ bool BaseDbUpgrade::run()
     // A current database with every index is not written to at all.
     if (current && indexes.isEmpty())
         return true;
+    if (beforeChanges)
+        beforeChanges();
 
     if (!current)
         makeBackup();
@@ -206,22 +222,27 @@ bool BaseDbUpgrade::run()
     return true;
 }
 
-bool BaseDbUpgrade::missingIndexes(QStringList &statements)
+bool BaseDbUpgrade::indexChanges(QStringList &statements)
 {
     statements.clear();
     QSqlQuery query(m_db);
-    const QString check = QStringLiteral("select name from sqlite_master where type = 'index'");
+    const QString check = QStringLiteral("select name, sql from sqlite_master where type = 'index'");
     if (!query.exec(check)) {
         qWarning() << "base database upgrade failed:" << check << query.lastError().text();
         return false;
     }
-    QStringList existing;
+    // SQLite index names ignore letter case.
+    QHash<QString, QString> existing; // lower-case name -> definition
     while (query.next())
-        existing << query.value(0).toString();
+        existing.insert(query.value(0).toString().toLower(), definitionKey(query.value(1).toString()));
     for (const TableIndex &index : kIndexes) {
-        // SQLite index names ignore letter case.
-        if (!existing.contains(QLatin1String(index.name), Qt::CaseInsensitive))
-            statements << QString::fromLatin1(index.statement);
+        const QString statement = QString::fromLatin1(index.statement);
+        const auto found = existing.constFind(QString::fromLatin1(index.name).toLower());
+        if (found != existing.constEnd() && found.value() == definitionKey(statement))
+            continue;
+        if (found != existing.constEnd())
+            statements << QStringLiteral("DROP INDEX %1").arg(QLatin1String(index.name));
+        statements << statement;
     }
     return true;
 }

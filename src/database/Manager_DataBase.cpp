@@ -75,12 +75,12 @@ bool Manager_DataBase::openDatabase(int kind)
     return db.open();
 }
 
-bool Manager_DataBase::initBaseDatabase()
+bool Manager_DataBase::initBaseDatabase(const std::function<void()> &beforeUpgrade)
 {
     if (!openDatabase(BASE_DATABASE) || !initTables(BASE_DATABASE))
         return false;
     QSqlDatabase db = database(BASE_DATABASE);
-    if (!upgradeBaseDatabase(db))
+    if (!upgradeBaseDatabase(db, beforeUpgrade))
         return false;
     // After the upgrade, whose backup copies the file as it was. The mode
     // stays with the file; a file system without it keeps the rollback
@@ -215,7 +215,7 @@ bool Manager_DataBase::runSqlScript(const QString &scriptName, int kind)
     return true;
 }
 
-bool Manager_DataBase::upgradeBaseDatabase(QSqlDatabase db)
+bool Manager_DataBase::upgradeBaseDatabase(QSqlDatabase db, const std::function<void()> &beforeChanges)
 {
-    return BaseDbUpgrade(std::move(db)).run();
+    return BaseDbUpgrade(std::move(db)).run(beforeChanges);
 }

@@ -35,8 +35,10 @@ public:
     ~Manager_DataBase() override;
 
     // Adds and opens the base connection, creates the missing base tables and
-    // upgrades a database of the older layout.
-    bool initBaseDatabase();
+    // upgrades a database of the older layout (or one that lacks an index of
+    // the table scripts). beforeUpgrade, when given, is called once the
+    // upgrade has anything to change, before it begins.
+    bool initBaseDatabase(const std::function<void()> &beforeUpgrade = {});
     // Adds and opens the log connection and creates the missing log tables.
     bool initLogDatabase();
     // Adds and opens the connection of that kind read-only, making and
@@ -73,7 +75,7 @@ public:
     bool runSqlScript(const QString &scriptName, int kind);
     // Brings a base database of the older layout to the current one (see
     // BaseDbUpgrade); true when it was current or has been upgraded.
-    bool upgradeBaseDatabase(QSqlDatabase db);
+    bool upgradeBaseDatabase(QSqlDatabase db, const std::function<void()> &beforeChanges = {});
 
     // The connection of a database kind as this manager names it.
     QSqlDatabase database(int kind) const;

@@ -23,9 +23,7 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
-class Manager_DataBase;
 class QTcpSocket;
 class QTimer;
 
@@ -332,9 +330,6 @@ private:
 
     MshSegment m_lastMsh;
     MsaSegment m_lastMsa;
-    // A read-only connection to the base database of this client's thread,
-    // for the QC file look-up of received L-J runs; opened at the first.
-    std::unique_ptr<Manager_DataBase> m_qcFileReader;
 
     // ---- Link ----
 
@@ -375,10 +370,11 @@ private:
     // message carried a readable device type (deviceCode is otherwise the
     // record's default).
     bool admitDevice(int deviceCode, bool codeGiven, int kind, const QString &recordNo);
-    // Whether the QC file of a received L-J run has room for it: a run for a
-    // file number no file has, or for a file already at its capacity (and
-    // not stored there before), is answered AE and the operator is told. A
-    // look-up that fails refuses nothing.
+    // Whether the hub's L-J run gate takes a received run
+    // (SingletonManager::admitsLjRun): a run for a file number no file has,
+    // or for a file whose stored and accepted runs fill it, is answered AE.
+    // A taken run holds its place until the intake settles it, or until the
+    // link answers it AE after all and releases it.
     bool admitLjRun(const QcLjInfo &run);
     // A reply of the message just read: written and logged at once, or at
     // the end of the read pass that runs.
@@ -386,7 +382,8 @@ private:
     // Ends a read pass: the spool entries of the results it accepted are put
     // on stable storage, those records are queued, and every reply of the
     // pass is written and logged in order; a result whose entry did not
-    // reach stable storage is answered AE 207 and not queued.
+    // reach stable storage is answered AE 207 and not queued (an L-J run
+    // gives up its place in its file).
     void finishPass();
     void markActivity();
     // Keeps the read time-out running while a frame is unfinished; grew:

@@ -6,12 +6,7 @@
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
-#include "common/SqlScriptMap.h"
-#include "database/Manager_DataBase.h"
-#include "database/QcLjResultTable.h"
-#include "database/QcLjTable.h"
 #include "lis/LisClient.h"
-#include "qc/QcBaseData.h"
 
 #include <QDateTime>
 void LisClient::readHeader(const QByteArray &message)
@@ -211,11 +206,14 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
                 return;
             accepted.Kind = kind;
             accepted.QcRun.Key = resultKey(kind, m_lastMsh.MessageControlId, m_receivedSample, m_receivedQc);
+            accepted.QcRun.Data = std::move(m_receivedQc);
             if (!spoolResult(kind, message, accepted.QcRun.SpoolFile, accepted.Ticket)) {
+                // Its place in the QC file is free again.
+                if (kind == DATA_UPDATE_QC_LJ)
+                    hub->releaseLjRuns({accepted.QcRun});
                 sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
                 return;
             }
-            accepted.QcRun.Data = std::move(m_receivedQc);
         } else {
             // Neither a patient result nor a QC run: nothing to keep.
             sendAck(ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
@@ -274,53 +272,16 @@ bool LisClient::admitDevice(int deviceCode, bool codeGiven, int kind, const QStr
 
 bool LisClient::admitLjRun(const QcLjInfo &run)
 {
-    // The link thread looks the file up on a read-only connection of its
-    // own: the base connection belongs to the GUI thread, and a reader in
-    // write-ahead-log mode holds no writer up.
-    if (!m_qcFileReader) {
-        auto reader = std::make_unique<Manager_DataBase>(
-            QStringLiteral("-link-%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
-        if (!reader->openReader(BASE_DATABASE)) {
-            qWarning() << "LIS link: the QC files cannot be looked up; L-J runs are taken without the check";
-            return true;
-        }
-        m_qcFileReader = std::move(reader);
-    }
-    const QSqlDatabase db = m_qcFileReader->database(BASE_DATABASE);
-    const auto lookUpFailed = [&run] {
-        // The intake decides then, as it does for a run read from the spool.
-        qWarning() << "LIS link: QC file" << run.FileNo << "could not be looked up; the run is taken";
+    const SingletonManager::LjRunAdmission admission = SingletonManager::instance()->admitsLjRun(run);
+    if (admission == SingletonManager::LjRunAdmission::Taken)
         return true;
-    };
-    QcLjTable files(db);
-    int ljId = -1;
-    if (!files.findIdByFileNo(run.FileNo, ljId))
-        return lookUpFailed();
-    if (ljId != -1) {
-        // Only stored runs are counted: runs accepted and not stored yet are
-        // left to the intake, which counts them as it stores them.
-        QcLjResultTable results(db);
-        int held = 0;
-        if (!results.countByLjId(ljId, held))
-            return lookUpFailed();
-        if (held < QcBaseData::LJ_RUN_CAPACITY)
-            return true;
-        // A run sent again after it was stored is passed over by the intake.
-        bool stored = false;
-        if (!results.exists(ljId, run.OperateDate, stored))
-            return lookUpFailed();
-        if (stored)
-            return true;
-    }
-
     // Answered AE, so that the analyzer keeps the run rather than count it
     // as stored: 204 when no file has the number, 207 when the file is full.
-    const bool full = ljId != -1;
+    const bool full = admission == SingletonManager::LjRunAdmission::FileFull;
     const QString reason = full
-        ? QStringLiteral("QC file %1 already holds %2 results").arg(run.FileNo).arg(QcBaseData::LJ_RUN_CAPACITY)
+        ? QStringLiteral("QC file %1 already holds %2 results").arg(run.FileNo).arg(LJ_RUN_CAPACITY)
         : QStringLiteral("No QC file with the number %1").arg(run.FileNo);
     qWarning() << "LIS link: L-J run" << m_lastMsh.MessageControlId << "of" << run.OperateDate << "refused:" << reason;
-    emit SingletonManager::instance()->sig_ljRunRefused(run.FileNo, full);
     reply(ackFrame(m_lastMsh, ACK_TYPE_ERROR,
         full ? ERROR_CONDITION_APPLICATION_INTERNAL_ERROR : ERROR_CONDITION_UNKNOWN_KEY_IDENTIFIER, reason));
     return false;

@@ -415,6 +415,8 @@ void LisClient::finishPass()
                     hub->queueQcResult(queued.QcRun, queued.Kind == DATA_UPDATE_QC_XB);
                 frame = ackFrame(queued.Header, ACK_TYPE_ACCEPT, ERROR_CONDITION_MESSAGE_ACCEPTED);
             } else {
+                if (queued.Kind == DATA_UPDATE_QC_LJ)
+                    hub->releaseLjRuns({queued.QcRun});
                 frame = ackFrame(queued.Header, ACK_TYPE_ERROR, ERROR_CONDITION_APPLICATION_INTERNAL_ERROR);
             }
         }

@@ -34,8 +34,6 @@ class QcBaseData : public QObject
     Q_DISABLE_COPY_MOVE(QcBaseData)
 
 public:
-    // The run capacity of an L-J file, shown as "n/500".
-    static constexpr int LJ_RUN_CAPACITY = 500;
     // File numbers run from 1 to this.
     static constexpr int LJ_FILE_CAPACITY = 250;
 

@@ -116,7 +116,7 @@ int QcBaseModel::rowCount(const QModelIndex &parent) const
     case KIND_XB_HEADER:
         return 3;
     case KIND_LJ_RUNS:
-        return QcBaseData::LJ_RUN_CAPACITY;
+        return LJ_RUN_CAPACITY;
     case KIND_XB_RUNS:
         return m_hub->xbResults.size();
     case KIND_TARGET_WBC:
@@ -321,7 +321,7 @@ QVariant QcBaseModel::displayData(int row, int column) const
         case 6: {
             QList<QcLjResultInfo> runs;
             m_hub->loadLjResults(file.FileNo, runs);
-            return QStringLiteral("%1/%2").arg(runs.size()).arg(QcBaseData::LJ_RUN_CAPACITY);
+            return QStringLiteral("%1/%2").arg(runs.size()).arg(LJ_RUN_CAPACITY);
         }
         default:
             return QVariant();
