@@ -235,6 +235,7 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
             parseMsa(message.mid(msaAt + 1, end < 0 ? -1 : end - msaAt - 1), msa);
         }
         noteAcknowledgement(msa);
+        noteAcknowledgedResult(msa);
         if (msa.AcknowledgmentCode.contains(QLatin1String("AA")))
             emit sig_recieveAck(ERROR_CONDITION_MESSAGE_ACCEPTED);
         bool isNumber = false;
