@@ -38,9 +38,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -308,6 +313,7 @@ private slots:
     void receiverCutsAnySplit();
     void receiverCapsUnfinishedFrames();
     void receiversShareABudget();
+    void largeLisFramesLiveOutsideTheHeap();
 
     // The outbound link to the analyzer software
     void framesAcrossReads_data();
@@ -565,6 +571,55 @@ void TestLisLink::receiversShareABudget()
     QVERIFY(!first.holdsUnfinishedFrame());
     QCOMPARE(first.takeDroppedBytes(), qint64(8));
     QCOMPARE(budget.used(), qint64(0));
+}
+
+void TestLisLink::largeLisFramesLiveOutsideTheHeap()
+{
+#if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 33)
+    QSKIP("reads the figures of the GNU C library's allocator");
+#else
+    // The LIS server runs: the allocator still raises its own bound for
+    // mapped blocks to the largest one freed, as it does by default, so that
+    // the rest of the program keeps its large blocks in the arenas.
+    constexpr size_t kProbe = 24 * 1024 * 1024;
+    char *probe = static_cast<char *>(std::malloc(kProbe));
+    QVERIFY(probe);
+    static_cast<volatile char *>(probe)[0] = 1;
+    std::free(probe);
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    char *again = static_cast<char *>(std::malloc(kProbe - 64 * 1024));
+    QVERIFY(again);
+    static_cast<volatile char *>(again)[0] = 1;
+    const size_t mappedAfter = mallinfo2().hblkhd;
+    std::free(again);
+    QCOMPARE(mappedAfter, mappedBefore);
+
+    // A large frame of a LIS connection, unfinished and cut, is no block of
+    // the heap.
+    constexpr int kFrame = 4 * 1024 * 1024;
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    MllpBudget budget(LisClient::kInboundBufferBytes);
+    MllpReceiver receiver;
+    receiver.setBudget(&budget);
+    const QByteArray chunk(64 * 1024, 'x');
+    const qint64 before = heapInUse();
+    QVERIFY(receiver.feed(kVT));
+    for (int fed = 0; fed < kFrame; fed += chunk.size())
+        QVERIFY(receiver.feed(chunk));
+    QVERIFY2(heapInUse() - before < kFrame / 8, QByteArray::number(heapInUse() - before));
+    QVERIFY(receiver.feed(kFS + "\r"));
+    const QList<QByteArray> messages = receiver.takeMessages();
+    QVERIFY2(heapInUse() - before < kFrame / 8, QByteArray::number(heapInUse() - before));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().size(), kFrame);
+    QCOMPARE(messages.first().count('x'), kFrame);
+    QVERIFY(budget.used() >= kFrame);
+    receiver.releaseTaken();
+    QCOMPARE(budget.used(), qint64(0));
+#endif
 }
 
 void TestLisLink::receiverCapsUnfinishedFrames()

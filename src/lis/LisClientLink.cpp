@@ -38,6 +38,11 @@ constexpr qint64 kReadChunkBytes = 64 * 1024;
 // What the socket object keeps of received bytes: beyond it the operating
 // system holds the peer back.
 constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
+// The same on a LIS connection, whose peer sends acknowledgements of some
+// hundred bytes: the socket's blocks then stay small enough for the heap
+// allocator to keep them in its arenas, as every block of a LIS connection
+// (MllpReceiver keeps larger ones in pages of their own).
+constexpr qint64 kLisSocketReadBufferBytes = kReadChunkBytes;
 // The frames one pass dispatches before the client returns to its event
 // loop, where the socket writes the answers.
 constexpr int kFramesPerPass = 16;
@@ -237,6 +242,7 @@ void LisClient::slot_setSocketDescriptor(qintptr handle)
         return;
     }
     watchSocket();
+    m_socket->setReadBufferSize(kLisSocketReadBufferBytes);
     enableKeepAlive();
     // The budget may need this connection's room while another one's thread
     // feeds: it is dropped here, in this thread.

@@ -1,6 +1,5 @@
 #include "lis/TcpServer.h"
 
-#include "common/CommonFunctions.h"
 #include "common/SingletonManager.h"
 #include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
@@ -11,9 +10,6 @@
 
 TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpServer(parent), m_monitor(monitor)
 {
-    // Frames of many MB from the connections, each read in a thread of its
-    // own, would otherwise leave their room held in every thread's arena.
-    keepLargeBlocksApart();
     listenOn(port);
 }
 
