@@ -7,8 +7,10 @@
 // well-behaved LIS is sent a result every 200 ms, which it acknowledges; both
 // are counted with their slowest answer. Resident memory (VmRSS) is read
 // every 20 ms. Each round prints the idle figure before the flood, the peak
-// while it runs and the figure 2 s after every flood peer has gone. Nothing
-// is asserted. Run a Release build for figures worth comparing.
+// while it runs and the figure 2 s after every flood peer has gone. The
+// memory figures are not asserted; the LIS is: the bench fails (exit code 2)
+// when the LIS was closed or did not take every result it was sent. Run a
+// Release build for figures worth comparing.
 //
 // Usage: bench_lisflood [rounds [frames [peers [megabytes]]]]
 //        (default 3 rounds of 40 frames from 32 peers, 15 MB each)
@@ -135,6 +137,7 @@ public:
         m_deviceCode = deviceCode;
         m_lis = new QTcpSocket(this);
         connect(m_lis, &QTcpSocket::readyRead, this, &Peers::readLis);
+        connect(m_lis, &QTcpSocket::disconnected, this, [this] { m_lisClosed = true; });
         m_lis->connectToHost(QHostAddress::LocalHost, lisPort);
         if (!m_lis->waitForConnected(5000) || !m_analyzer)
             return false;
@@ -162,6 +165,11 @@ public:
         m_slowestMs = 0;
         return text;
     }
+
+    // Peer thread: the results the LIS took in all, and whether it was
+    // closed at any time.
+    Q_INVOKABLE int lisTaken() const { return m_lisTaken; }
+    Q_INVOKABLE bool lisClosed() const { return m_lisClosed; }
 
 private:
     void sendAnalyzer()
@@ -196,6 +204,7 @@ private:
         m_lisReceiver.feed(m_lis->readAll());
         for (const QByteArray &message : m_lisReceiver.takeMessages()) {
             ++m_lisReceived;
+            ++m_lisTaken;
             const QByteArray controlId = message.split('|').value(9);
             m_lis->write(mllpFrame(header(QStringLiteral("ACK^R01"), QString::fromLatin1(controlId)) + "MSA|AA|"
                 + controlId + "|||||0\r"));
@@ -216,6 +225,8 @@ private:
     int m_analyzerAnswered = 0;
     int m_analyzerAccepted = 0;
     int m_lisReceived = 0;
+    int m_lisTaken = 0;
+    bool m_lisClosed = false;
 };
 
 // Runs the event loop for ms, reading the resident memory every 20 ms; the
@@ -289,6 +300,7 @@ int main(int argc, char *argv[])
     std::printf("%d rounds: %d frames of %d MB from %d peers on the LIS port\n", rounds, frames, megabytes, peers);
     std::vector<double> idles, peaks, afters, peakRises, afterRises;
     int serial = 0;
+    int handedOver = 0;
     auto sendResult = [&] {
         SampleData sample;
         sample.Info.SampleNo = QStringLiteral("L%1").arg(++serial);
@@ -296,7 +308,9 @@ int main(int argc, char *argv[])
         row.Name = QStringLiteral("WBC");
         row.Result = QStringLiteral("5.50");
         sample.Items << row;
-        monitor->sendSamples({sample});
+        // A list no LIS took is one the LIS missed.
+        if (monitor->sendSamples({sample}))
+            ++handedOver;
     };
     int ticks = 0;
     auto traffic = [&] {
@@ -344,9 +358,28 @@ int main(int argc, char *argv[])
     printSpread("after, above the first idle figure", afterRises);
     std::printf("targets: peak within 150 MB of idle, after within 50 MB of idle\n");
 
+    // The results on their way reach the LIS.
+    const auto lisTaken = [well] {
+        int taken = 0;
+        QMetaObject::invokeMethod(well, "lisTaken", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, taken));
+        return taken;
+    };
+    QElapsedTimer draining;
+    draining.start();
+    while (lisTaken() < serial && draining.elapsed() < 10000)
+        waitReading(100);
+    const int taken = lisTaken();
+    bool closed = false;
+    QMetaObject::invokeMethod(well, "lisClosed", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, closed));
     QMetaObject::invokeMethod(well, "deleteLater", Qt::QueuedConnection);
     peerThread.quit();
     peerThread.wait();
+    if (closed || taken != serial || handedOver != serial) {
+        std::printf("FAILED: the LIS %s and took %d of the %d results sent (%d handed over to a LIS)\n",
+            closed ? "was closed" : "stayed connected", taken, serial, handedOver);
+        return 2;
+    }
+    std::printf("the LIS stayed connected and took all %d results\n", serial);
     return 0;
 }
 

@@ -3,7 +3,10 @@
 // - The stream: arbitrary bytes, cut into arbitrary reads, through the MLLP
 //   receiver, and every message it yields through the message readers.
 //   Checked beyond "no crash, no undefined behaviour": the messages cut from
-//   a stream do not depend on how the stream was split into reads.
+//   a stream, and the bytes dropped outside frames, do not depend on how the
+//   stream was split into reads, nor on whether the receiver keeps its large
+//   blocks in pages of their own, as on the LIS port; such a receiver gives
+//   all its room back to its budget.
 // - The whole receive path of a client without a socket: the bytes go through
 //   the frame cutter, the readers and the dispatch, the answers are built and
 //   logged, received results are spooled and queued, and the result intake
@@ -32,11 +35,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 // Small, so that streams reach it.
 constexpr int kCapBytes = 4096;
+// The same for the size from which blocks live in pages of their own.
+constexpr int kPagesFromBytes = 256;
 // The receive path's store is emptied every so many inputs, so that a long
 // run does not fill the disk.
 constexpr int kInputsPerStore = 500;
@@ -88,19 +94,37 @@ void fuzzStream(FuzzedDataProvider &input)
     MllpReceiver whole(kCapBytes);
     const bool wholeFits = whole.feed(stream);
     const QList<QByteArray> wholeMessages = whole.takeMessages();
+    const qint64 wholeDropped = whole.takeDroppedBytes();
 
+    MllpBudget budget(std::numeric_limits<qint64>::max() / 2);
     MllpReceiver split(kCapBytes);
+    MllpReceiver paged(kCapBytes, kPagesFromBytes);
+    paged.setBudget(&budget);
     QList<QByteArray> splitMessages;
+    QList<QByteArray> pagedMessages;
     bool splitFits = true;
+    bool pagedFits = true;
+    qint64 splitDropped = 0;
     int pos = 0;
     for (int i = 0; pos < stream.size(); ++i) {
         const int length = cuts.isEmpty() ? 1 : cuts.at(i % cuts.size());
-        splitFits = split.feed(stream.mid(pos, length)) && splitFits;
+        const QByteArray read = stream.mid(pos, length);
+        splitFits = split.feed(read) && splitFits;
         splitMessages += split.takeMessages();
-        split.takeDroppedBytes();
+        splitDropped += split.takeDroppedBytes();
+        pagedFits = paged.feed(read) && pagedFits;
+        // Views of the receiver's pages, valid until they are released.
+        for (const QByteArray &message : paged.takeMessages())
+            pagedMessages << QByteArray(message.constData(), message.size());
+        paged.releaseTaken();
         pos += length;
     }
-    if (wholeFits && splitFits && wholeMessages != splitMessages)
+    if (wholeFits && splitFits && (wholeMessages != splitMessages || wholeDropped != splitDropped))
+        std::abort();
+    if (splitFits != pagedFits || splitMessages != pagedMessages)
+        std::abort();
+    paged.clear();
+    if (budget.used() != 0)
         std::abort();
 
     // One client for every input, as a link keeps its client: what one

@@ -668,7 +668,8 @@ void TestCommon::dailyLogAppendsEntries()
 
     const QDateTime before = QDateTime::currentDateTime();
     const QByteArray first("MSH|^~\\&|A\rPID|1\r");
-    const QByteArray second("ACK timeout \xE2\x9C\x93");
+    // A large entry is written in pieces; it lands whole all the same.
+    const QByteArray second = QByteArray("ACK timeout \xE2\x9C\x93") + QByteArray(256 * 1024, 'B');
     QVERIFY(appendDailyLog(folder, first));
     QVERIFY(appendDailyLog(folder, second));
     const QDateTime after = QDateTime::currentDateTime();

@@ -204,7 +204,7 @@ void TestHl7::frameCutter()
                 break;
             }
             QVERIFY(cut.length > 0 && cut.length <= buffer.size());
-            seen += (cut.status == MllpCut::Frame ? "F:" : "B:") + cut.message;
+            seen += (cut.status == MllpCut::Frame ? "F:" : "B:") + buffer.mid(cut.messageAt, cut.messageSize);
             buffer.remove(0, cut.length);
         }
     }
@@ -220,7 +220,7 @@ void TestHl7::frameCutterCapsTheBuffer()
     const MllpCut overflow = cutMllpFrame(partial + "x", 10);
     QCOMPARE(overflow.status, MllpCut::Bad);
     QCOMPARE(overflow.length, 11);
-    QVERIFY(overflow.message.isEmpty());
+    QCOMPARE(overflow.messageSize, 0);
 
     // A complete frame is judged the same way, however its bytes arrived.
     QCOMPARE(cutMllpFrame(mllpFrame(QByteArray(10, 'x')), 10).status, MllpCut::Frame);

@@ -37,8 +37,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -326,6 +332,7 @@ private slots:
     void receiverCutsAnySplit();
     void receiverCapsUnfinishedFrames();
     void receiversShareABudget();
+    void largeLisFramesLiveOutsideTheHeap();
 
     // The outbound link to the analyzer software
     void framesAcrossReads_data();
@@ -371,9 +378,12 @@ private slots:
 
     // A port that anyone on the network reaches
     void fullServerDropsTheLongestIdle();
+    void fullServerKeepsAProvenLis_data();
     void fullServerKeepsAProvenLis();
     void quietLisStaysConnected();
     void silentConnectionsHoldNoSendUp();
+    void strayBytesAndTricklesLeaveTheLisServed();
+    void stalledFrameIsClosed_data();
     void stalledFrameIsClosed();
     void framesAreBoundedAcrossConnections();
     void idleConnectionsCostNothing();
@@ -525,11 +535,9 @@ void TestLisLink::receiverCutsAnySplit()
             pos += length;
         }
         QCOMPARE(messages, expected);
-        // The noise's closing carriage return counts when it came with it.
-        const qint64 dropped = receiver.takeDroppedBytes();
-        QVERIFY2(dropped == 6 || dropped == 7, QByteArray::number(dropped));
-        // At most the last frame's closing carriage return waits.
-        QVERIFY(receiver.bufferedBytes() <= 1);
+        // Every byte outside a frame is dropped, none of a frame.
+        QCOMPARE(receiver.takeDroppedBytes(), qint64(11));
+        QCOMPARE(receiver.bufferedBytes(), 0);
     }
 }
 
@@ -538,6 +546,8 @@ void TestLisLink::receiversShareABudget()
     MllpBudget budget(1000);
     MllpReceiver first;
     MllpReceiver second;
+    int firstEvicted = 0;
+    first.setEvictionHandler([&firstEvicted] { ++firstEvicted; });
     first.setBudget(&budget);
     second.setBudget(&budget);
 
@@ -546,24 +556,33 @@ void TestLisLink::receiversShareABudget()
     QVERIFY(first.feed(QByteArray(300, 'b')));
     QVERIFY(first.holdsUnfinishedFrame());
     QVERIFY2(budget.used() >= 601 && budget.used() <= 1000, QByteArray::number(budget.used()));
-    // Another receiver cannot take more than is left; it keeps nothing.
-    QVERIFY(!second.feed(kVT + QByteArray(500, 'c')));
-    QVERIFY(second.overBudget());
+    // Another one that needs more than is left takes the room of the one
+    // that holds the most, which is told to let go and meanwhile fails.
+    QVERIFY(second.feed(kVT + QByteArray(500, 'c')));
+    QCOMPARE(firstEvicted, 1);
+    QVERIFY(!first.feed("more"));
+    QCOMPARE(first.failure(), MllpReceiver::Failure::Evicted);
+    QCOMPARE(first.bufferedBytes(), 0);
+    first.clear();
+    QCOMPARE(budget.used(), qint64(501));
+    // One that holds the most fails itself and keeps nothing.
+    QVERIFY(!second.feed(QByteArray(600, 'c')));
+    QCOMPARE(second.failure(), MllpReceiver::Failure::Budget);
     QCOMPARE(second.bufferedBytes(), 0);
+    QCOMPARE(budget.used(), qint64(0));
+    QCOMPARE(firstEvicted, 1);
 
     // A message counts until it is released, after it was taken.
-    QVERIFY(first.feed(kFS + "\r"));
+    QVERIFY(first.feed(kVT + QByteArray(600, 'a') + kFS + "\r"));
     QVERIFY(!first.holdsUnfinishedFrame());
     const QList<QByteArray> messages = first.takeMessages();
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().size(), 600);
+    QCOMPARE(messages, QList<QByteArray> {QByteArray(600, 'a')});
     QCOMPARE(budget.used(), qint64(600));
     QCOMPARE(first.releaseTaken(), qint64(600));
     QCOMPARE(budget.used(), qint64(0));
 
-    // The room is free again; clearing and ending give it back.
+    // Clearing and ending give the room back.
     QVERIFY(second.feed(kVT + QByteArray(500, 'c')));
-    QVERIFY(!second.overBudget());
     {
         MllpReceiver third;
         third.setBudget(&budget);
@@ -572,9 +591,60 @@ void TestLisLink::receiversShareABudget()
     QVERIFY(budget.used() >= 501);
     second.clear();
     QCOMPARE(budget.used(), qint64(0));
-    // Bytes outside a frame leave nothing unfinished.
-    QVERIFY(first.feed("\r\n"));
+    // Bytes outside a frame are not kept.
+    QVERIFY(first.feed("\r\nnoise" + kFS));
     QVERIFY(!first.holdsUnfinishedFrame());
+    QCOMPARE(first.takeDroppedBytes(), qint64(8));
+    QCOMPARE(budget.used(), qint64(0));
+}
+
+void TestLisLink::largeLisFramesLiveOutsideTheHeap()
+{
+#if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 33)
+    QSKIP("reads the figures of the GNU C library's allocator");
+#else
+    // The LIS server runs: the allocator still raises its own bound for
+    // mapped blocks to the largest one freed, as it does by default, so that
+    // the rest of the program keeps its large blocks in the arenas.
+    constexpr size_t kProbe = 24 * 1024 * 1024;
+    char *probe = static_cast<char *>(std::malloc(kProbe));
+    QVERIFY(probe);
+    static_cast<volatile char *>(probe)[0] = 1;
+    std::free(probe);
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    char *again = static_cast<char *>(std::malloc(kProbe - 64 * 1024));
+    QVERIFY(again);
+    static_cast<volatile char *>(again)[0] = 1;
+    const size_t mappedAfter = mallinfo2().hblkhd;
+    std::free(again);
+    QCOMPARE(mappedAfter, mappedBefore);
+
+    // A large frame of a LIS connection, unfinished and cut, is no block of
+    // the heap.
+    constexpr int kFrame = 4 * 1024 * 1024;
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qint64(info.uordblks + info.hblkhd);
+    };
+    MllpBudget budget(LisClient::kInboundBufferBytes);
+    MllpReceiver receiver;
+    receiver.setBudget(&budget);
+    const QByteArray chunk(64 * 1024, 'x');
+    const qint64 before = heapInUse();
+    QVERIFY(receiver.feed(kVT));
+    for (int fed = 0; fed < kFrame; fed += chunk.size())
+        QVERIFY(receiver.feed(chunk));
+    QVERIFY2(heapInUse() - before < kFrame / 8, QByteArray::number(heapInUse() - before));
+    QVERIFY(receiver.feed(kFS + "\r"));
+    const QList<QByteArray> messages = receiver.takeMessages();
+    QVERIFY2(heapInUse() - before < kFrame / 8, QByteArray::number(heapInUse() - before));
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().size(), kFrame);
+    QCOMPARE(messages.first().count('x'), kFrame);
+    QVERIFY(budget.used() >= kFrame);
+    receiver.releaseTaken();
+    QCOMPARE(budget.used(), qint64(0));
+#endif
 }
 
 void TestLisLink::receiverCapsUnfinishedFrames()
@@ -1508,7 +1578,7 @@ void TestLisLink::fullServerDropsTheLongestIdle()
         peers.push_back(connectLis());
         QVERIFY(peers.back());
     }
-    // The first has completed a message since: the second is idle longest.
+    // The first has sent a message since: the second is idle longest.
     const int before = loggedEntries().size();
     peers.front()->send(ackMessage(QStringLiteral("a1"), QStringLiteral("AA")));
     QTRY_COMPARE(loggedEntries().size(), before + 1);
@@ -1528,8 +1598,19 @@ void TestLisLink::fullServerDropsTheLongestIdle()
     QCOMPARE(peers.at(1)->count(), 0);
 }
 
+void TestLisLink::fullServerKeepsAProvenLis_data()
+{
+    QTest::addColumn<bool>("peersSendAMessage");
+    QTest::newRow("silent peers") << false;
+    // A message of its own proves nothing: only an acknowledgement of a
+    // result the station sent does.
+    QTest::newRow("each peer sends a message") << true;
+}
+
 void TestLisLink::fullServerKeepsAProvenLis()
 {
+    QFETCH(bool, peersSendAMessage);
+
     // A LIS that took a result and acknowledged it, then waits quietly: it
     // is idle longer than every connection after it.
     setAck(true, 5);
@@ -1540,24 +1621,29 @@ void TestLisLink::fullServerKeepsAProvenLis()
     QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 1);
     QTest::qWait(20);
 
-    // Silent connections fill the port and flood on.
-    std::vector<std::unique_ptr<Peer>> silent;
+    // Other peers fill the port and flood on.
+    std::vector<std::unique_ptr<Peer>> peers;
     for (int i = 0; i < TcpServer::kMaxConnections + 1; ++i) {
-        silent.push_back(connectLis());
-        QVERIFY(silent.back());
+        peers.push_back(connectLis());
+        QVERIFY(peers.back());
+        if (peersSendAMessage) {
+            peers.back()->send(sampleMessage(QStringLiteral("p%1").arg(i), QStringLiteral("S%1").arg(i)));
+            QTRY_COMPARE(peers.back()->count(), 1);
+        }
     }
     QTRY_COMPARE(monitor()->server()->clientCount(), TcpServer::kMaxConnections);
     QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
-    // The two silent ones idle longest gave their places up; the newest has one.
-    QTRY_COMPARE(silent.at(0)->socket()->state(), QAbstractSocket::UnconnectedState);
-    QTRY_COMPARE(silent.at(1)->socket()->state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(silent.back()->socket()->state(), QAbstractSocket::ConnectedState);
+    // The two peers idle longest gave their places up; the newest has one.
+    QTRY_COMPARE(peers.at(0)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(peers.at(1)->socket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(peers.back()->socket()->state(), QAbstractSocket::ConnectedState);
 
-    // Silent peers acknowledge nothing: no waits this time.
+    // The peers acknowledge nothing: no waits this time.
     setAck(false, 5);
+    const int newestHad = peers.back()->count();
     QVERIFY(monitor()->sendSamples(samplesToSend(1)));
     QTRY_COMPARE(lis->count(), 2);
-    QTRY_COMPARE(silent.back()->count(), 1);
+    QTRY_COMPARE(peers.back()->count(), newestHad + 1);
 }
 
 void TestLisLink::silentConnectionsHoldNoSendUp()
@@ -1600,7 +1686,11 @@ void TestLisLink::silentConnectionsHoldNoSendUp()
 void TestLisLink::quietLisStaysConnected()
 {
     LisClient::setReadTimeoutForTests(300);
-    auto restore = qScopeGuard([] { LisClient::setReadTimeoutForTests(0); });
+    LisClient::setFrameDeadlineForTests(300);
+    auto restore = qScopeGuard([] {
+        LisClient::setReadTimeoutForTests(0);
+        LisClient::setFrameDeadlineForTests(0);
+    });
     setAck(true, 5);
     const std::unique_ptr<Peer> analyzer = connectAnalyzer();
     const std::unique_ptr<Peer> lis = connectLis();
@@ -1625,30 +1715,102 @@ void TestLisLink::quietLisStaysConnected()
     QCOMPARE(keepAliveIdleOf(analyzer->socket()->peerPort(), analyzer->socket()->localPort()), 60);
 }
 
+void TestLisLink::strayBytesAndTricklesLeaveTheLisServed()
+{
+    // Connections that send bytes outside any frame, and one that trickles
+    // a frame in faster than the read time-out, next to a LIS that takes a
+    // result after another; the bound of all holds little more than the
+    // stray bytes.
+    constexpr int kStrays = 4;
+    constexpr int kStrayBytes = 4000;
+    constexpr int kResults = 20;
+    LisClient::setInboundBufferBytesForTests(kStrays * kStrayBytes + 50);
+    LisClient::setReadTimeoutForTests(400);
+    LisClient::setFrameDeadlineForTests(1200);
+    auto restore = qScopeGuard([] {
+        LisClient::setInboundBufferBytesForTests(0);
+        LisClient::setReadTimeoutForTests(0);
+        LisClient::setFrameDeadlineForTests(0);
+    });
+    setAck(true, 5);
+    const std::unique_ptr<Peer> lis = connectLis();
+    QVERIFY(lis);
+    lis->setAutoAck(true);
+    std::vector<std::unique_ptr<Peer>> strays;
+    for (int i = 0; i < kStrays; ++i) {
+        strays.push_back(connectLis());
+        QVERIFY(strays.back());
+        strays.back()->send(QByteArray(kStrayBytes - 2, 'x') + "\r\n");
+    }
+    const std::unique_ptr<Peer> trickler = connectLis();
+    QVERIFY(trickler);
+    trickler->send(kVT + "MSH|");
+
+    for (int i = 1; i <= kResults; ++i) {
+        QVERIFY(monitor()->sendSamples({sampleToSend(i)}));
+        QTRY_COMPARE(lis->count(), i);
+        if (trickler->socket()->state() == QAbstractSocket::ConnectedState)
+            trickler->send("x");
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), kResults);
+    QVERIFY(m_timeOuts.isEmpty());
+    QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
+    // The trickling frame was closed at its deadline; nothing of the stray
+    // bytes was kept, and their connections stay.
+    QCOMPARE(trickler->socket()->state(), QAbstractSocket::UnconnectedState);
+    for (const std::unique_ptr<Peer> &stray : strays)
+        QCOMPARE(stray->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
+}
+
+void TestLisLink::stalledFrameIsClosed_data()
+{
+    QTest::addColumn<bool>("trickles");
+    QTest::addColumn<int>("deadlineMs");
+    // A frame that stops growing is closed by the read time-out.
+    QTest::newRow("stalled") << false << 0;
+    // One that keeps growing, however slowly, by its deadline.
+    QTest::newRow("trickling past its deadline") << true << 2000;
+}
+
 void TestLisLink::stalledFrameIsClosed()
 {
+    QFETCH(bool, trickles);
+    QFETCH(int, deadlineMs);
+
     LisClient::setReadTimeoutForTests(400);
-    auto restore = qScopeGuard([] { LisClient::setReadTimeoutForTests(0); });
+    LisClient::setFrameDeadlineForTests(deadlineMs);
+    auto restore = qScopeGuard([] {
+        LisClient::setReadTimeoutForTests(0);
+        LisClient::setFrameDeadlineForTests(0);
+    });
     const std::unique_ptr<Peer> slow = connectLis();
     // Bytes outside a frame leave nothing unfinished.
     const std::unique_ptr<Peer> stray = connectLis();
     QVERIFY(slow && stray);
     stray->send("\r\n");
 
-    // A frame that keeps growing, however slowly, is waited for.
+    // A frame that keeps growing within the read time-out is waited for.
     const QByteArray frame = ackMessage(QStringLiteral("a1"), QStringLiteral("AA"));
     const int half = frame.size() / 2;
     QList<QByteArray> chunks;
     for (int at = 0; at < half; at += half / 8)
         chunks << frame.mid(at, qMin(half / 8, half - at));
+    QElapsedTimer clock;
+    clock.start();
     slow->sendInChunks(chunks, 150);
     QCOMPARE(slow->socket()->state(), QAbstractSocket::ConnectedState);
 
-    // Stalled mid-frame, it is closed; the quiet one stays.
-    QElapsedTimer clock;
-    clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(slow->socket()->state(), QAbstractSocket::UnconnectedState, 5000);
-    QVERIFY(clock.elapsed() >= 300);
+    // Stalled mid-frame, or trickling on past its deadline, it is closed;
+    // the quiet one stays.
+    while (slow->socket()->state() == QAbstractSocket::ConnectedState && clock.elapsed() < 10000) {
+        if (trickles)
+            slow->send("x");
+        QTest::qWait(100);
+    }
+    QCOMPARE(slow->socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(clock.elapsed() >= (trickles ? deadlineMs : 1200) - 100);
     QTRY_COMPARE(monitor()->server()->clientCount(), 1);
     QTest::qWait(500);
     QCOMPARE(stray->socket()->state(), QAbstractSocket::ConnectedState);
@@ -1656,45 +1818,62 @@ void TestLisLink::stalledFrameIsClosed()
 
 void TestLisLink::framesAreBoundedAcrossConnections()
 {
-    constexpr int kBound = 4 * 1024 * 1024;
-    LisClient::setInboundBufferBytesForTests(kBound);
     auto restore = qScopeGuard([] { LisClient::setInboundBufferBytesForTests(0); });
     setAck(true, 5);
     const std::unique_ptr<Peer> analyzer = connectAnalyzer();
     const std::unique_ptr<Peer> lis = connectLis();
-    const std::unique_ptr<Peer> first = connectLis();
-    const std::unique_ptr<Peer> second = connectLis();
-    QVERIFY(analyzer && lis && first && second);
+    const std::unique_ptr<Peer> smaller = connectLis();
+    const std::unique_ptr<Peer> larger = connectLis();
+    QVERIFY(analyzer && lis && smaller && larger);
     lis->setAutoAck(true);
 
-    // Each stays under the cap of its own connection; together they would
-    // pass the bound of all.
-    const QByteArray large = kVT + QByteArray(kBound * 6 / 10, 'A');
-    first->send(large);
-    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= large.size());
-    second->send(large);
-    QTRY_COMPARE(second->socket()->state(), QAbstractSocket::UnconnectedState);
-    QVERIFY(LisClient::inboundBufferedBytes() <= kBound);
-    QCOMPARE(first->socket()->state(), QAbstractSocket::ConnectedState);
+    // Two connections hold unfinished frames, each under the cap of its own;
+    // then the bound of all leaves no room for anything more.
+    constexpr int kMiB = 1024 * 1024;
+    smaller->send(kVT + QByteArray(kMiB, 'A'));
+    larger->send(kVT + QByteArray(2 * kMiB, 'B'));
+    qint64 held = -1;
+    QTRY_VERIFY(std::exchange(held, LisClient::inboundBufferedBytes()) == held && held > 3 * kMiB);
+    LisClient::setInboundBufferBytesForTests(held + 10);
 
-    // The well-behaved LIS and the analyzer are answered meanwhile.
+    // The LIS's small acknowledgement is taken: the connection that holds
+    // the most goes in its place.
     QVERIFY(monitor()->sendSamples(samplesToSend(1)));
     QTRY_COMPARE(lis->count(), 1);
     QTRY_COMPARE(countEntries(loggedEntries(), "ACK^R01"), 1);
     QVERIFY(m_timeOuts.isEmpty());
+    QTRY_COMPARE(larger->socket()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(smaller->socket()->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_VERIFY(LisClient::inboundBufferedBytes() < 2 * kMiB);
+
+    // The analyzer link is bound by none of it.
     analyzer->send(sampleMessage(QStringLiteral("r1"), QStringLiteral("S1")));
     QTRY_COMPARE(analyzer->count(), 1);
     QCOMPARE(replySummary(analyzer->messages().first()), QStringLiteral("ACK^R01 r1 AA r1 0"));
 
-    // The first ends its frame: the room goes back once it is dispatched,
-    // and so does that of a connection that leaves with a frame unfinished.
-    first->send(frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("a1"), QStringLiteral("P")),
-                            QStringLiteral("MSA|AA|a1|||||0")})
-                    .mid(1));
+    // One that holds the most and needs more than the bound leaves is
+    // closed itself.
+    LisClient::setInboundBufferBytesForTests(LisClient::inboundBufferedBytes() + 10);
+    smaller->send(QByteArray(kMiB, 'A'));
+    QTRY_COMPARE(smaller->socket()->state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
-    first->send(large);
-    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= large.size());
-    first->socket()->abort();
+    QCOMPARE(lis->socket()->state(), QAbstractSocket::ConnectedState);
+
+    // The room of a frame goes back once it is dispatched, and so does that
+    // of a connection that leaves with a frame unfinished.
+    LisClient::setInboundBufferBytesForTests(0);
+    const std::unique_ptr<Peer> another = connectLis();
+    QVERIFY(another);
+    another->send(kVT + QByteArray(kMiB, 'C'));
+    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= kMiB);
+    another->send(frameOf({header(QStringLiteral("ACK^R01"), QStringLiteral("a1"), QStringLiteral("P")),
+                              QStringLiteral("MSA|AA|a1|||||0")})
+                      .mid(1));
+    QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
+    another->send(kVT + QByteArray(kMiB, 'C'));
+    QTRY_VERIFY(LisClient::inboundBufferedBytes() >= kMiB);
+    another->socket()->abort();
     QTRY_COMPARE(LisClient::inboundBufferedBytes(), qint64(0));
 }
 

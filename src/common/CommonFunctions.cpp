@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -472,6 +471,9 @@ namespace {
 class DailyLogFile
 {
 public:
+    // Entries up to this size are written in one piece.
+    static constexpr int kWholeEntryBytes = 64 * 1024;
+
     QMutex mutex;
 
     // The stamp and file name of the current second, read from the local
@@ -504,13 +506,23 @@ public:
             if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
                 return false;
         }
-        QByteArray entry;
-        entry.reserve(stamp.size() + bytes.size() + 2);
-        entry += stamp;
-        entry += '\r';
-        entry += bytes;
-        entry += '\r';
-        if (m_file.write(entry) == entry.size())
+        bool written = false;
+        if (bytes.size() <= kWholeEntryBytes) {
+            QByteArray entry;
+            entry.reserve(stamp.size() + bytes.size() + 2);
+            entry += stamp;
+            entry += '\r';
+            entry += bytes;
+            entry += '\r';
+            written = m_file.write(entry) == entry.size();
+        } else {
+            // A large entry is written from the caller's bytes: a copy of it
+            // would be a large block of the heap (they may live in pages of
+            // their own).
+            written = m_file.write(stamp + '\r') == stamp.size() + 1 && m_file.write(bytes) == bytes.size()
+                && m_file.write("\r", 1) == 1;
+        }
+        if (written)
             return true;
         m_file.close();
         return false;
@@ -554,14 +566,5 @@ void returnFreedMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
-#endif
-}
-
-void keepLargeBlocksApart()
-{
-#if defined(__GLIBC__)
-    static const bool set = mallopt(M_MMAP_THRESHOLD, 512 * 1024) == 1;
-    if (!set)
-        qWarning() << "the allocator's bound for separately mapped blocks could not be set";
 #endif
 }

@@ -138,10 +138,3 @@ bool appendDailyLog(const QString &folder, const QByteArray &bytes, const QDateT
 // large buffers would otherwise leave the program that much larger. Any
 // thread may call it; it costs a walk over the free lists.
 void returnFreedMemory();
-// From now on every heap block of 512 KiB or more lives in a mapping of its
-// own, handed back to the system when it is freed. Without it the allocator
-// raises that bound to the largest block freed so far (up to 32 MiB) and
-// lets each thread's arena keep twice as much of freed memory at its top,
-// which returnFreedMemory() does not reach. Call it before threads that
-// take large buffers start; calling it again changes nothing.
-void keepLargeBlocksApart();

@@ -193,19 +193,27 @@ public:
     // for this long is closed. One with nothing unfinished may stay quiet
     // for as long as it likes: TCP keep-alive notices a peer that went away.
     static constexpr int kReadTimeoutMs = 60000;
+    // A LIS connection whose frame is not complete this long after its first
+    // byte is closed, however it trickles in. A LIS sends acknowledgements
+    // of some hundred bytes, which arrive at once.
+    static constexpr int kFrameDeadlineMs = 120000;
     // The most bytes all LIS connections together may hold of frames being
-    // received or dispatched; a frame that would pass it closes its
-    // connection. Each connection is capped on its own as well.
+    // received or dispatched. A frame that would pass it closes the
+    // connection that holds the most (MllpBudget), and the frame's own only
+    // when that is its own. Each connection is capped on its own as well.
     static constexpr qint64 kInboundBufferBytes = 64 * 1024 * 1024;
     // When this client last completed a message, or adopted its connection:
     // milliseconds of the monotonic clock. Any thread may call it.
     qint64 lastActivityMs() const { return m_lastActivityMs.load(); }
-    // Whether a message with a header has been received whole on this LIS
-    // connection (an acknowledgement of a sent result is one): the peer has
-    // shown itself a LIS. Any thread may call it.
-    bool hasCompletedMessage() const { return m_completedMessage.load(); }
+    // Whether the peer of this LIS connection has acknowledged a result this
+    // client sent it, naming the result's control id (MSA-2 the MSH-10 of a
+    // message sent here): it has shown itself a LIS. Any other message,
+    // also an acknowledgement without MSA-2, shows nothing. Any thread may
+    // call it.
+    bool hasAcknowledgedAResult() const { return m_acknowledgedAResult.load(); }
     // Closes the connection in the client's own thread (any thread may call
-    // it); the client then reports it closed as if the peer had.
+    // it); the client then reports it closed as if the peer had. What the
+    // receiver holds is dropped in any case.
     void dropConnection(const QString &reason);
 
     // For tests: how often a client looked at its socket and found nothing
@@ -214,6 +222,9 @@ public:
     // For tests: the read time-out of LIS connections adopted from now on;
     // 0 restores kReadTimeoutMs.
     static void setReadTimeoutForTests(int ms);
+    // For tests: the frame deadline of LIS connections adopted from now on;
+    // 0 restores kFrameDeadlineMs.
+    static void setFrameDeadlineForTests(int ms);
     // For tests: the bound of the bytes all LIS connections hold; 0
     // restores kInboundBufferBytes. And the bytes they hold now.
     static void setInboundBufferBytesForTests(qint64 bytes);
@@ -386,10 +397,14 @@ private:
     // gives up its place in its file).
     void finishPass();
     void markActivity();
-    // Keeps the read time-out running while a frame is unfinished; grew:
-    // bytes of the connection were read just now.
+    // Keeps the read time-out and the frame deadline running while a frame
+    // is unfinished; grew: bytes of the connection were read just now.
     void watchUnfinishedFrame(bool grew);
     void onReadTimer();
+    // Notes the control id of a result frame written to the link, and
+    // whether an acknowledgement names one of those.
+    void rememberSentControlId(const QByteArray &frame);
+    void noteAcknowledgedResult(const MsaSegment &msa);
     // Turns TCP keep-alive on for the connected socket.
     void enableKeepAlive();
     // Gives the room of the dispatched messages back to the shared bound,
@@ -438,9 +453,16 @@ private:
 
     QTimer *m_readTimer = nullptr; // LIS connections only
     int m_readTimeoutMs = kReadTimeoutMs;
+    int m_frameDeadlineMs = kFrameDeadlineMs;
     qint64 m_frameGrewMs = 0; // when the unfinished frame last grew
+    qint64 m_frameBeganMs = 0; // when its first byte came
+    quint64 m_timedFrame = 0; // MllpReceiver::unfinishedFrameNumber() of it
     std::atomic<qint64> m_lastActivityMs {0};
-    std::atomic<bool> m_completedMessage {false};
+    std::atomic<bool> m_acknowledgedAResult {false};
+    // MSH-10 of the last results written to the link, the oldest replaced
+    // first; client thread.
+    QVector<QString> m_sentControlIds;
+    int m_nextSentControlId = 0;
 
     mutable QMutex m_peerLock;
     QString m_peerAddress; // guarded by m_peerLock

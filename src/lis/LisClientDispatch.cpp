@@ -9,13 +9,21 @@
 #include "lis/LisClient.h"
 
 #include <QDateTime>
+
+namespace {
+// The most bytes of a header or acknowledgement segment that are read: one
+// holds some hundred, and what is read is copied (and a header answered).
+constexpr int kHeaderSegmentBytes = 4096;
+} // namespace
+
 void LisClient::readHeader(const QByteArray &message)
 {
     int start = 0;
     for (;;) {
         const int end = findByte(message, kMllpCarriageReturn, start);
         const int stop = end < 0 ? message.size() : end;
-        const QByteArray segment = QByteArray::fromRawData(message.constData() + start, stop - start);
+        const QByteArray segment
+            = QByteArray::fromRawData(message.constData() + start, qMin(stop - start, kHeaderSegmentBytes));
         if (segment.startsWith("MSH"))
             parseMsh(segment);
         else if (segment.startsWith("MSA"))
@@ -230,9 +238,11 @@ void LisClient::actOnMessage(const QByteArray &message, bool withinCap)
         const int msaAt = message.indexOf("\rMSA|");
         if (msaAt >= 0) {
             const int end = findByte(message, kMllpCarriageReturn, msaAt + 1);
-            parseMsa(message.mid(msaAt + 1, end < 0 ? -1 : end - msaAt - 1), msa);
+            const int length = (end < 0 ? message.size() : end) - msaAt - 1;
+            parseMsa(QByteArray::fromRawData(message.constData() + msaAt + 1, qMin(length, kHeaderSegmentBytes)), msa);
         }
         noteAcknowledgement(msa);
+        noteAcknowledgedResult(msa);
         if (msa.AcknowledgmentCode.contains(QLatin1String("AA")))
             emit sig_recieveAck(ERROR_CONDITION_MESSAGE_ACCEPTED);
         bool isNumber = false;

@@ -38,6 +38,11 @@ constexpr qint64 kReadChunkBytes = 64 * 1024;
 // What the socket object keeps of received bytes: beyond it the operating
 // system holds the peer back.
 constexpr qint64 kSocketReadBufferBytes = 1024 * 1024;
+// The same on a LIS connection, whose peer sends acknowledgements of some
+// hundred bytes: the socket's blocks then stay small enough for the heap
+// allocator to keep them in its arenas, as every block of a LIS connection
+// (MllpReceiver keeps larger ones in pages of their own).
+constexpr qint64 kLisSocketReadBufferBytes = kReadChunkBytes;
 // The frames one pass dispatches before the client returns to its event
 // loop, where the socket writes the answers.
 constexpr int kFramesPerPass = 16;
@@ -54,8 +59,13 @@ constexpr int kKeepAliveProbes = 4;
 // much has come together.
 constexpr qint64 kReturnMemoryAfterBytes = 4 * 1024 * 1024;
 
+// The results whose control ids a client remembers for their
+// acknowledgements.
+constexpr int kSentControlIdsKept = 64;
+
 std::atomic<quint64> emptyReads {0};
 std::atomic<int> readTimeoutForTests {0};
+std::atomic<int> frameDeadlineForTests {0};
 
 // The bytes all LIS connections hold of frames: anyone who reaches the port
 // could otherwise make the program hold the per-connection cap many times.
@@ -232,14 +242,29 @@ void LisClient::slot_setSocketDescriptor(qintptr handle)
         return;
     }
     watchSocket();
+    m_socket->setReadBufferSize(kLisSocketReadBufferBytes);
     enableKeepAlive();
+    // The budget may need this connection's room while another one's thread
+    // feeds: it is dropped here, in this thread.
+    m_receiver.setEvictionHandler([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                dropConnection(QStringLiteral("it held the most bytes of frames when those of all LIS connections "
+                                              "reached %1")
+                                   .arg(inboundBudget.limit()));
+            },
+            Qt::QueuedConnection);
+    });
     m_receiver.setBudget(&inboundBudget);
     setPeerAddress(ipv4Text(m_socket->peerAddress()));
     // A LIS may wait quietly for hours; only a frame left unfinished is
-    // timed, so that a sender that stalls mid-frame does not hold its
-    // buffer and its place for ever.
+    // timed, so that a sender that stalls mid-frame, or trickles it in,
+    // does not hold its buffer and its place for ever.
     const int forTests = readTimeoutForTests.load();
     m_readTimeoutMs = forTests > 0 ? forTests : kReadTimeoutMs;
+    const int deadlineForTests = frameDeadlineForTests.load();
+    m_frameDeadlineMs = deadlineForTests > 0 ? deadlineForTests : kFrameDeadlineMs;
     m_readTimer = new QTimer(this);
     m_readTimer->setSingleShot(true);
     connect(m_readTimer, &QTimer::timeout, this, &LisClient::onReadTimer);
@@ -306,12 +331,22 @@ void LisClient::runPass()
     dispatch(kFramesPerPass);
 
     if (overflow && m_socket->state() == QAbstractSocket::ConnectedState) {
-        if (m_receiver.overBudget())
+        switch (m_receiver.failure()) {
+        case MllpReceiver::Failure::Budget:
             qWarning() << "LIS link" << peerAddress() << "sent a frame that would take the bytes held for all LIS"
-                       << "connections past" << inboundBudget.limit() << "; disconnected";
-        else
+                       << "connections past" << inboundBudget.limit() << "and holds the most of them; disconnected";
+            break;
+        case MllpReceiver::Failure::Evicted:
+            qWarning() << "LIS link" << peerAddress() << "held the most bytes of frames when those of all LIS"
+                       << "connections reached" << inboundBudget.limit() << "; disconnected";
+            break;
+        case MllpReceiver::Failure::Memory:
+            qWarning() << "LIS link" << peerAddress() << "sent a frame the system had no memory for; disconnected";
+            break;
+        default:
             qWarning() << "LIS link" << peerAddress() << "sent more than" << MllpReceiver::kDefaultCapBytes
                        << "bytes without ending its frame; disconnected";
+        }
         noteFreed(m_receiver.clear());
         m_socket->abort();
         return;
@@ -341,7 +376,9 @@ void LisClient::slot_recieveData()
 
 void LisClient::dispatch(int max)
 {
-    const QList<QByteArray> messages = m_receiver.takeMessages(max);
+    // The messages may be views of the receiver's pages: they are gone
+    // before the receiver lets go of those.
+    QList<QByteArray> messages = m_receiver.takeMessages(max);
     if (messages.isEmpty())
         return;
     // The answers of the pass go out at its end, after one sync of the
@@ -361,7 +398,6 @@ void LisClient::dispatch(int max)
             sendAck(ACK_TYPE_ERROR, ERROR_CONDITION_REQUIRED_FIELD_MISSING);
             continue;
         }
-        m_completedMessage.store(true);
         // A LIS connection is answered from the header alone.
         bool withinCap = true;
         if (m_serverSide)
@@ -373,6 +409,7 @@ void LisClient::dispatch(int max)
         m_receivedSample = SampleData();
         m_receivedQc = QcResultData();
     }
+    messages.clear();
     finishPass();
     releaseDispatched();
 }
@@ -438,25 +475,39 @@ void LisClient::watchUnfinishedFrame(bool grew)
         m_readTimer->stop();
         return;
     }
+    const qint64 now = monotonicMs();
+    if (m_receiver.unfinishedFrameNumber() != m_timedFrame) {
+        m_timedFrame = m_receiver.unfinishedFrameNumber();
+        m_frameBeganMs = now;
+    }
     if (grew || !m_readTimer->isActive())
-        m_frameGrewMs = monotonicMs();
+        m_frameGrewMs = now;
+    // The timer wakes for the earlier of both limits; one that was set for
+    // an earlier frame wakes early and is set again.
     if (!m_readTimer->isActive())
-        m_readTimer->start(m_readTimeoutMs);
+        m_readTimer->start(int(qBound<qint64>(0, m_frameBeganMs + m_frameDeadlineMs - now, m_readTimeoutMs)));
 }
 
 void LisClient::onReadTimer()
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || !m_receiver.holdsUnfinishedFrame())
         return;
+    const qint64 now = monotonicMs();
     // Bytes that wait for a pass of this client have arrived in time.
     if (m_socket->bytesAvailable() > 0)
-        m_frameGrewMs = monotonicMs();
-    const qint64 stalled = monotonicMs() - m_frameGrewMs;
-    if (stalled < m_readTimeoutMs) {
-        m_readTimer->start(int(m_readTimeoutMs - stalled));
+        m_frameGrewMs = now;
+    const qint64 stalled = now - m_frameGrewMs;
+    const qint64 age = now - m_frameBeganMs;
+    if (age >= m_frameDeadlineMs) {
+        dropConnection(
+            QStringLiteral("its frame is not complete %1 s after its first byte").arg(m_frameDeadlineMs / 1000.0));
         return;
     }
-    dropConnection(QStringLiteral("its unfinished frame has not grown for %1 s").arg(m_readTimeoutMs / 1000.0));
+    if (stalled >= m_readTimeoutMs) {
+        dropConnection(QStringLiteral("its unfinished frame has not grown for %1 s").arg(m_readTimeoutMs / 1000.0));
+        return;
+    }
+    m_readTimer->start(int(qMin(m_readTimeoutMs - stalled, m_frameDeadlineMs - age)));
 }
 
 void LisClient::releaseDispatched()
@@ -471,16 +522,21 @@ void LisClient::dropConnection(const QString &reason)
             this, [this, reason] { dropConnection(reason); }, Qt::QueuedConnection);
         return;
     }
+    noteFreed(m_receiver.clear());
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     qInfo() << "LIS connection" << peerAddress() << "closed:" << qPrintable(reason);
-    noteFreed(m_receiver.clear());
     m_socket->abort();
 }
 
 void LisClient::setReadTimeoutForTests(int ms)
 {
     readTimeoutForTests = qMax(0, ms);
+}
+
+void LisClient::setFrameDeadlineForTests(int ms)
+{
+    frameDeadlineForTests = qMax(0, ms);
 }
 
 void LisClient::setInboundBufferBytesForTests(qint64 bytes)
@@ -499,6 +555,7 @@ void LisClient::slot_writeData(const QByteArray &data)
 {
     // A result sent to a LIS is a message completed on its connection.
     markActivity();
+    rememberSentControlId(data);
     const bool written = writeToLink(data, false);
     resetSetIds();
     // The send job learns whether its message reached the connection.
@@ -544,6 +601,27 @@ void LisClient::onBytesWritten(qint64 bytes)
         if (front.Bytes == 0)
             m_unsent.removeFirst();
     }
+}
+
+void LisClient::rememberSentControlId(const QByteArray &frame)
+{
+    const int start = frame.startsWith(kMllpStartBlock) ? 1 : 0;
+    const int end = findByte(frame, kMllpCarriageReturn, start);
+    MshSegment msh;
+    parseMsh(QByteArray::fromRawData(frame.constData() + start, (end < 0 ? frame.size() : end) - start), msh);
+    if (msh.MessageControlId.isEmpty())
+        return;
+    if (m_sentControlIds.size() < kSentControlIdsKept)
+        m_sentControlIds.append(msh.MessageControlId);
+    else
+        m_sentControlIds[m_nextSentControlId] = msh.MessageControlId;
+    m_nextSentControlId = (m_nextSentControlId + 1) % kSentControlIdsKept;
+}
+
+void LisClient::noteAcknowledgedResult(const MsaSegment &msa)
+{
+    if (!msa.MessageControlId.isEmpty() && m_sentControlIds.contains(msa.MessageControlId))
+        m_acknowledgedAResult.store(true);
 }
 
 quint64 LisClient::emptyReadCount()

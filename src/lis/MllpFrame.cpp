@@ -58,7 +58,7 @@ MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
     const int start = findLastByte(buffer, kMllpStartBlock, end);
     if (start < 0) {
         cut.status = MllpCut::Bad;
-        cut.message = QByteArray(buffer.constData(), end);
+        cut.messageSize = end;
         return cut;
     }
     if (end - start - 1 > maxFrameBytes) {
@@ -67,7 +67,7 @@ MllpCut cutMllpFrame(const QByteArray &buffer, int maxFrameBytes)
         return cut;
     }
     cut.status = MllpCut::Frame;
-    // A copy of its own: the buffer may be raw data the caller changes next.
-    cut.message = QByteArray(buffer.constData() + start + 1, end - start - 1);
+    cut.messageAt = start + 1;
+    cut.messageSize = end - start - 1;
     return cut;
 }

@@ -38,11 +38,13 @@ struct MllpCut
     // Frame and Bad: how many bytes at the front of the buffer this result
     // covers; the caller removes them and cuts again. 0 for NeedMore.
     int length = 0;
-    // Frame: the bytes between the start block and the end block. Bad: the
+    // Frame: where the message (the bytes between the start block and the
+    // end block) stands in the buffer, and its length. Bad: the same of the
     // bytes before an end block that had no start block in front of it
-    // (empty when the buffer was dropped for its size). A copy of its own,
-    // never bytes shared with the buffer.
-    QByteArray message;
+    // (none when the buffer was dropped for its size). The caller copies
+    // what it keeps.
+    int messageAt = 0;
+    int messageSize = 0;
     // Bad: true when the bytes were dropped for their size (a frame, or an
     // unfinished rest, beyond maxFrameBytes), false for bytes before an end
     // block that had no start block in front of it.

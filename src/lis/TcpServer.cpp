@@ -1,6 +1,5 @@
 #include "lis/TcpServer.h"
 
-#include "common/CommonFunctions.h"
 #include "common/SingletonManager.h"
 #include "lis/LisClient.h"
 #include "lis/LisMonitor.h"
@@ -11,9 +10,6 @@
 
 TcpServer::TcpServer(LisMonitor *monitor, quint16 port, QObject *parent) : QTcpServer(parent), m_monitor(monitor)
 {
-    // Frames of many MB from the connections, each read in a thread of its
-    // own, would otherwise leave their room held in every thread's arena.
-    keepLargeBlocksApart();
     listenOn(port);
 }
 
@@ -47,7 +43,7 @@ bool TcpServer::dropLongestIdle()
     QMutexLocker locker(&m_lock);
     int open = 0;
     int longestIdle = -1; // of all open connections
-    int longestIdleUnproven = -1; // of those that never completed a message
+    int longestIdleUnproven = -1; // of those that never acknowledged a result
     auto idler = [this](int candidate, int than) {
         return than < 0
             || m_connections.at(candidate).Client->lastActivityMs() < m_connections.at(than).Client->lastActivityMs();
@@ -59,7 +55,7 @@ bool TcpServer::dropLongestIdle()
         ++open;
         if (idler(i, longestIdle))
             longestIdle = i;
-        if (!connection.Client->hasCompletedMessage() && idler(i, longestIdleUnproven))
+        if (!connection.Client->hasAcknowledgedAResult() && idler(i, longestIdleUnproven))
             longestIdleUnproven = i;
     }
     if (open < kMaxConnections)
@@ -68,12 +64,13 @@ bool TcpServer::dropLongestIdle()
     // of new ones must not outrun that.
     if (m_connections.size() >= 2 * kMaxConnections)
         return false;
-    // A LIS that waits quietly for results has shown itself one; a
-    // connection that never completed a message goes before it.
+    // A LIS that waits quietly for results has shown itself one by
+    // acknowledging one; a connection that never did goes before it, whatever
+    // else it sent.
     const bool unproven = longestIdleUnproven >= 0;
     const int dropped = unproven ? longestIdleUnproven : longestIdle;
     m_connections[dropped].Dropped = true;
-    const QString reason = unproven ? QStringLiteral("it is the longest idle of those that completed no message")
+    const QString reason = unproven ? QStringLiteral("it is the longest idle of those that acknowledged no result")
                                     : QStringLiteral("it was idle longest");
     m_connections.at(dropped).Client->dropConnection(
         QStringLiteral("%1 connections are open and %2").arg(kMaxConnections).arg(reason));

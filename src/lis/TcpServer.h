@@ -31,7 +31,8 @@ class TcpServer : public QTcpServer
 public:
     // The most LIS connections at a time. One more takes the place of the
     // connection idle longest (LisClient::lastActivityMs) of those that
-    // never completed a message, or of all when every one has.
+    // never acknowledged a result (LisClient::hasAcknowledgedAResult), or of
+    // all when every one has.
     static constexpr int kMaxConnections = 32;
 
     // Starts listening on port at once; monitor carries sig_readySend to the
@@ -77,7 +78,7 @@ private:
     };
 
     // Server thread: when every place is taken, tells a connection to close
-    // (the longest-idle of those that never completed a message, else the
+    // (the longest-idle of those that never acknowledged a result, else the
     // longest-idle of all), so that a new one can take its place; false when
     // as many again are still closing.
     bool dropLongestIdle();
