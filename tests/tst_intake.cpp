@@ -997,6 +997,7 @@ void TestIntake::spooledResultsAreStoredAtTheNextStartOnce()
     QCOMPARE(m_db->scalar("select SampleNo from E_Sample").toString(), QString("A-1"));
     QCOMPARE(m_db->scalar("select Wbc from E_SampleResult").toDouble(), 5.5);
     QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    m_db->hub()->receiveSpool()->waitForRemovals();
     QCOMPARE(spoolFiles(), QStringList());
     QStringList expected
         = m_db->storedDataFiles("E_SampleResult") + m_db->storedDataFiles("E_QcLjResult") + QStringList {"notes.txt"};
@@ -1304,6 +1305,7 @@ void TestIntake::storedResultsOutlastAPowerCutAfterTheirSpoolFileWent()
         DurableBaseCopy durable(m_db->programPath());
         restoreReceivedResults();
         QCOMPARE(m_db->count("E_Sample"), 1);
+        m_db->hub()->receiveSpool()->waitForRemovals();
         QCOMPARE(spoolFiles(), QStringList());
         QVERIFY(durable.cutPower());
     }
