@@ -122,6 +122,8 @@ private slots:
     void scatterFileReadBack();
     void scatterFileRoundTrip();
     void scatterFileFailures();
+    void scatterFileRestored_data();
+    void scatterFileRestored();
     void textFileHelpers();
 
     void spoolKeepsEntriesUntilDone();
@@ -569,6 +571,48 @@ void TestHub::scatterFileFailures()
     QVERIFY(!hub->saveScatterData(another));
     qInstallMessageHandler(previous);
     QCOMPARE(warnings.filter(QRegularExpression("^Failed to mkdir dir\\. .*/data\"$")).size(), 1);
+}
+
+void TestHub::scatterFileRestored_data()
+{
+    QTest::addColumn<QByteArray>("found"); // "<missing>": no file
+    QTest::addColumn<bool>("rewritten");
+
+    QTest::newRow("whole") << QByteArray("1,2,3\n4,5\n6\n") << false;
+    QTest::newRow("missing") << QByteArray("<missing>") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("cut short") << QByteArray("1,2,3\n4") << true;
+    QTest::newRow("zeros") << QByteArray(13, '\0') << true;
+    QTest::newRow("other points") << QByteArray("1,2,4\n4,5\n6\n") << true;
+    QTest::newRow("more than the points") << QByteArray("1,2,3\n4,5\n6\n1,2,3\n4,5\n6\n") << true;
+}
+
+void TestHub::scatterFileRestored()
+{
+    QFETCH(QByteArray, found);
+    QFETCH(bool, rewritten);
+
+    SampleResultData result;
+    result.DiffX = {1};
+    result.DiffY = {2};
+    result.DiffZ = {3};
+    result.DiffType = {6};
+    result.BasoX = {4};
+    result.BasoY = {5};
+    result.DiffDataFileName = QStringLiteral("5bd2ab6c-0000-4000-8000-00000000000a");
+    const QString path = dataFile(result.DiffDataFileName);
+    QVERIFY(QDir().mkpath(programPath("/data")));
+    if (found != "<missing>")
+        QVERIFY(writeBytes(path, found));
+    QString error;
+    QVERIFY(SingletonManager::syncWrittenScatterData(error));
+
+    bool written = !rewritten;
+    QVERIFY(SingletonManager::restoreScatterData(result, written));
+    QCOMPARE(written, rewritten);
+    QCOMPARE(fileBytes(path), QByteArray("1,2,3\n4,5\n6\n"));
+    // A file written again waits for the next sync, as a new one does.
+    QCOMPARE(SingletonManager::unsyncedScatterDataForTests(), rewritten ? QStringList {path} : QStringList());
 }
 
 void TestHub::textFileHelpers()
