@@ -4,6 +4,7 @@
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
 #include "database/Manager_DataBase.h"
 #include "lis/LisMonitor.h"
 #include "print/PrintManager.h"
@@ -16,6 +17,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
@@ -133,6 +135,7 @@ private slots:
     void doneWaitsForNoSync_data();
     void doneWaitsForNoSync();
     void storedDataSyncCoversWhatWasWritten();
+    void checkpointRunsOffTheCommittingThread();
     void spoolKeepsWhatReadsBack_data();
     void spoolKeepsWhatReadsBack();
 
@@ -919,6 +922,46 @@ void TestHub::storedDataSyncCoversWhatWasWritten()
     // folder of the base database (which has no log here).
     hub->receiveSpool()->close();
     QCOMPARE(synced, QStringList({dataFile("first"), dataFile("second"), programPath("/data/"), programDir()}));
+}
+
+void TestHub::checkpointRunsOffTheCommittingThread()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    QVERIFY(hub->database()->initBaseDatabase());
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    QVERIFY(query.exec("create table Filler(Data blob)"));
+    const QString base = programPath("/base.db");
+    const qint64 before = QFileInfo(base).size();
+    // A scatter-data file written and not synced yet.
+    QString error;
+    QVERIFY(SingletonManager::syncWrittenScatterData(error));
+    SampleResultData result;
+    result.DiffDataFileName = QStringLiteral("written");
+    QVERIFY(SingletonManager::writeScatterData(result));
+
+    // Its sync holds on until the test lets it go (or a guard's time passed).
+    QSemaphore entered;
+    QSemaphore letGo;
+    setFileSyncHookForTests([&](const QString &path) {
+        if (path == dataFile("written")) {
+            entered.release();
+            letGo.tryAcquire(1, 30000);
+        }
+    });
+    auto unhook = qScopeGuard([&letGo] {
+        letGo.release();
+        setFileSyncHookForTests({});
+    });
+
+    // A commit that puts more than SQLite's checkpoint threshold into the
+    // log comes back without a checkpoint: the database file is as it was.
+    QVERIFY(query.exec("insert into Filler values(zeroblob(8000000))"));
+    QCOMPARE(QFileInfo(base).size(), before);
+    // The worker syncs the scatter-data file first, then checkpoints.
+    QVERIFY(entered.tryAcquire(1, 30000));
+    QCOMPARE(QFileInfo(base).size(), before);
+    letGo.release();
+    QTRY_VERIFY(QFileInfo(base).size() > before + 8000000);
 }
 
 void TestHub::spoolKeepsWhatReadsBack_data()

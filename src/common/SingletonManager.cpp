@@ -252,6 +252,8 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
     m_receiveSpool = new ReceiveSpool([](QString &error) {
         return syncWrittenScatterData(error) && Manager_DataBase::syncCommitted(BASE_DATABASE, error);
     });
+    // A checkpoint puts stored rows on the disk too: their files go first.
+    Manager_DataBase::setBeforeCheckpoint(&SingletonManager::syncWrittenScatterData);
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
