@@ -193,6 +193,7 @@ std::atomic<bool> scatterFailureLogged {false};
 // Scatter-data files written since their last sync, by path.
 QMutex unsyncedScatterLock;
 QStringList unsyncedScatter; // guarded by unsyncedScatterLock
+QMutex scatterSyncLock; // held across a sync of scatter-data files
 
 // Writes the scatter-data file under the name the result holds (replace:
 // in place of what the file holds) and lists it for the next sync.
@@ -459,6 +460,9 @@ bool SingletonManager::restoreScatterData(const SampleResultData &result, bool &
 
 bool SingletonManager::syncWrittenScatterData(QString &error)
 {
+    // Two threads sync (the spool's worker and the checkpoints'): a call
+    // returns only once the files an earlier call took are synced too.
+    QMutexLocker syncing(&scatterSyncLock);
     QStringList paths;
     {
         QMutexLocker locker(&unsyncedScatterLock);

@@ -137,7 +137,8 @@ public:
     // storage, before a stored record's last other copy (its receive-spool
     // entry) goes: the database row alone would name a file that a power
     // cut emptied. False, with error set and the files kept for the next
-    // call, when the sync fails. Any thread.
+    // call, when the sync fails. Any thread; a call returns only once the
+    // files of a call on another thread before it are synced too.
     static bool syncWrittenScatterData(QString &error);
     // For tests: the scatter-data files written and not synced yet.
     static QStringList unsyncedScatterDataForTests();
