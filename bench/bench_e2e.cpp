@@ -13,7 +13,16 @@
 // one message at a time. Nothing is asserted. Run a Release build for
 // figures worth comparing.
 //
-// Usage: bench_e2e [samples [burst]]   (default 2000 samples, burst 1)
+// Meanwhile a 50 ms timer on the GUI thread measures how late it fires: the
+// longest stall of the event loop, as the window would freeze. With a load
+// of G GiB, another process (this program started again with "write")
+// writes a file of that size in the program folder over and over, buffered,
+// as a program copying a large file would, until the last sample is stored;
+// the first message goes once half of it is written, so that the system's
+// dirty pages are at their limit and the disk busy writing them out. The
+// file is deleted after.
+//
+// Usage: bench_e2e [samples [burst [load GiB]]]   (default 2000 samples, burst 1, no load)
 
 #include "BenchHub.h"
 #include "FullSample.h"
@@ -26,9 +35,11 @@
 #include "lis/TransMethod.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -38,6 +49,7 @@
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +170,73 @@ void rawAppendProbe(const QString &folder, int size, int count)
         timesUs.last() / 1000.0);
 }
 
+// The other process: writes the file at path, gib GiB of it in 1 MiB writes,
+// then begins it again, until it is killed or 30 minutes have passed.
+int writeLoad(const char *path, double gib)
+{
+    const qint64 size = qint64(gib * 1024 * 1024 * 1024);
+    const QByteArray block(1024 * 1024, 'w');
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30 * 60 * 1000) {
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            return 1;
+        for (qint64 written = 0; written < size && clock.elapsed() < 30 * 60 * 1000; written += block.size()) {
+            if (::write(fd, block.constData(), size_t(block.size())) != block.size()) {
+                ::close(fd);
+                return 1;
+            }
+        }
+        ::close(fd);
+    }
+    return 0;
+}
+
+// How late a 50 ms timer of the GUI thread fires: the event loop's stalls.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed() / 1000;
+            m_lateUs << qMax<qint64>(0, now - m_lastUs - kIntervalMs * 1000);
+            m_lastUs = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastUs = 0;
+        m_timer.start(kIntervalMs);
+    }
+    void stop() { m_timer.stop(); }
+    void print() const
+    {
+        QVector<qint64> late = m_lateUs;
+        if (late.isEmpty())
+            return;
+        std::sort(late.begin(), late.end());
+        const auto over = [&late](qint64 ms) {
+            return int(late.end() - std::upper_bound(late.begin(), late.end(), ms * 1000));
+        };
+        std::printf("GUI stall (%d ms timer, %d ticks) ms: median %.1f, p99 %.1f, max %.1f; late > 100 ms: %d, "
+                    "> 500 ms: %d, > 1.5 s: %d\n",
+            kIntervalMs, int(late.size()), late.at(late.size() / 2) / 1000.0,
+            late.at(qMin(late.size() - 1, int(0.99 * late.size()))) / 1000.0, late.last() / 1000.0, over(100),
+            over(500), over(1500));
+    }
+
+private:
+    static constexpr int kIntervalMs = 50;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastUs = 0;
+    QVector<qint64> m_lateUs;
+};
+
 QString pragma(const QString &name)
 {
     QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
@@ -168,11 +247,14 @@ QString pragma(const QString &name)
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && QByteArray(argv[1]) == "write")
+        return writeLoad(argv[2], QByteArray(argv[3]).toDouble());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 2000;
     const int burst = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 1;
+    const double loadGib = argc > 3 ? qMax(0.0, QByteArray(argv[3]).toDouble()) : 0.0;
 
     // The outbound link is pointed at the peer below; nothing connects
     // before that.
@@ -228,6 +310,25 @@ int main(int argc, char *argv[])
         },
         Qt::QueuedConnection);
 
+    // The load goes first; the first message once half of it is written.
+    QProcess writer;
+    const QString loadFile = fixture->programPath() + QStringLiteral("/load.bin");
+    if (loadGib > 0) {
+        writer.start(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("write"), loadFile, QString::number(loadGib)});
+        if (!writer.waitForStarted()) {
+            std::fprintf(stderr, "the writing process does not start\n");
+            return 1;
+        }
+        QElapsedTimer warmUp;
+        warmUp.start();
+        while (QFileInfo(loadFile).size() < qint64(loadGib * 512 * 1024 * 1024) && warmUp.elapsed() < 300000)
+            QThread::msleep(50);
+        std::printf(
+            "load: %.1f GiB written in %lld ms before the first message\n", loadGib / 2, (long long)warmUp.elapsed());
+    }
+    StallMeter stalls;
+    stalls.start();
     QElapsedTimer clock;
     clock.start();
     QMetaObject::invokeMethod(sender, "start", Qt::QueuedConnection);
@@ -244,6 +345,15 @@ int main(int argc, char *argv[])
         wait.exec();
     }
     const qint64 elapsedMs = clock.elapsed();
+    stalls.stop();
+    if (loadGib > 0) {
+        const bool stillWriting = writer.state() == QProcess::Running;
+        writer.kill();
+        writer.waitForFinished();
+        QFile::remove(loadFile);
+        std::printf("load: another process writing %.1f GiB files in the program folder, %s at the end\n", loadGib,
+            stillWriting ? "still writing" : "NOT writing");
+    }
 
     if (burst == 1)
         std::printf("%d full samples (%d bytes each), one at a time\n", count, messages.first().size());
@@ -261,6 +371,9 @@ int main(int argc, char *argv[])
         std::printf("ACK latency ms: min %.2f, median %.2f, p99 %.2f, max %.2f\n", latencies.first() / 1000.0, at(0.5),
             at(0.99), latencies.last() / 1000.0);
     }
+    stalls.print();
+    const QStringList spoolFiles = QDir(fixture->programPath() + QStringLiteral("/spool")).entryList(QDir::Files);
+    std::printf("receive spool files left: %s\n", qPrintable(spoolFiles.join(QLatin1Char(' '))));
     std::printf("base database: journal_mode %s, synchronous %s\n", qPrintable(pragma("journal_mode")),
         qPrintable(pragma("synchronous")));
     rawAppendProbe(fixture->programPath(), messages.first().size(), count);

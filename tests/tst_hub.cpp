@@ -1,8 +1,10 @@
 #include "TestProgramDir.h"
+#include "common/FileSync.h"
 #include "common/ProgramDir.h"
 #include "common/ReceiveSpool.h"
 #include "common/SettingInterface.h"
 #include "common/SingletonManager.h"
+#include "common/SqlScriptMap.h"
 #include "database/Manager_DataBase.h"
 #include "lis/LisMonitor.h"
 #include "print/PrintManager.h"
@@ -12,13 +14,16 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,12 +124,18 @@ private slots:
     void scatterFileReadBack();
     void scatterFileRoundTrip();
     void scatterFileFailures();
+    void scatterFileRestored_data();
+    void scatterFileRestored();
     void textFileHelpers();
 
     void spoolKeepsEntriesUntilDone();
     void spoolBeginsNewFilesAndRetiresDoneOnes();
     void spoolSyncCutsWhatItCouldNotKeep();
     void spoolFileGoesOnlyAfterWhatWasStoredIsSynced();
+    void doneWaitsForNoSync_data();
+    void doneWaitsForNoSync();
+    void storedDataSyncCoversWhatWasWritten();
+    void checkpointRunsOffTheCommittingThread();
     void spoolKeepsWhatReadsBack_data();
     void spoolKeepsWhatReadsBack();
 
@@ -565,6 +576,48 @@ void TestHub::scatterFileFailures()
     QCOMPARE(warnings.filter(QRegularExpression("^Failed to mkdir dir\\. .*/data\"$")).size(), 1);
 }
 
+void TestHub::scatterFileRestored_data()
+{
+    QTest::addColumn<QByteArray>("found"); // "<missing>": no file
+    QTest::addColumn<bool>("rewritten");
+
+    QTest::newRow("whole") << QByteArray("1,2,3\n4,5\n6\n") << false;
+    QTest::newRow("missing") << QByteArray("<missing>") << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("cut short") << QByteArray("1,2,3\n4") << true;
+    QTest::newRow("zeros") << QByteArray(13, '\0') << true;
+    QTest::newRow("other points") << QByteArray("1,2,4\n4,5\n6\n") << true;
+    QTest::newRow("more than the points") << QByteArray("1,2,3\n4,5\n6\n1,2,3\n4,5\n6\n") << true;
+}
+
+void TestHub::scatterFileRestored()
+{
+    QFETCH(QByteArray, found);
+    QFETCH(bool, rewritten);
+
+    SampleResultData result;
+    result.DiffX = {1};
+    result.DiffY = {2};
+    result.DiffZ = {3};
+    result.DiffType = {6};
+    result.BasoX = {4};
+    result.BasoY = {5};
+    result.DiffDataFileName = QStringLiteral("5bd2ab6c-0000-4000-8000-00000000000a");
+    const QString path = dataFile(result.DiffDataFileName);
+    QVERIFY(QDir().mkpath(programPath("/data")));
+    if (found != "<missing>")
+        QVERIFY(writeBytes(path, found));
+    QString error;
+    QVERIFY(SingletonManager::syncWrittenScatterData(error));
+
+    bool written = !rewritten;
+    QVERIFY(SingletonManager::restoreScatterData(result, written));
+    QCOMPARE(written, rewritten);
+    QCOMPARE(fileBytes(path), QByteArray("1,2,3\n4,5\n6\n"));
+    // A file written again waits for the next sync, as a new one does.
+    QCOMPARE(SingletonManager::unsyncedScatterDataForTests(), rewritten ? QStringList {path} : QStringList());
+}
+
 void TestHub::textFileHelpers()
 {
     const QString path = programPath("/notes/a.txt");
@@ -617,8 +670,10 @@ void TestHub::spoolKeepsEntriesUntilDone()
     }
     spool.done(1);
     spool.done(1);
+    spool.waitForRemovals();
     QCOMPARE(spoolFolder(), QStringList {"receive-1.spool"});
     spool.done(1);
+    spool.waitForRemovals();
     QCOMPARE(spoolFolder(), QStringList());
     QCOMPARE(spool.pendingCount(), 0);
 
@@ -641,10 +696,12 @@ void TestHub::spoolBeginsNewFilesAndRetiresDoneOnes()
     // The file that passed the size takes no more.
     QCOMPARE(files, QList<int>({1, 1, 2}));
     spool.done(2);
+    spool.waitForRemovals();
     // The file appended to stays, also with nothing pending.
     QCOMPARE(spoolFolder(), QStringList({"receive-1.spool", "receive-2.spool"}));
     spool.done(1);
     spool.done(1);
+    spool.waitForRemovals();
     QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
 }
 
@@ -708,9 +765,9 @@ void TestHub::spoolSyncCutsWhatItCouldNotKeep()
 void TestHub::spoolFileGoesOnlyAfterWhatWasStoredIsSynced()
 {
     // The sync of what was stored: counted, with the spool folder as it
-    // finds it, and made to fail at will.
-    int syncs = 0;
-    bool fail = false;
+    // finds it, and made to fail at will. It runs on the spool's worker.
+    std::atomic<int> syncs {0};
+    std::atomic<bool> fail {false};
     QStringList folderAtSync;
     ReceiveSpool spool([&](QString &error) {
         ++syncs;
@@ -726,14 +783,16 @@ void TestHub::spoolFileGoesOnlyAfterWhatWasStoredIsSynced()
     QCOMPARE(file, 2);
     // Done in the file appended to: nothing goes, nothing is synced.
     spool.done(2);
-    QCOMPARE(syncs, 0);
+    spool.waitForRemovals();
+    QCOMPARE(syncs.load(), 0);
 
     // While the sync fails the full file whose entries are all done stays.
     fail = true;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Receive spool: 1 files of stored results are kept"));
     spool.done(1);
     spool.done(1);
-    QCOMPARE(syncs, 1);
+    spool.waitForRemovals();
+    QCOMPARE(syncs.load(), 1);
     QCOMPARE(spoolFolder(), QStringList({"receive-1.spool", "receive-2.spool"}));
 
     // The next entry done tries again, and the file goes after the sync.
@@ -741,22 +800,168 @@ void TestHub::spoolFileGoesOnlyAfterWhatWasStoredIsSynced()
     QVERIFY(spool.append(0, "MSH|", 0, file));
     QCOMPARE(file, 2);
     spool.done(2);
-    QCOMPARE(syncs, 2);
+    spool.waitForRemovals();
+    QCOMPARE(syncs.load(), 2);
     QCOMPARE(folderAtSync.last(), QString("receive-1.spool receive-2.spool"));
     QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
 
     // A clean quit: the file appended to goes too, after a sync; a file with
-    // an entry not done stays for the next start.
+    // an entry not done stays for the next start, and what was stored is
+    // synced all the same.
     spool.close();
-    QCOMPARE(syncs, 3);
+    QCOMPARE(syncs.load(), 3);
     QCOMPARE(folderAtSync.last(), QString("receive-2.spool"));
     QCOMPARE(spoolFolder(), QStringList());
     QVERIFY(spool.append(0, "MSH|", 0, file));
     QCOMPARE(file, 3);
     spool.close();
-    QCOMPARE(syncs, 3);
+    QCOMPARE(syncs.load(), 4);
     QCOMPARE(spoolFolder(), QStringList {"receive-3.spool"});
     QCOMPARE(ReceiveSpool().readAll().size(), 1);
+}
+
+void TestHub::doneWaitsForNoSync_data()
+{
+    QTest::addColumn<bool>("linkSyncBlocks"); // else the sync of what was stored blocks
+
+    QTest::newRow("sync of what was stored") << false;
+    QTest::newRow("the link's spool sync") << true;
+}
+
+void TestHub::doneWaitsForNoSync()
+{
+    QFETCH(bool, linkSyncBlocks);
+
+    // A sync that blocks, once armed, until the test lets it go. A done()
+    // that waited for it would wait out the guard's time and find it over.
+    std::atomic<bool> armed {false};
+    QSemaphore entered;
+    QSemaphore letGo;
+    std::atomic<bool> blocked {false};
+    const auto block = [&] {
+        blocked = true;
+        entered.release();
+        letGo.tryAcquire(1, 30000);
+        blocked = false;
+    };
+    ReceiveSpool::setBeforeSyncForTests([&] {
+        if (armed && linkSyncBlocks)
+            block();
+        return true;
+    });
+    auto unhook = qScopeGuard([] { ReceiveSpool::setBeforeSyncForTests({}); });
+    ReceiveSpool spool([&](QString &) {
+        if (armed && !linkSyncBlocks)
+            block();
+        return true;
+    });
+
+    const QByteArray big(int(ReceiveSpool::kFileBytes / 2 + 1), 'x');
+    int file = -1;
+    quint64 synced = 0;
+    QVERIFY(spool.append(0, big, 0, file, synced));
+    QVERIFY(spool.append(0, big, 0, file));
+    QVERIFY(spool.sync());
+    QVERIFY(spool.append(0, "MSH|", 0, file));
+    QCOMPARE(file, 2);
+    armed = true;
+
+    std::thread link;
+    auto letItGo = qScopeGuard([&] {
+        letGo.release();
+        if (link.joinable())
+            link.join();
+    });
+    if (linkSyncBlocks) {
+        // The link's sync of its latest entry holds on in the disk.
+        link = std::thread([&spool] { spool.sync(); });
+        QVERIFY(entered.tryAcquire(1, 30000));
+    }
+    spool.done(1);
+    spool.done(1);
+    if (!linkSyncBlocks)
+        QVERIFY(entered.tryAcquire(1, 30000));
+    // done() came back while the sync still blocks, and so do the spool's
+    // other questions; the file waits for the sync of what was stored.
+    QVERIFY(blocked);
+    QCOMPARE(spool.pendingCount(), 1);
+    QVERIFY(spool.isDurable(synced));
+    if (!linkSyncBlocks) {
+        QVERIFY(spool.append(0, "MSH|", 0, file));
+        QVERIFY(spool.sync());
+        QVERIFY(spoolFolder().contains("receive-1.spool"));
+    }
+
+    letItGo.dismiss();
+    letGo.release();
+    if (link.joinable())
+        link.join();
+    spool.waitForRemovals();
+    QCOMPARE(spoolFolder(), QStringList {"receive-2.spool"});
+}
+
+void TestHub::storedDataSyncCoversWhatWasWritten()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    // A file the program did not write.
+    QVERIFY(writeBytes(dataFile("notes.txt"), "x"));
+    QString error;
+    QVERIFY(SingletonManager::syncWrittenScatterData(error));
+    SampleResultData first;
+    first.DiffDataFileName = QStringLiteral("first");
+    SampleResultData second;
+    second.DiffDataFileName = QStringLiteral("second");
+    QVERIFY(SingletonManager::writeScatterData(first));
+    QVERIFY(SingletonManager::writeScatterData(second));
+
+    QStringList synced;
+    setFileSyncHookForTests([&synced](const QString &path) { synced << path; });
+    auto unhook = qScopeGuard([] { setFileSyncHookForTests({}); });
+    // A clean quit syncs what was stored, also with no spool file to remove:
+    // the scatter-data files written, one by one, their folder, and the
+    // folder of the base database (which has no log here).
+    hub->receiveSpool()->close();
+    QCOMPARE(synced, QStringList({dataFile("first"), dataFile("second"), programPath("/data/"), programDir()}));
+}
+
+void TestHub::checkpointRunsOffTheCommittingThread()
+{
+    SingletonManager *hub = SingletonManager::instance();
+    QVERIFY(hub->database()->initBaseDatabase());
+    QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+    QVERIFY(query.exec("create table Filler(Data blob)"));
+    const QString base = programPath("/base.db");
+    const qint64 before = QFileInfo(base).size();
+    // A scatter-data file written and not synced yet.
+    QString error;
+    QVERIFY(SingletonManager::syncWrittenScatterData(error));
+    SampleResultData result;
+    result.DiffDataFileName = QStringLiteral("written");
+    QVERIFY(SingletonManager::writeScatterData(result));
+
+    // Its sync holds on until the test lets it go (or a guard's time passed).
+    QSemaphore entered;
+    QSemaphore letGo;
+    setFileSyncHookForTests([&](const QString &path) {
+        if (path == dataFile("written")) {
+            entered.release();
+            letGo.tryAcquire(1, 30000);
+        }
+    });
+    auto unhook = qScopeGuard([&letGo] {
+        letGo.release();
+        setFileSyncHookForTests({});
+    });
+
+    // A commit that puts more than SQLite's checkpoint threshold into the
+    // log comes back without a checkpoint: the database file is as it was.
+    QVERIFY(query.exec("insert into Filler values(zeroblob(8000000))"));
+    QCOMPARE(QFileInfo(base).size(), before);
+    // The worker syncs the scatter-data file first, then checkpoints.
+    QVERIFY(entered.tryAcquire(1, 30000));
+    QCOMPARE(QFileInfo(base).size(), before);
+    letGo.release();
+    QTRY_VERIFY(QFileInfo(base).size() > before + 8000000);
 }
 
 void TestHub::spoolKeepsWhatReadsBack_data()
@@ -800,6 +1005,7 @@ void TestHub::spoolKeepsWhatReadsBack()
         QCOMPARE(spoolFolder(), QStringList {"receive-1.spool"});
         spool.done(1);
     }
+    spool.waitForRemovals();
     // What did not read back is kept aside, for a person to look at.
     QCOMPARE(spoolFolder(), QStringList {"receive-1.spool.unread"});
     int next = -1;

@@ -6,6 +6,7 @@
 #include "app/ResultIntake.h"
 #include "app/Startup.h"
 #include "common/CommonFunctions.h"
+#include "common/FileSync.h"
 #include "common/LisObsCode.h"
 #include "common/ParaIndex.h"
 #include "common/ReceiveSpool.h"
@@ -229,6 +230,8 @@ private slots:
     void leavingTellsHowManyWait_data();
     void leavingTellsHowManyWait();
     void storedResultsOutlastAPowerCutAfterTheirSpoolFileWent();
+    void scattergramsOutlastAPowerCut_data();
+    void scattergramsOutlastAPowerCut();
     void nextStartCountsOnlyWhatItStores_data();
     void nextStartCountsOnlyWhatItStores();
 
@@ -1142,6 +1145,7 @@ void TestIntake::spooledResultsAreStoredAtTheNextStartOnce()
     QCOMPARE(m_db->scalar("select SampleNo from E_Sample").toString(), QString("A-1"));
     QCOMPARE(m_db->scalar("select Wbc from E_SampleResult").toDouble(), 5.5);
     QCOMPARE(m_db->count("E_QcLjResult"), 1);
+    m_db->hub()->receiveSpool()->waitForRemovals();
     QCOMPARE(spoolFiles(), QStringList());
     QStringList expected
         = m_db->storedDataFiles("E_SampleResult") + m_db->storedDataFiles("E_QcLjResult") + QStringList {"notes.txt"};
@@ -1280,6 +1284,26 @@ public:
     DurableBaseCopy(const DurableBaseCopy &) = delete;
     DurableBaseCopy &operator=(const DurableBaseCopy &) = delete;
 
+    // SQLite checkpoints its log into the database file and syncs that:
+    // what was committed so far outlasts a power cut, as after a sync.
+    bool checkpoint()
+    {
+        QSqlQuery query(Manager_DataBase::getDatabase(BASE_DATABASE));
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next()
+            || query.value(0).toInt() != 0)
+            return false;
+        query.finish();
+        take();
+        return true;
+    }
+    // The program ends: its database closes, and the last connection
+    // checkpoints the log into the database file.
+    void quit()
+    {
+        SingletonManager::resetForTests();
+        removeTestConnections();
+        take();
+    }
     // The power fails: the program ends, the database's files are as they
     // were at the last sync, and the scatter-data files not synced by then
     // are empty. The other files stay as they are.
@@ -1444,6 +1468,7 @@ void TestIntake::storedResultsOutlastAPowerCutAfterTheirSpoolFileWent()
         DurableBaseCopy durable(m_db->programPath());
         restoreReceivedResults();
         QCOMPARE(m_db->count("E_Sample"), 1);
+        m_db->hub()->receiveSpool()->waitForRemovals();
         QCOMPARE(spoolFiles(), QStringList());
         QVERIFY(durable.cutPower());
     }
@@ -1460,6 +1485,103 @@ void TestIntake::storedResultsOutlastAPowerCutAfterTheirSpoolFileWent()
     QVERIFY(points.open(QIODevice::ReadOnly));
     QCOMPARE(points.readAll(), QByteArray("11,21,31,12,22,32\n\n1,2\n"));
     QCOMPARE(answerer.texts().join(" / "), QString());
+}
+
+void TestIntake::scattergramsOutlastAPowerCut_data()
+{
+    QTest::addColumn<bool>("cleanQuit"); // else a checkpoint of the running program
+    QTest::addColumn<bool>("deleteFirst"); // the operator deletes G-1 before that
+
+    QTest::newRow("cut after a checkpoint") << false << false;
+    QTest::newRow("cut after a checkpoint, a sample deleted") << false << true;
+    QTest::newRow("cut after a clean quit") << true << false;
+}
+
+void TestIntake::scattergramsOutlastAPowerCut()
+{
+    QFETCH(bool, cleanQuit);
+    QFETCH(bool, deleteFirst);
+
+    DialogAnswerer answerer;
+    m_db->settings()->loadSettings();
+    // One result the database refuses for now: its spool file stays.
+    QVERIFY(m_db->failOn("refuse_bad", "insert", "E_Sample", "new.SampleNo = 'G-BAD'"));
+    QTcpServer analyzer;
+    std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
+    QVERIFY(peer);
+    peer->send(analyzerSample("701", "G-1", 40, "20240301093005", deviceCode()));
+    peer->send(analyzerSample("702", "G-2", 40, "20240301093105", deviceCode()));
+    peer->send(analyzerSample("703", "G-BAD", 40, "20240301093205", deviceCode()));
+    QTRY_COMPARE(peer->replies(), QStringList({"ACK^R01 AA 701 0", "ACK^R01 AA 702 0", "ACK^R01 AA 703 0"}));
+    m_intake->storeWaiting();
+    QCOMPARE(m_db->count("E_Sample"), 2);
+    peer.reset();
+    if (deleteFirst) {
+        const QString name = m_db->scalar("select DiffDataFileName from E_SampleResult r join E_Sample s on s.Id = "
+                                          "r.SampleId where s.SampleNo = 'G-1'")
+                                 .toString();
+        QVERIFY(m_db->exec("delete from E_SampleResult where SampleId in (select Id from E_Sample where SampleNo = "
+                           "'G-1')"));
+        QVERIFY(m_db->exec("delete from E_Sample where SampleNo = 'G-1'"));
+        QVERIFY(QFile::remove(m_db->programPath() + "/data/" + name));
+    }
+
+    const QString points("11,21,31,12,22,32\n\n1,2\n");
+    // Scatter-data file name -> text, of every stored sample.
+    const auto storedScattergrams = [this] {
+        QMap<QString, QString> texts;
+        for (const QString &name : m_db->storedDataFiles("E_SampleResult")) {
+            QFile file(m_db->programPath() + "/data/" + name);
+            texts[name] = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
+        }
+        return texts;
+    };
+    {
+        DurableBaseCopy durable(m_db->programPath());
+        if (cleanQuit) {
+            m_intake.reset();
+            m_db->hub()->receiveSpool()->close();
+            durable.quit();
+        } else {
+            QVERIFY(durable.checkpoint());
+        }
+        QVERIFY(durable.cutPower());
+    }
+    QVERIFY(m_db->hub()->database()->initBaseDatabase());
+    const QMap<QString, QString> afterTheCut = storedScattergrams();
+    QCOMPARE(afterTheCut.size(), deleteFirst ? 1 : 2);
+    // A clean quit synced the scatter-data files before the database closed.
+    if (cleanQuit)
+        QCOMPARE(afterTheCut.values(), QStringList({points, points}));
+    QCOMPARE(spoolFiles(), QStringList {"receive-1.spool"});
+
+    // The next start; the files it writes are synced before the spool file goes.
+    QVERIFY(m_db->exec("drop trigger refuse_bad"));
+    m_db->settings()->loadSettings();
+    QStringList syncedWithSpoolFile;
+    setFileSyncHookForTests([&](const QString &path) {
+        if (!spoolFiles().isEmpty())
+            syncedWithSpoolFile << QFileInfo(path).fileName();
+    });
+    auto unhook = qScopeGuard([] { setFileSyncHookForTests({}); });
+    m_intake = std::make_unique<ResultIntake>();
+    restoreReceivedResults();
+    m_db->hub()->receiveSpool()->waitForRemovals();
+    setFileSyncHookForTests({});
+
+    // Every acknowledged sample is stored once, each with its scattergram;
+    // one the operator deleted stays deleted.
+    QCOMPARE(
+        m_db->scalar("select group_concat(SampleNo) from (select SampleNo from E_Sample order by SampleNo)").toString(),
+        QString(deleteFirst ? "G-2,G-BAD" : "G-1,G-2,G-BAD"));
+    const QMap<QString, QString> stored = storedScattergrams();
+    QCOMPARE(stored.values(), deleteFirst ? QStringList({points, points}) : QStringList({points, points, points}));
+    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QCOMPARE(spoolFiles(), QStringList());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (afterTheCut.value(it.key()) != points)
+            QVERIFY2(syncedWithSpoolFile.contains(it.key()), qPrintable(it.key()));
+    }
 }
 
 void TestIntake::nextStartCountsOnlyWhatItStores_data()

@@ -213,6 +213,47 @@ template<typename Record> bool isNewMessage(const Record &record, ReceivedMessag
     return record.SpoolFile < 0 || keys.insertNew(record.Key, QDateTime::currentMSecsSinceEpoch(), isNew);
 }
 
+// A sample stored by the last run whose message is still spooled: its row
+// may have reached the disk (a checkpoint of the database, or its close)
+// while its scatter-data file had not, and a power cut then left the file
+// missing, empty or cut short. Such a file is written again from the
+// message; the spool's file goes only after the rewrite is synced. Rows of
+// the same sample number and measurement time are the same measurement;
+// without a time only a single row is taken for the message's. Rows deleted
+// since have nothing to restore.
+void restoreScatterFiles(const QList<SpooledSample> &samples)
+{
+    QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
+    ReceivedMessageTable keys(db);
+    SampleResultTable results(db);
+    int rewritten = 0;
+    for (const SpooledSample &sample : samples) {
+        bool stored = false;
+        QStringList names;
+        const SampleInfo &info = sample.Data.Info;
+        if (!keys.contains(sample.Key, stored)
+            || (stored && !results.selectFileNamesOfMeasurement(info.SampleNo, info.OperateTime, names))) {
+            qWarning() << "Result intake: the stored result of sample" << info.SampleNo
+                       << "cannot be looked up; its scatter-data file is not checked";
+            continue;
+        }
+        if (names.size() > 1 && !info.OperateTime.isValid())
+            continue;
+        for (const QString &name : qAsConst(names)) {
+            SampleResultData result = sample.Data.Result;
+            result.DiffDataFileName = name;
+            bool written = false;
+            if (!SingletonManager::restoreScatterData(result, written))
+                qWarning() << "Result intake: the scatter-data file" << name << "of sample" << info.SampleNo
+                           << "cannot be written again";
+            rewritten += written ? 1 : 0;
+        }
+    }
+    if (rewritten > 0)
+        qInfo() << "Result intake:" << rewritten
+                << "scatter-data files of stored results were written again from the receive spool";
+}
+
 } // namespace
 
 ResultIntake::ResultIntake(QObject *parent) : QObject(parent)
@@ -386,6 +427,7 @@ int ResultIntake::restoreSpooled()
         else
             xbRuns << SpooledQcRun {run, entry.File, key};
     }
+    restoreScatterFiles(samples);
     SingletonManager *hub = SingletonManager::instance();
     hub->requeueSpooledSamples(samples);
     // Acknowledged runs hold their places in their QC files until stored.

@@ -1,6 +1,8 @@
 #include "common/FileSync.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cerrno>
 #include <cstring>
@@ -17,7 +19,23 @@ QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
+
+QMutex syncHookLock;
+std::function<void(const QString &)> syncHook; // guarded by syncHookLock
+
+void beforeSync(const QString &path)
+{
+    QMutexLocker locker(&syncHookLock);
+    if (syncHook)
+        syncHook(path);
+}
 } // namespace
+
+void setFileSyncHookForTests(std::function<void(const QString &path)> hook)
+{
+    QMutexLocker locker(&syncHookLock);
+    syncHook = std::move(hook);
+}
 
 bool syncFileData(int fd)
 {
@@ -38,8 +56,8 @@ bool syncFileData(int fd)
 
 bool syncFolder(const QString &path, QString &error)
 {
+    beforeSync(path);
 #ifdef Q_OS_WIN
-    Q_UNUSED(path)
     Q_UNUSED(error)
     return true;
 #else
@@ -65,6 +83,7 @@ bool syncFileIfExists(const QString &path, QString &error)
         error = QStringLiteral("cannot sync %1: %2").arg(path, file.errorString());
         return false;
     }
+    beforeSync(path);
     if (!syncFileData(file.handle())) {
         error = QStringLiteral("cannot sync %1: %2").arg(path, errnoText());
         return false;
@@ -74,26 +93,14 @@ bool syncFileIfExists(const QString &path, QString &error)
 
 bool syncFilesInFolder(const QStringList &paths, const QString &folder, QString &error)
 {
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        int result;
-        do {
-            result = ::syncfs(fd);
-        } while (result != 0 && errno == EINTR);
-        const int syncError = errno;
-        ::close(fd);
-        if (result == 0)
-            return true;
-        errno = syncError;
-    }
-    error = QStringLiteral("cannot sync the files in %1: %2").arg(folder, errnoText());
-    return false;
-#else
+    bool any = false;
     for (const QString &path : paths) {
+        // Nothing of a file removed since needs to stay, not even its name.
+        if (!QFile::exists(path))
+            continue;
+        any = true;
         if (!syncFileIfExists(path, error))
             return false;
     }
-    return syncFolder(folder, error);
-#endif
+    return !any || syncFolder(folder, error);
 }

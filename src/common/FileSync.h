@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The platform's sync calls, for data that must be on stable storage before
 // the program goes on (an acknowledgement sent, an older copy removed).
 
@@ -20,8 +22,12 @@ bool syncFolder(const QString &path, QString &error);
 bool syncFileIfExists(const QString &path, QString &error);
 
 // Puts the data of the files at paths and the names in folder on stable
-// storage; a file removed meanwhile is passed over. Where the platform can,
-// one sync of the file system that holds folder covers them all (cheaper
-// than a sync a file when many small files wait). False, with error set,
-// when a sync fails.
+// storage, a sync a file; a file removed meanwhile is passed over (and the
+// folder too when every file was). Only
+// these: a sync of the whole file system would also wait for whatever other
+// programs wrote to it. False, with error set, when a sync fails.
 bool syncFilesInFolder(const QStringList &paths, const QString &folder, QString &error);
+
+// For tests: called with the path of each file (syncFileIfExists, when it
+// exists) and folder (syncFolder) before its sync. An empty function removes it.
+void setFileSyncHookForTests(std::function<void(const QString &path)> hook);

@@ -44,7 +44,15 @@ quint64 checksum(const char *data, int size)
 
 } // namespace
 
-ReceiveSpool::ReceiveSpool(std::function<bool(QString &error)> syncStored) : m_syncStored(std::move(syncStored)) { }
+ReceiveSpool::ReceiveSpool(std::function<bool(QString &error)> syncStored) : m_syncStored(std::move(syncStored))
+{
+    m_worker.setMaxThreadCount(1);
+}
+
+ReceiveSpool::~ReceiveSpool()
+{
+    m_worker.waitForDone();
+}
 
 QString ReceiveSpool::folder()
 {
@@ -77,20 +85,24 @@ bool ReceiveSpool::openNext()
         const QList<int> numbers = fileNumbers(true);
         m_nextNo = numbers.isEmpty() ? 1 : numbers.last() + 1;
     }
+    QString error;
     const bool newFolder = !QDir(folder()).exists();
     if (!QDir().mkpath(folder())) {
-        m_lastError = QStringLiteral("cannot make the folder ") + folder();
-        return false;
+        error = QStringLiteral("cannot make the folder ") + folder();
+    } else {
+        // The new names must reach stable storage with the first entry.
+        if (newFolder && !m_unsyncedFolders.contains(programDir()))
+            m_unsyncedFolders << programDir();
+        if (!QFile::exists(filePath(m_nextNo)) && !m_unsyncedFolders.contains(folder()))
+            m_unsyncedFolders << folder();
+        m_current.setFileName(filePath(m_nextNo));
+        // Unbuffered: each entry goes to the operating system in one write.
+        if (!m_current.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            error = m_current.errorString();
     }
-    // The new names must reach stable storage with the first entry.
-    if (newFolder && !m_unsyncedFolders.contains(programDir()))
-        m_unsyncedFolders << programDir();
-    if (!QFile::exists(filePath(m_nextNo)) && !m_unsyncedFolders.contains(folder()))
-        m_unsyncedFolders << folder();
-    m_current.setFileName(filePath(m_nextNo));
-    // Unbuffered: each entry goes to the operating system in one write.
-    if (!m_current.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        m_lastError = m_current.errorString();
+    QMutexLocker locker(&m_lock);
+    if (!error.isEmpty()) {
+        m_lastError = error;
         return false;
     }
     m_currentNo = m_nextNo++;
@@ -106,13 +118,17 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
 
 bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTime, int &file, quint64 &ticket)
 {
-    QMutexLocker locker(&m_lock);
+    QMutexLocker io(&m_ioLock);
     file = -1;
     ticket = 0;
-    m_lastError.clear();
+    {
+        QMutexLocker locker(&m_lock);
+        m_lastError.clear();
+    }
     if (m_current.isOpen() && m_currentSize >= kFileBytes) {
-        const int full = m_currentNo;
         m_current.close();
+        QMutexLocker locker(&m_lock);
+        const int full = m_currentNo;
         m_currentNo = -1;
         retire(full);
     }
@@ -137,22 +153,27 @@ bool ReceiveSpool::append(int kind, const QByteArray &message, qint64 receiveTim
             unsynced.SyncedSize = m_currentSize;
         ++unsynced.Entries;
         m_currentSize += entry.size();
+        QMutexLocker locker(&m_lock);
         ++m_pending[m_currentNo];
         file = m_currentNo;
         ticket = m_nextTicket++;
-    } else {
-        m_lastError = m_current.errorString();
-        // A part that was written would end the readable part of the file:
-        // cut it off, and begin a new file when that fails too.
-        if (!m_current.resize(m_currentSize)) {
-            const int cut = m_currentNo;
-            m_current.close();
-            m_currentNo = -1;
-            m_damaged.insert(cut);
-            retire(cut);
-        }
+        return true;
     }
-    return written;
+    const QString error = m_current.errorString();
+    // A part that was written would end the readable part of the file:
+    // cut it off, and begin a new file when that fails too.
+    const bool cut = m_current.resize(m_currentSize);
+    if (!cut)
+        m_current.close();
+    QMutexLocker locker(&m_lock);
+    m_lastError = error;
+    if (!cut) {
+        const int damaged = m_currentNo;
+        m_currentNo = -1;
+        m_damaged.insert(damaged);
+        retire(damaged);
+    }
+    return false;
 }
 
 QString ReceiveSpool::lastError() const
@@ -163,41 +184,48 @@ QString ReceiveSpool::lastError() const
 
 bool ReceiveSpool::sync()
 {
-    QMutexLocker locker(&m_lock);
+    QMutexLocker io(&m_ioLock);
     if (m_unsynced.isEmpty() && m_unsyncedFolders.isEmpty())
         return true;
-    m_lastError.clear();
+    QString error;
     bool synced = true;
     {
         QMutexLocker hookLocker(&beforeSyncLock);
         if (beforeSync && !beforeSync()) {
-            m_lastError = QStringLiteral("the sync was made to fail");
+            error = QStringLiteral("the sync was made to fail");
             synced = false;
         }
     }
-    synced = synced && syncWritten();
+    // Only m_ioLock is held across the disk's sync: done() and isDurable()
+    // of other threads go on meanwhile.
+    synced = synced && syncWritten(error);
     if (synced) {
         m_unsyncedFolders.clear();
     } else {
-        if (m_nextTicket > m_settledBelow) {
-            m_lost.append({m_settledBelow, m_nextTicket - 1});
-            if (m_lost.size() > kLostKept)
-                m_lost.removeFirst();
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_nextTicket > m_settledBelow) {
+                m_lost.append({m_settledBelow, m_nextTicket - 1});
+                if (m_lost.size() > kLostKept)
+                    m_lost.removeFirst();
+            }
         }
         cutUnsynced();
     }
     m_unsynced.clear();
+    QMutexLocker locker(&m_lock);
+    m_lastError = error;
     m_settledBelow = m_nextTicket;
     return synced;
 }
 
-bool ReceiveSpool::syncWritten()
+bool ReceiveSpool::syncWritten(QString &error)
 {
     for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
         if (it.key() == m_currentNo && m_current.isOpen()) {
             if (!syncFileData(m_current.handle())) {
-                m_lastError = QStringLiteral("cannot sync %1: %2")
-                                  .arg(m_current.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+                error = QStringLiteral("cannot sync %1: %2")
+                            .arg(m_current.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
             continue;
@@ -206,13 +234,13 @@ bool ReceiveSpool::syncWritten()
         QFile file(filePath(it.key()));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)
             || !syncFileData(file.handle())) {
-            m_lastError = QStringLiteral("cannot sync %1: %2").arg(file.fileName(), file.errorString());
+            error = QStringLiteral("cannot sync %1: %2").arg(file.fileName(), file.errorString());
             return false;
         }
     }
     // Folders last: a name is kept with the data it stands for.
     for (const QString &path : qAsConst(m_unsyncedFolders)) {
-        if (!syncFolder(path, m_lastError))
+        if (!syncFolder(path, error))
             return false;
     }
     return true;
@@ -220,26 +248,32 @@ bool ReceiveSpool::syncWritten()
 
 void ReceiveSpool::cutUnsynced()
 {
+    // The files first, under m_ioLock only; then what it did to the counts.
+    QList<int> uncut;
     for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
         const int number = it.key();
         const qint64 size = it.value().SyncedSize;
         bool cut;
         if (number == m_currentNo && m_current.isOpen()) {
             cut = m_current.resize(size);
-            if (cut) {
+            if (cut)
                 m_currentSize = size;
-            } else {
-                // Begin a new file; this one keeps what reads back.
-                m_current.close();
-                m_currentNo = -1;
-            }
+            else
+                m_current.close(); // a new file follows; this one keeps what reads back
         } else {
             cut = QFile::resize(filePath(number), size);
         }
         if (!cut)
-            m_damaged.insert(number);
-        m_pending[number] -= it.value().Entries;
-        retire(number);
+            uncut << number;
+    }
+    QMutexLocker locker(&m_lock);
+    if (!m_current.isOpen())
+        m_currentNo = -1;
+    for (int number : qAsConst(uncut))
+        m_damaged.insert(number);
+    for (auto it = m_unsynced.cbegin(); it != m_unsynced.cend(); ++it) {
+        m_pending[it.key()] -= it.value().Entries;
+        retire(it.key());
     }
 }
 
@@ -263,8 +297,10 @@ void ReceiveSpool::setBeforeSyncForTests(std::function<bool()> hook)
 
 QList<SpoolEntry> ReceiveSpool::readAll()
 {
-    QMutexLocker locker(&m_lock);
+    QMutexLocker io(&m_ioLock);
     QList<SpoolEntry> entries;
+    QHash<int, int> read; // file number -> entries read back
+    QList<int> damaged;
     const QList<int> all = fileNumbers(true);
     if (!all.isEmpty())
         m_nextNo = qMax(m_nextNo, all.last() + 1);
@@ -280,7 +316,7 @@ QList<SpoolEntry> ReceiveSpool::readAll()
         const QByteArray bytes = file.readAll();
         file.close();
         int pos = 0;
-        int read = 0;
+        int &count = read[number];
         while (pos + kHeaderBytes <= bytes.size()) {
             const char *head = bytes.constData() + pos;
             const qint64 size = qFromLittleEndian<quint32>(head + 4);
@@ -295,20 +331,23 @@ QList<SpoolEntry> ReceiveSpool::readAll()
             entry.ReceiveTime = qFromLittleEndian<qint64>(head + 9);
             entry.Message = QByteArray(data, int(size));
             entries << entry;
-            ++read;
+            ++count;
             pos += kHeaderBytes + int(size);
         }
         if (pos != bytes.size()) {
-            qWarning() << "Receive spool:" << file.fileName() << "does not read back whole after" << read
+            qWarning() << "Receive spool:" << file.fileName() << "does not read back whole after" << count
                        << "messages; the rest is kept unread";
-            m_damaged.insert(number);
+            damaged << number;
         }
-        m_pending[number] += read;
-        if (read == 0)
-            retire(number);
     }
-    locker.unlock();
-    removeRetired();
+    QMutexLocker locker(&m_lock);
+    for (int number : qAsConst(damaged))
+        m_damaged.insert(number);
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        m_pending[it.key()] += it.value();
+        if (it.value() == 0)
+            retire(it.key());
+    }
     return entries;
 }
 
@@ -316,12 +355,10 @@ void ReceiveSpool::done(int file)
 {
     QMutexLocker locker(&m_lock);
     auto it = m_pending.find(file);
-    if (it == m_pending.end())
-        return;
-    if (--it.value() <= 0)
+    if (it != m_pending.end() && --it.value() <= 0)
         retire(file);
-    locker.unlock();
-    removeRetired();
+    // Files kept after a failed sync are tried again.
+    handOver();
 }
 
 void ReceiveSpool::setAside(int file)
@@ -344,16 +381,40 @@ int ReceiveSpool::pendingCount() const
 
 void ReceiveSpool::close()
 {
-    {
+    // The worker's job ends first; this thread then does the last sync and
+    // removals itself, and keeps the worker out meanwhile.
+    for (;;) {
+        m_worker.waitForDone();
         QMutexLocker locker(&m_lock);
+        if (!m_working) {
+            m_working = true;
+            break;
+        }
+    }
+    {
+        QMutexLocker io(&m_ioLock);
         if (m_current.isOpen()) {
-            const int last = m_currentNo;
             m_current.close();
+            QMutexLocker locker(&m_lock);
+            const int last = m_currentNo;
             m_currentNo = -1;
             retire(last);
         }
     }
-    removeRetired();
+    QStringList retired;
+    {
+        QMutexLocker locker(&m_lock);
+        retired.swap(m_retired);
+    }
+    removeRetired(retired, true);
+    QMutexLocker locker(&m_lock);
+    m_working = false;
+    handOver();
+}
+
+void ReceiveSpool::waitForRemovals()
+{
+    m_worker.waitForDone();
 }
 
 void ReceiveSpool::retire(int file)
@@ -363,39 +424,65 @@ void ReceiveSpool::retire(int file)
     m_pending.remove(file);
     // A file set aside keeps its name apart from the files to read.
     m_retired << (m_damaged.remove(file) ? QStringLiteral("!") : QString()) + filePath(file);
+    handOver();
 }
 
-void ReceiveSpool::removeRetired()
+void ReceiveSpool::handOver()
 {
-    QStringList retired;
-    {
-        QMutexLocker locker(&m_lock);
-        if (m_retired.isEmpty())
+    if (m_working || m_retired.isEmpty())
+        return;
+    m_working = true;
+    m_worker.start([this] { work(); });
+}
+
+void ReceiveSpool::work()
+{
+    for (;;) {
+        QStringList retired;
+        {
+            QMutexLocker locker(&m_lock);
+            if (m_retired.isEmpty()) {
+                m_working = false;
+                return;
+            }
+            retired.swap(m_retired);
+        }
+        if (!removeRetired(retired)) {
+            // Tried again when the next entry is done.
+            QMutexLocker locker(&m_lock);
+            m_working = false;
             return;
-        retired.swap(m_retired);
+        }
     }
-    // Outside the lock: the sync and the removal of a large file take a
-    // while, and the link must not wait for them. The records of these
-    // files were committed before their entries were done, but a commit may
-    // still be in the operating system's hands; a removal made before it is
-    // synced could reach the disk first (the link's next spool sync writes
-    // the folder out), and a power cut would then leave neither the record
-    // nor its message. So: sync, then remove.
+}
+
+bool ReceiveSpool::removeRetired(QStringList retired, bool always)
+{
+    if (retired.isEmpty() && !always)
+        return true;
+    // No lock is held: the sync takes a while. The records of these files
+    // were committed before their entries were done, but a commit may still
+    // be in the operating system's hands; a removal made before it is synced
+    // could reach the disk first (the link's next spool sync writes the
+    // folder out), and a power cut would then leave neither the record nor
+    // its message. So: sync, then remove.
     if (m_syncStored) {
         QString error;
         const bool synced = m_syncStored(error);
         QMutexLocker locker(&m_lock);
         if (!synced) {
-            if (!m_syncStoredFailed)
+            if (retired.isEmpty())
+                qWarning() << "Receive spool: what was stored cannot be synced:" << error;
+            else if (!m_syncStoredFailed)
                 qWarning() << "Receive spool:" << retired.size()
                            << "files of stored results are kept until what was stored can be synced:" << error;
             m_syncStoredFailed = true;
             m_retired = retired + m_retired;
-            return;
+            return false;
         }
         m_syncStoredFailed = false;
     }
-    for (const QString &name : retired) {
+    for (const QString &name : qAsConst(retired)) {
         if (name.startsWith(QLatin1Char('!'))) {
             const QString path = name.mid(1);
             if (!QFile::rename(path, path + QStringLiteral(".unread")))
@@ -404,4 +491,5 @@ void ReceiveSpool::removeRetired()
             qWarning() << "Receive spool: cannot remove" << name;
         }
     }
+    return true;
 }

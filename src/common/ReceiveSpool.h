@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QVector>
 
 #include <functional>
@@ -45,10 +46,14 @@ struct SpoolEntry
 // keeps what precedes it; once that is done the file is renamed
 // "receive-<n>.spool.unread" and kept.
 //
-// One object for the process, owned by the hub: the link thread appends, the
-// GUI thread reads back and marks entries done, and the files are removed
-// there, so that the link never waits for the database's sync. Every
-// operation is guarded.
+// One object for the process, owned by the hub: the link thread appends and
+// syncs, the GUI thread reads back and marks entries done. The sync of what
+// was stored and the removal of the files it frees run on a worker thread of
+// the spool's own, handed over by done(): neither the link nor the window
+// waits for them. Two locks: one serialises the link's appends and syncs
+// (held across its disk sync), the other guards the counts and the files to
+// remove and is never held across a sync, so done() does not wait for the
+// link's disk either.
 class ReceiveSpool
 {
 public:
@@ -59,7 +64,8 @@ public:
     // with error set, when it cannot. Unset: nothing stands behind the
     // spool, and a file goes as soon as its entries are done.
     explicit ReceiveSpool(std::function<bool(QString &error)> syncStored = {});
-    ~ReceiveSpool() = default;
+    // Waits for the worker.
+    ~ReceiveSpool();
     ReceiveSpool(const ReceiveSpool &) = delete;
     ReceiveSpool &operator=(const ReceiveSpool &) = delete;
 
@@ -92,20 +98,25 @@ public:
     QList<SpoolEntry> readAll();
 
     // One entry of that file is done. Files whose entries are all done by
-    // now go, once syncStored succeeded; when it fails they wait for the
-    // next call.
+    // now are handed to the worker, which removes them once syncStored
+    // succeeded; when it fails they wait for the next call. Returns at once.
     void done(int file);
     // One entry of that file is done without a record (its message holds
     // none): the file is set aside instead of deleted, for a person to read.
     void setAside(int file);
     // The entries appended or read back and not done yet.
     int pendingCount() const;
-    // A clean quit, once the intake is done: the file appended to is closed
-    // and, like every file whose entries are all done, removed once
-    // syncStored succeeded, so that the next start does not read again what
-    // was stored. A file with an entry not done stays for the next start; an
-    // entry appended later begins a new file.
+    // A clean quit, once the intake is done (it waits for the worker and
+    // the disk): the file appended to is closed and, like every file whose
+    // entries are all done, removed once syncStored succeeded, so that the
+    // next start does not read again what was stored. syncStored runs also
+    // when no file goes: what was stored is on stable storage before the
+    // program ends. A file with an entry not done stays for the next start;
+    // an entry appended later begins a new file.
     void close();
+    // Waits until the worker has dealt with the files handed to it so far:
+    // removed, or kept after a failed syncStored.
+    void waitForRemovals();
 
     // The folder of the spool files, with its trailing slash.
     static QString folder();
@@ -116,35 +127,49 @@ private:
     static QList<int> fileNumbers(bool withSetAside);
     static QString filePath(int file);
     // A file that has nothing pending goes (or is set aside when part of it
-    // did not read back); the file appended to stays. Called under the lock,
-    // it only lists the file; removeRetired, without the lock, acts on it.
+    // did not read back); the file appended to stays. Called under m_lock,
+    // it only lists the file and hands it to the worker.
     void retire(int file);
-    // The GUI thread: syncs what was stored, then removes (or sets aside)
-    // the files listed by retire. Where the link lists a file, it stays
-    // listed until the next call.
-    void removeRetired();
+    // Under m_lock: starts the worker when files wait and it is not running.
+    void handOver();
+    // The worker: removeRetired until no file waits or a sync failed.
+    void work();
+    // Syncs what was stored (also with nothing to remove when always), then
+    // removes (or sets aside) the files. When the sync fails they go back to
+    // the list for the next attempt, and false is returned.
+    bool removeRetired(QStringList retired, bool always = false);
+    // Under m_ioLock.
     bool openNext();
     // The platform's sync of the files written and folders changed since the
-    // last sync; false, with m_lastError set, when one fails.
-    bool syncWritten();
-    // Cuts the entries of the failed sync off their files again.
+    // last sync, under m_ioLock; false, with error set, when one fails.
+    bool syncWritten(QString &error);
+    // Cuts the entries of the failed sync off their files again, under m_ioLock.
     void cutUnsynced();
 
+    // Serialises the link's appends and syncs; taken before m_lock.
+    mutable QMutex m_ioLock;
+    // Guards what done() and the worker share with the link; held briefly.
     mutable QMutex m_lock;
+
+    // Under m_ioLock:
     QFile m_current; // the file appended to
-    int m_currentNo = -1;
     qint64 m_currentSize = 0;
     int m_nextNo = 0; // 0: the folder has not been looked at yet
+
+    // Under m_lock (m_currentNo is written under both, read under either):
+    int m_currentNo = -1;
     QHash<int, int> m_pending; // file number -> entries not done
     QSet<int> m_damaged; // files with a part that did not read back
     QString m_lastError;
-    const std::function<bool(QString &)> m_syncStored;
     // Files retired and not removed yet; "!" in front: to be set aside.
     QStringList m_retired;
+    bool m_working = false; // a job of the worker runs or is queued
     bool m_syncStoredFailed = false; // the last syncStored failed: logged once
 
-    // Entries appended since the last sync, per file: the size the file had
-    // at its last sync and how many entries came since.
+    const std::function<bool(QString &)> m_syncStored;
+
+    // Under m_ioLock: entries appended since the last sync, per file: the
+    // size the file had at its last sync and how many entries came since.
     struct Unsynced
     {
         qint64 SyncedSize = 0;
@@ -152,8 +177,14 @@ private:
     };
     QHash<int, Unsynced> m_unsynced;
     QStringList m_unsyncedFolders; // folders with a new entry since the last sync
+    // Written under both locks, read under either:
     quint64 m_nextTicket = 1;
+    // Under m_lock:
     quint64 m_settledBelow = 1; // every ticket below has been synced or cut
     // Tickets of the latest syncs that failed, first and last of each.
     QVector<QPair<quint64, quint64>> m_lost;
+
+    // One thread: the sync and the removals, one job at a time. Last, so
+    // that it goes first; the destructor waits for it anyway.
+    QThreadPool m_worker;
 };

@@ -164,10 +164,10 @@ void parseScatterData(const QString &text, SampleResultData &result)
             result.DiffType.append(partValue(part));
     }
 }
-// Appends bytes to a file in text mode, creating its folder (one level);
-// false, with the reason in error, when the folder or file cannot be made or
-// written.
-bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error)
+// Appends bytes to a file in text mode (replace: in place of what it
+// holds), creating its folder (one level); false, with the reason in error,
+// when the folder or file cannot be made or written.
+bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error, bool replace = false)
 {
     const QString folder = QFileInfo(path).absolutePath();
     // Another writer may make the folder at the same moment.
@@ -176,7 +176,7 @@ bool writeFileBytes(const QString &path, const QByteArray &bytes, QString &error
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | (replace ? QIODevice::Truncate : QIODevice::Append) | QIODevice::Text)) {
         error = QStringLiteral("Failed to open the file. \"%1\"").arg(path);
         return false;
     }
@@ -197,6 +197,26 @@ std::atomic<bool> scatterFailureLogged {false};
 // Scatter-data files written since their last sync, by path.
 QMutex unsyncedScatterLock;
 QStringList unsyncedScatter; // guarded by unsyncedScatterLock
+QMutex scatterSyncLock; // held across a sync of scatter-data files
+
+// Writes the scatter-data file under the name the result holds (replace:
+// in place of what the file holds) and lists it for the next sync.
+bool writeScatterFile(const SampleResultData &result, bool replace)
+{
+    if (result.DiffDataFileName.isEmpty())
+        return false;
+    QString error;
+    const QString path = scatterDataFolder() + result.DiffDataFileName;
+    if (writeFileBytes(path, scatterDataText(result), error, replace)) {
+        scatterFailureLogged = false;
+        QMutexLocker locker(&unsyncedScatterLock);
+        unsyncedScatter << path;
+        return true;
+    }
+    if (!scatterFailureLogged.exchange(true))
+        qWarning().noquote() << error;
+    return false;
+}
 
 } // namespace
 
@@ -237,6 +257,8 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
     m_receiveSpool = new ReceiveSpool([](QString &error) {
         return syncWrittenScatterData(error) && Manager_DataBase::syncCommitted(BASE_DATABASE, error);
     });
+    // A checkpoint puts stored rows on the disk too: their files go first.
+    Manager_DataBase::setBeforeCheckpoint(&SingletonManager::syncWrittenScatterData);
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
@@ -526,23 +548,28 @@ QString SingletonManager::newScatterFileName()
 
 bool SingletonManager::writeScatterData(const SampleResultData &result)
 {
+    return writeScatterFile(result, false);
+}
+
+bool SingletonManager::restoreScatterData(const SampleResultData &result, bool &rewritten)
+{
+    rewritten = false;
     if (result.DiffDataFileName.isEmpty())
         return false;
-    QString error;
-    const QString path = scatterDataFolder() + result.DiffDataFileName;
-    if (writeFileBytes(path, scatterDataText(result), error)) {
-        scatterFailureLogged = false;
-        QMutexLocker locker(&unsyncedScatterLock);
-        unsyncedScatter << path;
+    // Read in text mode, as written: the text compares alike on every platform.
+    QFile file(scatterDataFolder() + result.DiffDataFileName);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text) && file.readAll() == scatterDataText(result))
         return true;
-    }
-    if (!scatterFailureLogged.exchange(true))
-        qWarning().noquote() << error;
-    return false;
+    file.close();
+    rewritten = writeScatterFile(result, true);
+    return rewritten;
 }
 
 bool SingletonManager::syncWrittenScatterData(QString &error)
 {
+    // Two threads sync (the spool's worker and the checkpoints'): a call
+    // returns only once the files an earlier call took are synced too.
+    QMutexLocker syncing(&scatterSyncLock);
     QStringList paths;
     {
         QMutexLocker locker(&unsyncedScatterLock);

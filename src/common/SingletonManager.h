@@ -153,11 +153,18 @@ public:
     // from any thread for distinct files.
     static QString newScatterFileName();
     static bool writeScatterData(const SampleResultData &result);
+    // For a stored result whose message is read again: writes its
+    // scatter-data file anew, under the name the result holds, unless the
+    // file holds the text the result gives (a power cut may have left it
+    // missing, empty or cut short). True when the file holds that text now;
+    // rewritten says whether it was written.
+    static bool restoreScatterData(const SampleResultData &result, bool &rewritten);
     // Puts the scatter-data files written since the last call on stable
     // storage, before a stored record's last other copy (its receive-spool
     // entry) goes: the database row alone would name a file that a power
     // cut emptied. False, with error set and the files kept for the next
-    // call, when the sync fails. Any thread.
+    // call, when the sync fails. Any thread; a call returns only once the
+    // files of a call on another thread before it are synced too.
     static bool syncWrittenScatterData(QString &error);
     // For tests: the scatter-data files written and not synced yet.
     static QStringList unsyncedScatterDataForTests();

@@ -11,18 +11,6 @@
 
 namespace {
 
-// The SQLite handle of an open connection of the Qt driver, else nullptr.
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QSqlDriver *driver = db.driver();
-    if (!driver || !db.isOpen())
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 // Binds one value the way the Qt driver binds it. Texts and blobs are not
 // copied: the values outlive the statement's step.
 int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
@@ -53,6 +41,17 @@ int bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 }
 
 } // namespace
+
+sqlite3 *DbTable::sqliteHandle(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver || !db.isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 DbTable::DbTable(const QSqlDatabase &db) : m_db(db) { }
 

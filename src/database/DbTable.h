@@ -42,6 +42,9 @@ public:
     };
     ChangeStamp changeStamp() const;
 
+    // The SQLite handle of an open connection of the Qt driver, else nullptr.
+    static sqlite3 *sqliteHandle(const QSqlDatabase &db);
+
 protected:
     // A query of the held connection prepared with the statement, kept for
     // the life of this object: a table object used for a whole batch parses

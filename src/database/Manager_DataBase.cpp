@@ -1,6 +1,7 @@
 #include "database/Manager_DataBase.h"
 
 #include "database/BaseDbUpgrade.h"
+#include "database/DbTable.h"
 
 #include "common/FileSync.h"
 #include "common/ProgramDir.h"
@@ -15,6 +16,11 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTextStream>
+#include <QThreadPool>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 namespace {
 QString connectionName(int kind)
@@ -37,6 +43,64 @@ std::function<void()> afterSync; // guarded by afterSyncLock
 QString scriptFolder(int kind)
 {
     return programPath(kind == BASE_DATABASE ? QStringLiteral("/initSql/BaseDB/") : QStringLiteral("/initSql/LogDB/"));
+}
+
+// The pages of the log past which a checkpoint is queued: SQLite's own
+// threshold for its automatic checkpoint.
+constexpr int kCheckpointPages = 1000;
+
+QMutex beforeCheckpointLock;
+std::function<bool(QString &)> beforeCheckpoint; // guarded by beforeCheckpointLock
+std::atomic<bool> checkpointQueued {false};
+
+// One thread for the checkpoints.
+QThreadPool &checkpointPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(sized)
+    return pool;
+}
+
+// The checkpoint worker: what the hub wants synced first, then as much of
+// the log as no reader holds back, copied into the database file and synced.
+void checkpoint(const QByteArray &file)
+{
+    // A commit from now on queues the next one.
+    checkpointQueued = false;
+    std::function<bool(QString &)> before;
+    {
+        QMutexLocker locker(&beforeCheckpointLock);
+        before = beforeCheckpoint;
+    }
+    QString error;
+    if (before && !before(error))
+        qWarning() << "base database: checkpoint before what was written could be synced:" << error;
+    sqlite3 *db = nullptr;
+    int result = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection finds the log at its first read.
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Busy: another checkpoint runs (a connection closing); the next commit asks again.
+    if (result != SQLITE_OK && result != SQLITE_BUSY)
+        qWarning() << "base database: checkpoint failed:" << (db ? sqlite3_errmsg(db) : "no connection");
+    sqlite3_close(db);
+}
+
+// SQLite calls it after each commit of the connection, with the pages the
+// log holds; in place of its automatic checkpoint.
+int afterCommit(void *, sqlite3 *db, const char *name, int pages)
+{
+    if (pages >= kCheckpointPages && !checkpointQueued.exchange(true)) {
+        const QByteArray file(sqlite3_db_filename(db, name));
+        checkpointPool().start([file] { checkpoint(file); });
+    }
+    return SQLITE_OK;
 }
 } // namespace
 
@@ -92,6 +156,10 @@ bool Manager_DataBase::initBaseDatabase(const std::function<void()> &beforeUpgra
     query.finish();
     if (!query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")))
         qWarning() << "base database: synchronous NORMAL not set:" << query.lastError().text();
+    if (m_connectionSuffix.isEmpty()) {
+        if (sqlite3 *handle = DbTable::sqliteHandle(db))
+            sqlite3_wal_hook(handle, afterCommit, nullptr);
+    }
     return true;
 }
 
@@ -135,6 +203,12 @@ void Manager_DataBase::setAfterSyncForTests(std::function<void()> hook)
 {
     QMutexLocker locker(&afterSyncLock);
     afterSync = std::move(hook);
+}
+
+void Manager_DataBase::setBeforeCheckpoint(std::function<bool(QString &error)> call)
+{
+    QMutexLocker locker(&beforeCheckpointLock);
+    beforeCheckpoint = std::move(call);
 }
 
 bool Manager_DataBase::exec(const QString &statement, QSqlDatabase db)

@@ -18,7 +18,12 @@ class QSqlQuery;
 // that is killed keeps everything it committed, a commit waits for no disk
 // flush, and a reader never holds the result intake up. A power cut may
 // still take the latest commits: what must survive one asks syncCommitted
-// first.
+// first. SQLite's automatic checkpoint (the log copied into the database
+// file, with a sync of each) would run inside the commit that passes its
+// threshold, on the committing thread; for the base connection this manager
+// opens, a passive checkpoint runs on a worker thread and a connection of
+// its own instead, so that a commit of the GUI thread never waits for the
+// disk. What is on stable storage when stays as it was.
 //
 // A manager made with a connection suffix works on connections of its own
 // ("BaseDB<suffix>", "LogDB<suffix>"), for a thread other than the one that
@@ -65,6 +70,11 @@ public:
     // For tests: called after every syncCommitted that succeeded. An empty
     // function removes it.
     static void setAfterSyncForTests(std::function<void()> hook);
+    // Called on the checkpoint worker before each checkpoint of the base
+    // database: the hub syncs the scatter-data files written so far, so that
+    // a stored row reaches the database file after its file. A failure is
+    // logged, and the checkpoint goes on.
+    static void setBeforeCheckpoint(std::function<bool(QString &error)> call);
 
     // Runs the creation script of every missing table of that database, in
     // ascending table-name order; stops at the first script that fails.

@@ -12,6 +12,18 @@ bool ReceivedMessageTable::failed(const QSqlQuery &query)
     return false;
 }
 
+namespace {
+// Binds the four parts of the key in their column order. Null texts would be
+// bound as NULL, which the columns refuse.
+void bindKey(QSqlQuery &query, const ReceivedMessageKey &key)
+{
+    query.addBindValue(key.Kind);
+    query.addBindValue(key.ControlId.isNull() ? QStringLiteral("") : key.ControlId);
+    query.addBindValue(key.RecordNo.isNull() ? QStringLiteral("") : key.RecordNo);
+    query.addBindValue(key.MeasureTime);
+}
+} // namespace
+
 bool ReceivedMessageTable::insertNew(const ReceivedMessageKey &key, qint64 storeTime, bool &isNew)
 {
     isNew = false;
@@ -23,15 +35,28 @@ bool ReceivedMessageTable::insertNew(const ReceivedMessageKey &key, qint64 store
         m_lastError = QStringLiteral("the key statement does not prepare");
         return false;
     }
-    // Null texts would be bound as NULL, which the columns refuse.
-    query->addBindValue(key.Kind);
-    query->addBindValue(key.ControlId.isNull() ? QStringLiteral("") : key.ControlId);
-    query->addBindValue(key.RecordNo.isNull() ? QStringLiteral("") : key.RecordNo);
-    query->addBindValue(key.MeasureTime);
+    bindKey(*query, key);
     query->addBindValue(storeTime);
     if (!query->exec())
         return failed(*query);
     isNew = query->numRowsAffected() == 1;
+    return true;
+}
+
+bool ReceivedMessageTable::contains(const ReceivedMessageKey &key, bool &found)
+{
+    found = false;
+    QSqlQuery *query = preparedQuery(QStringLiteral(
+        "select 1 from E_ReceivedMessage where Kind = ? and ControlId = ? and RecordNo = ? and MeasureTime = ?"));
+    if (!query) {
+        m_lastError = QStringLiteral("the key look-up does not prepare");
+        return false;
+    }
+    bindKey(*query, key);
+    if (!query->exec())
+        return failed(*query);
+    found = query->next();
+    query->finish();
     return true;
 }
 

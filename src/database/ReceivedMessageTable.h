@@ -21,6 +21,8 @@ public:
     // Records the key; isNew is false when it was recorded before, and then
     // nothing changes.
     bool insertNew(const ReceivedMessageKey &key, qint64 storeTime, bool &isNew);
+    // Whether the key was recorded, in found.
+    bool contains(const ReceivedMessageKey &key, bool &found);
     // Deletes the keys stored before the time (milliseconds since 1970).
     bool removeStoredBefore(qint64 time);
 

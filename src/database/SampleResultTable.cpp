@@ -4,6 +4,7 @@
 #include "common/SingletonManager.h"
 #include "database/PendingFileRemovals.h"
 #include "database/ResultColumns.h"
+#include "database/SampleTable.h"
 #include "database/StoredValueFlag.h"
 
 #include <QSqlQuery>
@@ -130,6 +131,22 @@ bool SampleResultTable::deleteBySampleId(int sampleId, PendingFileRemovals &file
         return false;
     return deleteReleasingFiles(
         m_db, QStringLiteral("delete from E_SampleResult where SampleId = ?"), sampleId, names, files);
+}
+
+bool SampleResultTable::selectFileNamesOfMeasurement(
+    const QString &sampleNo, const QDateTime &operateTime, QStringList &names)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("select r.DiffDataFileName from E_SampleResult r join E_Sample s on s.Id = "
+                                      "r.SampleId where s.SampleNo = ? and s.OperateTime = ?")))
+        return false;
+    query.addBindValue(sampleNo);
+    query.addBindValue(static_cast<qint64>(SampleTable::toStoredTime(operateTime)));
+    if (!query.exec())
+        return false;
+    while (query.next())
+        names << query.value(0).toString();
+    return true;
 }
 
 bool SampleResultTable::listDiffDataFileNames(QStringList &names)

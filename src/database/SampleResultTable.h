@@ -3,6 +3,7 @@
 #include "common/SampleRecords.h"
 #include "database/DbTable.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
@@ -41,6 +42,9 @@ public:
     // Deletes the sample's rows; their scatter-data files are queued in
     // files for removal once the transaction commits.
     bool deleteBySampleId(int sampleId, PendingFileRemovals &files);
+    // Appends the scatter-data file names of the rows of the samples with
+    // that number and measurement time (SampleTable's stored form).
+    bool selectFileNamesOfMeasurement(const QString &sampleNo, const QDateTime &operateTime, QStringList &names);
     // Appends the file name of every row, newest row first.
     bool listDiffDataFileNames(QStringList &names);
     // Deletes every row; the files are queued as by deleteBySampleId.
