@@ -126,12 +126,21 @@ QByteArray analyzerSample(
         QStringLiteral("OBX|6|IS|64-001^Device Type^99KTV||%1||||||F").arg(deviceCode)});
 }
 
-QByteArray analyzerQcRun(const QString &controlId, int fileNo, const QString &time, int deviceCode)
+// An L-J run; withPoints: with the DIFF scattergram of analyzerSample.
+QByteArray analyzerQcRun(
+    const QString &controlId, int fileNo, const QString &time, int deviceCode, bool withPoints = false)
 {
-    return frameOf({header(controlId, "Q"), "PID|1||LOT-1||||20251231",
+    QStringList segments {header(controlId, "Q"), "PID|1||LOT-1||||20251231",
         QStringLiteral("OBR|1||%1|00002^LJ QCR^99KTV|||%2|||1").arg(fileNo).arg(time),
-        "OBX|1|NM|6690-2^WBC^LN||6.25|10^9/L||||F",
-        QStringLiteral("OBX|2|IS|64-001^Device Type^99KTV||%1||||||F").arg(deviceCode)});
+        "OBX|1|NM|6690-2^WBC^LN||6.25|10^9/L||||F"};
+    if (withPoints) {
+        segments << "OBX|2|NM|15203^WBC DIFF Scattergram. Meta len^99KTV||4||||||F"
+                 << "OBX|3|ED|15201^WBC DIFF Scattergram. BIN^99KTV||^Application^Octet-stream^Base64^"
+                + doubleVectorToBase64({11, 12, 21, 22, 31, 32, 1, 2}) + "||||||F";
+    }
+    segments
+        << QStringLiteral("OBX|%1|IS|64-001^Device Type^99KTV||%2||||||F").arg(segments.size() - 2).arg(deviceCode);
+    return frameOf(segments);
 }
 
 // MSH-10 and MSA-1 of every message received on the socket.
@@ -1509,12 +1518,16 @@ void TestIntake::scattergramsOutlastAPowerCut()
     QTcpServer analyzer;
     std::unique_ptr<AnalyzerPeer> peer = connectAnalyzer(analyzer);
     QVERIFY(peer);
+    addQcFile(1);
     peer->send(analyzerSample("701", "G-1", 40, "20240301093005", deviceCode()));
     peer->send(analyzerSample("702", "G-2", 40, "20240301093105", deviceCode()));
+    peer->send(analyzerQcRun("704", 1, "20240301093150", deviceCode(), true));
     peer->send(analyzerSample("703", "G-BAD", 40, "20240301093205", deviceCode()));
-    QTRY_COMPARE(peer->replies(), QStringList({"ACK^R01 AA 701 0", "ACK^R01 AA 702 0", "ACK^R01 AA 703 0"}));
+    QTRY_COMPARE(
+        peer->replies(), QStringList({"ACK^R01 AA 701 0", "ACK^R01 AA 702 0", "ACK^R01 AA 704 0", "ACK^R01 AA 703 0"}));
     m_intake->storeWaiting();
     QCOMPARE(m_db->count("E_Sample"), 2);
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
     peer.reset();
     if (deleteFirst) {
         const QString name = m_db->scalar("select DiffDataFileName from E_SampleResult r join E_Sample s on s.Id = "
@@ -1527,10 +1540,15 @@ void TestIntake::scattergramsOutlastAPowerCut()
     }
 
     const QString points("11,21,31,12,22,32\n\n1,2\n");
-    // Scatter-data file name -> text, of every stored sample.
-    const auto storedScattergrams = [this] {
+    // Scatter-data file name -> text, of every stored sample and L-J run.
+    const auto storedFiles = [this] {
+        QStringList names = m_db->storedDataFiles("E_SampleResult") + m_db->storedDataFiles("E_QcLjResult");
+        names.sort();
+        return names;
+    };
+    const auto storedScattergrams = [this, &storedFiles] {
         QMap<QString, QString> texts;
-        for (const QString &name : m_db->storedDataFiles("E_SampleResult")) {
+        for (const QString &name : storedFiles()) {
             QFile file(m_db->programPath() + "/data/" + name);
             texts[name] = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
         }
@@ -1549,10 +1567,10 @@ void TestIntake::scattergramsOutlastAPowerCut()
     }
     QVERIFY(m_db->hub()->database()->initBaseDatabase());
     const QMap<QString, QString> afterTheCut = storedScattergrams();
-    QCOMPARE(afterTheCut.size(), deleteFirst ? 1 : 2);
+    QCOMPARE(afterTheCut.size(), deleteFirst ? 2 : 3);
     // A clean quit synced the scatter-data files before the database closed.
     if (cleanQuit)
-        QCOMPARE(afterTheCut.values(), QStringList({points, points}));
+        QCOMPARE(afterTheCut.values(), QStringList({points, points, points}));
     QCOMPARE(spoolFiles(), QStringList {"receive-1.spool"});
 
     // The next start; the files it writes are synced before the spool file goes.
@@ -1569,14 +1587,15 @@ void TestIntake::scattergramsOutlastAPowerCut()
     m_db->hub()->receiveSpool()->waitForRemovals();
     setFileSyncHookForTests({});
 
-    // Every acknowledged sample is stored once, each with its scattergram;
-    // one the operator deleted stays deleted.
+    // Every acknowledged sample and run is stored once, each with its
+    // scattergram; one the operator deleted stays deleted.
     QCOMPARE(
         m_db->scalar("select group_concat(SampleNo) from (select SampleNo from E_Sample order by SampleNo)").toString(),
         QString(deleteFirst ? "G-2,G-BAD" : "G-1,G-2,G-BAD"));
+    QCOMPARE(m_db->count("E_QcLjResult"), 1);
     const QMap<QString, QString> stored = storedScattergrams();
-    QCOMPARE(stored.values(), deleteFirst ? QStringList({points, points}) : QStringList({points, points, points}));
-    QCOMPARE(m_db->dataFiles(), m_db->storedDataFiles("E_SampleResult"));
+    QCOMPARE(stored.values(), QVector<QString>(deleteFirst ? 3 : 4, points).toList());
+    QCOMPARE(m_db->dataFiles(), storedFiles());
     QCOMPARE(spoolFiles(), QStringList());
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (afterTheCut.value(it.key()) != points)

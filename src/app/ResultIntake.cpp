@@ -29,6 +29,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // The lot number of the X-B runs that are stored.
@@ -213,41 +214,77 @@ template<typename Record> bool isNewMessage(const Record &record, ReceivedMessag
     return record.SpoolFile < 0 || keys.insertNew(record.Key, QDateTime::currentMSecsSinceEpoch(), isNew);
 }
 
-// A sample stored by the last run whose message is still spooled: its row
-// may have reached the disk (a checkpoint of the database, or its close)
-// while its scatter-data file had not, and a power cut then left the file
-// missing, empty or cut short. Such a file is written again from the
-// message; the spool's file goes only after the rewrite is synced. Rows of
-// the same sample number and measurement time are the same measurement;
-// without a time only a single row is taken for the message's. Rows deleted
-// since have nothing to restore.
-void restoreScatterFiles(const QList<SpooledSample> &samples)
+// Writes again, from the message's record, each of the scatter-data files
+// names lists that does not hold what the record gives; counts those it
+// wrote in rewritten. what names the record for the log.
+void restoreScatterFiles(
+    const SampleResultData &received, const QStringList &names, const QString &what, int &rewritten)
+{
+    for (const QString &name : names) {
+        SampleResultData result = received;
+        result.DiffDataFileName = name;
+        bool written = false;
+        if (!SingletonManager::restoreScatterData(result, written))
+            qWarning() << "Result intake: the scatter-data file" << name << "of" << what << "cannot be written again";
+        rewritten += written ? 1 : 0;
+    }
+}
+
+// A result stored by the last run whose message is still spooled: its row
+// may have reached the disk (a checkpoint of the database, its close, or the
+// system writing the log out on its own) while its scatter-data file had
+// not, and a power cut then left the file missing, empty or cut short. Such
+// a file is written again from the message; the spool's file goes only
+// after the rewrite is synced. Rows of the same sample number and
+// measurement time are the same measurement, and so are the runs of one QC
+// file at one time; without a time only a single row is taken for the
+// message's. Rows deleted since have nothing to restore.
+void restoreScatterFiles(const QList<SpooledSample> &samples, const QList<SpooledQcRun> &ljRuns)
 {
     QSqlDatabase db = Manager_DataBase::getDatabase(BASE_DATABASE);
     ReceivedMessageTable keys(db);
-    SampleResultTable results(db);
     int rewritten = 0;
-    for (const SpooledSample &sample : samples) {
+    const auto storedNames = [&keys](const ReceivedMessageKey &key, const QString &what,
+                                 const std::function<bool(QStringList &)> &select, QStringList &names) {
         bool stored = false;
-        QStringList names;
+        if (keys.contains(key, stored) && (!stored || select(names)))
+            return true;
+        qWarning() << "Result intake: the stored result of" << what
+                   << "cannot be looked up; its scatter-data file is not checked";
+        return false;
+    };
+    SampleResultTable results(db);
+    for (const SpooledSample &sample : samples) {
         const SampleInfo &info = sample.Data.Info;
-        if (!keys.contains(sample.Key, stored)
-            || (stored && !results.selectFileNamesOfMeasurement(info.SampleNo, info.OperateTime, names))) {
-            qWarning() << "Result intake: the stored result of sample" << info.SampleNo
-                       << "cannot be looked up; its scatter-data file is not checked";
+        const QString what = QStringLiteral("sample ") + info.SampleNo;
+        QStringList names;
+        if (!storedNames(
+                sample.Key, what,
+                [&](QStringList &found) {
+                    return results.selectFileNamesOfMeasurement(info.SampleNo, info.OperateTime, found);
+                },
+                names))
             continue;
-        }
         if (names.size() > 1 && !info.OperateTime.isValid())
             continue;
-        for (const QString &name : qAsConst(names)) {
-            SampleResultData result = sample.Data.Result;
-            result.DiffDataFileName = name;
-            bool written = false;
-            if (!SingletonManager::restoreScatterData(result, written))
-                qWarning() << "Result intake: the scatter-data file" << name << "of sample" << info.SampleNo
-                           << "cannot be written again";
-            rewritten += written ? 1 : 0;
-        }
+        restoreScatterFiles(sample.Data.Result, names, what, rewritten);
+    }
+    QcLjTable files(db);
+    QcLjResultTable runs(db);
+    for (const SpooledQcRun &run : ljRuns) {
+        const QcLjInfo &info = run.Data.Info;
+        const QString what = QStringLiteral("the L-J run of QC file %1").arg(info.FileNo);
+        QStringList names;
+        if (!storedNames(
+                run.Key, what,
+                [&](QStringList &found) {
+                    int ljId = -1;
+                    return files.findIdByFileNo(info.FileNo, ljId)
+                        && (ljId == -1 || runs.selectFileNamesOfRun(ljId, info.OperateDate, found));
+                },
+                names))
+            continue;
+        restoreScatterFiles(run.Data.Result, names, what, rewritten);
     }
     if (rewritten > 0)
         qInfo() << "Result intake:" << rewritten
@@ -427,7 +464,7 @@ int ResultIntake::restoreSpooled()
         else
             xbRuns << SpooledQcRun {run, entry.File, key};
     }
-    restoreScatterFiles(samples);
+    restoreScatterFiles(samples, ljRuns);
     SingletonManager *hub = SingletonManager::instance();
     hub->requeueSpooledSamples(samples);
     // Acknowledged runs hold their places in their QC files until stored.

@@ -69,6 +69,23 @@ bool QcLjResultTable::exists(int ljId, const QDateTime &dateTime, bool &found)
     return true;
 }
 
+bool QcLjResultTable::selectFileNamesOfRun(int ljId, const QDateTime &dateTime, QStringList &names)
+{
+    QSqlQuery query(m_db);
+    if (!query.prepare(QStringLiteral("select DiffDataFileName from E_QcLjResult where LjId = ? and OperateDate = ?;")))
+        return false;
+    query.addBindValue(ljId);
+    query.addBindValue(dateTime);
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return true;
+}
+
 bool QcLjResultTable::countByLjId(int ljId, int &count)
 {
     count = 0;

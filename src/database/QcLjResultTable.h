@@ -36,6 +36,9 @@ public:
     bool insert(QcLjResultInfo &info, const QDateTime &dateTime, PendingFileRemovals &files);
     // found: whether the file has a run with exactly that date-time.
     bool exists(int ljId, const QDateTime &dateTime, bool &found);
+    // Appends the scatter-data file names (empty ones left out) of the runs
+    // of the file with E_QcLj Id ljId at that time.
+    bool selectFileNamesOfRun(int ljId, const QDateTime &dateTime, QStringList &names);
     // The number of runs of the file.
     bool countByLjId(int ljId, int &count);
     // Sets the sixteen run values and ValueFlag of the run.

@@ -5,7 +5,6 @@
 #include "common/CommonFunctions.h"
 #include "common/ReceiveSpool.h"
 #include "common/SingletonManager.h"
-#include "database/Manager_DataBase.h"
 #include "lis/LisClient.h"
 
 #include <QElapsedTimer>
