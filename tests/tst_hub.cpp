@@ -932,32 +932,24 @@ void TestHub::checkpointRunsOffTheCommittingThread()
     QVERIFY(query.exec("create table Filler(Data blob)"));
     const QString base = programPath("/base.db");
     const qint64 before = QFileInfo(base).size();
-    // A scatter-data file written and not synced yet.
-    QString error;
-    QVERIFY(SingletonManager::syncWrittenScatterData(error));
-    SampleResultData result;
-    result.DiffDataFileName = QStringLiteral("written");
-    QVERIFY(SingletonManager::writeScatterData(result));
-
-    // Its sync holds on until the test lets it go (or a guard's time passed).
+    // The checkpoint holds on until the test lets it go (or a guard's time
+    // passed).
     QSemaphore entered;
     QSemaphore letGo;
-    setFileSyncHookForTests([&](const QString &path) {
-        if (path == dataFile("written")) {
-            entered.release();
-            letGo.tryAcquire(1, 30000);
-        }
+    Manager_DataBase::setBeforeCheckpointForTests([&] {
+        entered.release();
+        letGo.tryAcquire(1, 30000);
     });
     auto unhook = qScopeGuard([&letGo] {
         letGo.release();
-        setFileSyncHookForTests({});
+        Manager_DataBase::setBeforeCheckpointForTests({});
     });
 
     // A commit that puts more than SQLite's checkpoint threshold into the
-    // log comes back without a checkpoint: the database file is as it was.
+    // log comes back without a checkpoint: the database file is as it was,
+    // and the worker has begun one.
     QVERIFY(query.exec("insert into Filler values(zeroblob(8000000))"));
     QCOMPARE(QFileInfo(base).size(), before);
-    // The worker syncs the scatter-data file first, then checkpoints.
     QVERIFY(entered.tryAcquire(1, 30000));
     QCOMPARE(QFileInfo(base).size(), before);
     letGo.release();

@@ -257,8 +257,6 @@ SingletonManager::SingletonManager(QObject *parent) : QObject(parent)
     m_receiveSpool = new ReceiveSpool([](QString &error) {
         return syncWrittenScatterData(error) && Manager_DataBase::syncCommitted(BASE_DATABASE, error);
     });
-    // A checkpoint puts stored rows on the disk too: their files go first.
-    Manager_DataBase::setBeforeCheckpoint(&SingletonManager::syncWrittenScatterData);
     m_database = new Manager_DataBase(this);
     // Loaded later by main, once the databases are open.
     m_settings = new SettingInterface(this);
@@ -567,7 +565,7 @@ bool SingletonManager::restoreScatterData(const SampleResultData &result, bool &
 
 bool SingletonManager::syncWrittenScatterData(QString &error)
 {
-    // Two threads sync (the spool's worker and the checkpoints'): a call
+    // More than one thread may sync (the spool's worker, a quit): a call
     // returns only once the files an earlier call took are synced too.
     QMutexLocker syncing(&scatterSyncLock);
     QStringList paths;

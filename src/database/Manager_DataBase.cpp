@@ -50,7 +50,7 @@ QString scriptFolder(int kind)
 constexpr int kCheckpointPages = 1000;
 
 QMutex beforeCheckpointLock;
-std::function<bool(QString &)> beforeCheckpoint; // guarded by beforeCheckpointLock
+std::function<void()> beforeCheckpoint; // guarded by beforeCheckpointLock
 std::atomic<bool> checkpointQueued {false};
 
 // One thread for the checkpoints.
@@ -65,20 +65,17 @@ QThreadPool &checkpointPool()
     return pool;
 }
 
-// The checkpoint worker: what the hub wants synced first, then as much of
-// the log as no reader holds back, copied into the database file and synced.
+// The checkpoint worker: as much of the log as no reader holds back,
+// copied into the database file and synced.
 void checkpoint(const QByteArray &file)
 {
     // A commit from now on queues the next one.
     checkpointQueued = false;
-    std::function<bool(QString &)> before;
     {
         QMutexLocker locker(&beforeCheckpointLock);
-        before = beforeCheckpoint;
+        if (beforeCheckpoint)
+            beforeCheckpoint();
     }
-    QString error;
-    if (before && !before(error))
-        qWarning() << "base database: checkpoint before what was written could be synced:" << error;
     sqlite3 *db = nullptr;
     int result = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     // A connection finds the log at its first read.
@@ -205,10 +202,10 @@ void Manager_DataBase::setAfterSyncForTests(std::function<void()> hook)
     afterSync = std::move(hook);
 }
 
-void Manager_DataBase::setBeforeCheckpoint(std::function<bool(QString &error)> call)
+void Manager_DataBase::setBeforeCheckpointForTests(std::function<void()> hook)
 {
     QMutexLocker locker(&beforeCheckpointLock);
-    beforeCheckpoint = std::move(call);
+    beforeCheckpoint = std::move(hook);
 }
 
 bool Manager_DataBase::exec(const QString &statement, QSqlDatabase db)

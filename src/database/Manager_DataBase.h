@@ -23,7 +23,10 @@ class QSqlQuery;
 // threshold, on the committing thread; for the base connection this manager
 // opens, a passive checkpoint runs on a worker thread and a connection of
 // its own instead, so that a commit of the GUI thread never waits for the
-// disk. What is on stable storage when stays as it was.
+// disk. What is on stable storage when stays as it was. A stored row may
+// thus reach the disk before its scatter-data file: the receive spool keeps
+// the message until both are synced, and the next start writes the file
+// again from it.
 //
 // A manager made with a connection suffix works on connections of its own
 // ("BaseDB<suffix>", "LogDB<suffix>"), for a thread other than the one that
@@ -70,11 +73,9 @@ public:
     // For tests: called after every syncCommitted that succeeded. An empty
     // function removes it.
     static void setAfterSyncForTests(std::function<void()> hook);
-    // Called on the checkpoint worker before each checkpoint of the base
-    // database: the hub syncs the scatter-data files written so far, so that
-    // a stored row reaches the database file after its file. A failure is
-    // logged, and the checkpoint goes on.
-    static void setBeforeCheckpoint(std::function<bool(QString &error)> call);
+    // For tests: called on the checkpoint worker before each checkpoint of
+    // the base database. An empty function removes it.
+    static void setBeforeCheckpointForTests(std::function<void()> hook);
 
     // Runs the creation script of every missing table of that database, in
     // ascending table-name order; stops at the first script that fails.
