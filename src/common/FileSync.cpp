@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -93,14 +95,37 @@ bool syncFileIfExists(const QString &path, QString &error)
 
 bool syncFilesInFolder(const QStringList &paths, const QString &folder, QString &error)
 {
+    // Files are taken a few at a time, so that few handles are open at once.
+    constexpr int kFilesAtOnce = 64;
     bool any = false;
-    for (const QString &path : paths) {
-        // Nothing of a file removed since needs to stay, not even its name.
-        if (!QFile::exists(path))
-            continue;
-        any = true;
-        if (!syncFileIfExists(path, error))
-            return false;
+    for (int first = 0; first < paths.size(); first += kFilesAtOnce) {
+        std::vector<std::unique_ptr<QFile>> files;
+        for (const QString &path : paths.mid(first, kFilesAtOnce)) {
+            // Nothing of a file removed since needs to stay, not even its name.
+            auto file = std::make_unique<QFile>(path);
+            // Any handle of a file syncs its data. Windows needs one that may write.
+            if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+                if (!file->exists())
+                    continue;
+                error = QStringLiteral("cannot sync %1: %2").arg(path, file->errorString());
+                return false;
+            }
+            any = true;
+#ifdef Q_OS_LINUX
+            // The write-back of every file starts first: the disk then takes
+            // their data together, and the first sync's journal commit covers
+            // the blocks of all, so that each sync after it only waits.
+            ::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+            files.push_back(std::move(file));
+        }
+        for (const std::unique_ptr<QFile> &file : files) {
+            beforeSync(file->fileName());
+            if (!syncFileData(file->handle())) {
+                error = QStringLiteral("cannot sync %1: %2").arg(file->fileName(), errnoText());
+                return false;
+            }
+        }
     }
     return !any || syncFolder(folder, error);
 }
