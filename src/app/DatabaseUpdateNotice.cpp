@@ -1,14 +1,7 @@
 #include "app/DatabaseUpdateNotice.h"
 
-#include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kLongestWaitMs = 1000;
-} // namespace
 
 DatabaseUpdateNotice::DatabaseUpdateNotice(QWidget *parent) : BaseDialog(parent)
 {
@@ -25,31 +18,3 @@ DatabaseUpdateNotice::DatabaseUpdateNotice(QWidget *parent) : BaseDialog(parent)
 }
 
 DatabaseUpdateNotice::~DatabaseUpdateNotice() = default;
-
-void DatabaseUpdateNotice::showPainted()
-{
-    centreOnActiveWindow(this);
-    show();
-    if (m_painted)
-        return;
-    // The window system maps the window and asks for its paint through the
-    // event loop. Only its events matter here: the operator's input waits.
-    QEventLoop loop;
-    m_waiting = &loop;
-    QTimer::singleShot(kLongestWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_waiting = nullptr;
-}
-
-bool DatabaseUpdateNotice::event(QEvent *event)
-{
-    const bool handled = BaseDialog::event(event);
-    // The whole window is painted, and put on the screen, before the event
-    // loop takes its next event.
-    if (event->type() == QEvent::Paint) {
-        m_painted = true;
-        if (m_waiting)
-            m_waiting->quit();
-    }
-    return handled;
-}

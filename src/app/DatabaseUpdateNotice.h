@@ -2,8 +2,6 @@
 
 #include "widgets/BaseDialog.h"
 
-class QEventLoop;
-
 // The small window start-up shows while it changes the base database (new or
 // changed indexes, an older layout): on a large database that takes seconds
 // in which the program would otherwise show nothing at all. It has no button
@@ -16,16 +14,4 @@ class DatabaseUpdateNotice : public BaseDialog
 public:
     explicit DatabaseUpdateNotice(QWidget *parent = nullptr);
     ~DatabaseUpdateNotice() override;
-
-    // Shows the window and returns once it has painted, so that it is on the
-    // screen before the work that follows holds the event loop; after a
-    // second at most, should the window system not show it.
-    void showPainted();
-
-protected:
-    bool event(QEvent *event) override;
-
-private:
-    bool m_painted = false;
-    QEventLoop *m_waiting = nullptr; // showPainted's wait, while it runs
 };

@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -37,6 +38,8 @@ const char *const ApplicationId = "Corvane";
 const char *const ProgramDirVariable = "CORVANE_PROGRAM_DIR";
 // The outbound link's first connection attempt comes with the first tick.
 constexpr int ReconnectIntervalMs = 5000;
+// The longest start-up waits for the database update notice to paint.
+constexpr int NoticePaintWaitMs = 1000;
 
 // The first start's own work, on a worker thread and connections of its own:
 // both databases created from their scripts and the initial administrator,
@@ -149,7 +152,15 @@ int runCorvaneStartup()
     std::unique_ptr<DatabaseUpdateNotice> updating;
     const bool baseOpen = hub->database()->initBaseDatabase([&updating] {
         updating = std::make_unique<DatabaseUpdateNotice>();
-        updating->showPainted();
+        // The notice is on the screen before the work holds the event loop:
+        // meanwhile only the window system's events run (the operator's
+        // input waits), for a second at most should it never paint.
+        QEventLoop painted;
+        AfterFirstPaint shown(updating.get(), [&painted] { painted.quit(); });
+        QTimer::singleShot(NoticePaintWaitMs, &painted, &QEventLoop::quit);
+        BaseDialog::centreOnActiveWindow(updating.get());
+        updating->show();
+        painted.exec(QEventLoop::ExcludeUserInputEvents);
     });
     updating.reset();
     if (!baseOpen)

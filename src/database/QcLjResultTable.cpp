@@ -71,19 +71,7 @@ bool QcLjResultTable::exists(int ljId, const QDateTime &dateTime, bool &found)
 
 bool QcLjResultTable::selectFileNamesOfRun(int ljId, const QDateTime &dateTime, QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select DiffDataFileName from E_QcLjResult where LjId = ? and OperateDate = ?;")))
-        return false;
-    query.addBindValue(ljId);
-    query.addBindValue(dateTime);
-    if (!query.exec())
-        return false;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return true;
+    return selectFileNames(QStringLiteral("LjId = ? and OperateDate = ?"), {ljId, dateTime}, names);
 }
 
 bool QcLjResultTable::countByLjId(int ljId, int &count)
@@ -113,11 +101,11 @@ bool QcLjResultTable::updateValues(int runId, const SampleParameter &para)
     return query.exec();
 }
 
-bool QcLjResultTable::selectFileNames(const QString &where, const QVariant &value, QStringList &names)
+bool QcLjResultTable::selectFileNames(const QString &where, const QVariantList &values, QStringList &names)
 {
     QStringList selected;
     if (!selectDiffDataFileNames(
-            m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where, value, selected))
+            m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult where ") + where, values, selected))
         return false;
     for (const QString &name : qAsConst(selected)) {
         if (!name.isEmpty())
@@ -129,7 +117,7 @@ bool QcLjResultTable::selectFileNames(const QString &where, const QVariant &valu
 bool QcLjResultTable::queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files)
 {
     QStringList names;
-    if (!selectFileNames(where, value, names))
+    if (!selectFileNames(where, {value}, names))
         return false;
     files.removeOnCommit(names);
     return true;
@@ -150,7 +138,7 @@ bool QcLjResultTable::deleteByLjId(int ljId, PendingFileRemovals &files)
     // The names are read while the rows still hold them and queued only once
     // the rows are gone: a failed delete releases no file.
     QStringList names;
-    if (!selectFileNames(QStringLiteral("LjId = ?"), ljId, names))
+    if (!selectFileNames(QStringLiteral("LjId = ?"), {ljId}, names))
         return false;
     return deleteReleasingFiles(m_db, QStringLiteral("delete from E_QcLjResult where LjId = ?;"), ljId, names, files);
 }
@@ -188,8 +176,7 @@ bool QcLjResultTable::deleteByIds(const QList<int> &runIds, PendingFileRemovals 
 
 bool QcLjResultTable::listDiffDataFileNames(QStringList &names)
 {
-    return selectDiffDataFileNames(
-        m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult"), QVariant(), names);
+    return selectDiffDataFileNames(m_db, QStringLiteral("select DiffDataFileName from E_QcLjResult"), {}, names);
 }
 
 bool QcLjResultTable::deleteAll(PendingFileRemovals &files)

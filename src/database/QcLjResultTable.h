@@ -68,9 +68,9 @@ public:
     bool selectByLjId(int ljId, QList<QcLjResultInfo> &runs);
 
 private:
-    // Appends the non-empty file names of the rows a where clause with one
-    // bound value selects.
-    bool selectFileNames(const QString &where, const QVariant &value, QStringList &names);
+    // Appends the non-empty file names of the rows a where clause selects,
+    // with its bound values.
+    bool selectFileNames(const QString &where, const QVariantList &values, QStringList &names);
     // Queues the files of those rows for removal once the transaction
     // commits; the rows stay.
     bool queueFileRemovals(const QString &where, const QVariant &value, PendingFileRemovals &files);

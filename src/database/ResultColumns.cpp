@@ -99,15 +99,15 @@ bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sa
 }
 
 bool selectDiffDataFileNames(
-    const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names)
+    const QSqlDatabase &db, const QString &statement, const QVariantList &bound, QStringList &names)
 {
     QSqlQuery query(db);
     if (!query.prepare(statement)) {
         qDebug() << query.lastError();
         return false;
     }
-    if (bound.isValid())
-        query.addBindValue(bound);
+    for (const QVariant &value : bound)
+        query.addBindValue(value);
     if (!query.exec()) {
         qDebug() << query.lastError();
         return false;

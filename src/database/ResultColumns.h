@@ -43,11 +43,11 @@ SampleParameter readStoredParameter(const QSqlQuery &query);
 // SampleId = ?" and appends each row as by readStoredParameter.
 bool selectStoredParameters(const QSqlDatabase &db, const QString &table, int sampleId, QList<SampleParameter> &params);
 
-// Runs a select whose first column is DiffDataFileName, with the one bound
-// value when it is valid, and appends every name it returns (empty ones
-// too); false, logged, when it does not run.
+// Runs a select whose first column is DiffDataFileName, with the bound
+// values in order, and appends every name it returns (empty ones too);
+// false, logged, when it does not run.
 bool selectDiffDataFileNames(
-    const QSqlDatabase &db, const QString &statement, const QVariant &bound, QStringList &names);
+    const QSqlDatabase &db, const QString &statement, const QVariantList &bound, QStringList &names);
 // Runs a delete, with the one bound value when it is valid, and only once it
 // ran queues the file names of the deleted rows (read before) in files for
 // removal on commit: a failed delete releases no file.

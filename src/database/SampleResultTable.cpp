@@ -80,8 +80,8 @@ bool SampleResultTable::insert(const SampleResultData &result, PendingFileRemova
         values << resultValue(row.Para, i);
     values << row.Para.RefRange;
     values << chartColumnValues(row);
-    values << row.Para.ValueFlag << row.Para.ValueUnit << row.DiffChartPix << row.BasoChartPix
-           << row.DiffDataFileName << row.Para.BaseType << row.Para.DeviceType;
+    values << row.Para.ValueFlag << row.Para.ValueUnit << row.DiffChartPix << row.BasoChartPix << row.DiffDataFileName
+           << row.Para.BaseType << row.Para.DeviceType;
     qint64 id = -1;
     return insertBound(statement, values, id);
 }
@@ -127,7 +127,7 @@ bool SampleResultTable::deleteBySampleId(int sampleId, PendingFileRemovals &file
     // only once the rows are gone: a failed delete releases no file.
     QStringList names;
     if (!selectDiffDataFileNames(
-            m_db, QStringLiteral("select DiffDataFileName from E_SampleResult where SampleId = ?"), sampleId, names))
+            m_db, QStringLiteral("select DiffDataFileName from E_SampleResult where SampleId = ?"), {sampleId}, names))
         return false;
     return deleteReleasingFiles(
         m_db, QStringLiteral("delete from E_SampleResult where SampleId = ?"), sampleId, names, files);
@@ -136,23 +136,16 @@ bool SampleResultTable::deleteBySampleId(int sampleId, PendingFileRemovals &file
 bool SampleResultTable::selectFileNamesOfMeasurement(
     const QString &sampleNo, const QDateTime &operateTime, QStringList &names)
 {
-    QSqlQuery query(m_db);
-    if (!query.prepare(QStringLiteral("select r.DiffDataFileName from E_SampleResult r join E_Sample s on s.Id = "
-                                      "r.SampleId where s.SampleNo = ? and s.OperateTime = ?")))
-        return false;
-    query.addBindValue(sampleNo);
-    query.addBindValue(static_cast<qint64>(SampleTable::toStoredTime(operateTime)));
-    if (!query.exec())
-        return false;
-    while (query.next())
-        names << query.value(0).toString();
-    return true;
+    return selectDiffDataFileNames(m_db,
+        QStringLiteral("select r.DiffDataFileName from E_SampleResult r join E_Sample s on s.Id = r.SampleId "
+                       "where s.SampleNo = ? and s.OperateTime = ?"),
+        {sampleNo, static_cast<qint64>(SampleTable::toStoredTime(operateTime))}, names);
 }
 
 bool SampleResultTable::listDiffDataFileNames(QStringList &names)
 {
     return selectDiffDataFileNames(
-        m_db, QStringLiteral("select DiffDataFileName from E_SampleResult order by Id desc"), QVariant(), names);
+        m_db, QStringLiteral("select DiffDataFileName from E_SampleResult order by Id desc"), {}, names);
 }
 
 bool SampleResultTable::deleteAll(PendingFileRemovals &files)

@@ -401,6 +401,8 @@ private:
     // is unfinished; grew: bytes of the connection were read just now.
     void watchUnfinishedFrame(bool grew);
     void onReadTimer();
+    // MSH-10 of a frame the client built.
+    static QString frameControlId(const QByteArray &frame);
     // Notes the control id of a result frame written to the link, and
     // whether an acknowledgement names one of those.
     void rememberSentControlId(const QByteArray &frame);

@@ -602,18 +602,24 @@ void LisClient::onBytesWritten(qint64 bytes)
     }
 }
 
-void LisClient::rememberSentControlId(const QByteArray &frame)
+QString LisClient::frameControlId(const QByteArray &frame)
 {
     const int start = frame.startsWith(kMllpStartBlock) ? 1 : 0;
     const int end = findByte(frame, kMllpCarriageReturn, start);
     MshSegment msh;
     parseMsh(QByteArray::fromRawData(frame.constData() + start, (end < 0 ? frame.size() : end) - start), msh);
-    if (msh.MessageControlId.isEmpty())
+    return msh.MessageControlId;
+}
+
+void LisClient::rememberSentControlId(const QByteArray &frame)
+{
+    const QString controlId = frameControlId(frame);
+    if (controlId.isEmpty())
         return;
     if (m_sentControlIds.size() < kSentControlIdsKept)
-        m_sentControlIds.append(msh.MessageControlId);
+        m_sentControlIds.append(controlId);
     else
-        m_sentControlIds[m_nextSentControlId] = msh.MessageControlId;
+        m_sentControlIds[m_nextSentControlId] = controlId;
     m_nextSentControlId = (m_nextSentControlId + 1) % kSentControlIdsKept;
 }
 

@@ -20,16 +20,6 @@ namespace {
 QMutex beforeAckWaitLock;
 std::function<void()> beforeAckWait; // guarded by beforeAckWaitLock
 
-// MSH-10 of a frame the client built.
-QString frameControlId(const QByteArray &frame)
-{
-    const int start = frame.startsWith(kMllpStartBlock) ? 1 : 0;
-    const int end = findByte(frame, kMllpCarriageReturn, start);
-    MshSegment msh;
-    LisClient::parseMsh(frame.mid(start, end < 0 ? -1 : end - start), msh);
-    return msh.MessageControlId;
-}
-
 // Send jobs wait for acknowledgements, up to the time-out for each message,
 // so each runs on a thread of its own: a connection that never answers then
 // holds up neither the sends to another LIS nor the work of the shared

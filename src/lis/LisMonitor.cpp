@@ -221,12 +221,8 @@ void LisMonitor::writeMarks()
     qWarning() << "LIS: the communicated mark of" << set.size() << "samples the LIS took and" << cleared.size()
                << "samples it did not take could not be written";
     // The sends still open that asked for those marks say so.
-    QSet<int> notSet;
-    QSet<int> notCleared;
-    for (int id : qAsConst(set))
-        notSet.insert(id);
-    for (int id : qAsConst(cleared))
-        notCleared.insert(id);
+    const QSet<int> notSet(set.cbegin(), set.cend());
+    const QSet<int> notCleared(cleared.cbegin(), cleared.cend());
     for (SentBatch &batch : m_sentBatches) {
         for (int id : qAsConst(batch.Ids)) {
             batch.Report.SetFailed = batch.Report.SetFailed || notSet.contains(id);

@@ -421,9 +421,7 @@ void SampleModel::applyToLoadedRows(const SampleStateChange &change, const QList
     const int type = change.Type;
     // By Id through a set: the LIS monitor hands over the marks of whole
     // sends.
-    QSet<int> marked;
-    for (int id : ids)
-        marked.insert(id);
+    const QSet<int> marked(ids.cbegin(), ids.cend());
     QSet<int> listed;
     for (SampleInfo &row : m_rows) {
         if (!byCondition && !marked.contains(row.Id))
