@@ -1312,6 +1312,22 @@ void TestSamplePage::noCommListFollowsTheOutcome()
     QCOMPARE(name->text(), QString("Wang Fang"));
     QVERIFY(widget<PatientInfoPanel>("patientInfo")->isModified());
     QCOMPARE(answerer.shownCount(), 0);
+
+    // The shown sample itself taken while typed into: it leaves the list,
+    // and its typing can still be saved, to it.
+    click("commBtn"); // asks about the typing first, and saves it
+    QTRY_COMPARE(lis->messages().size(), 3);
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", other).toString(), QString("Wang Fang"));
+    name->selectAll();
+    QTest::keyClicks(name, "Li Na");
+    lis->answerReceived();
+    QTRY_COMPARE(stateOf(other), int(SAMPLE_STATE_COMMUNICATED));
+    QTRY_COMPARE(listed(), QList<int>());
+    QCOMPARE(shownSampleNo(), QString("2"));
+    QCOMPARE(name->text(), QString("Li Na"));
+    QVERIFY(widget<QPushButton>("saveBtn")->isEnabled());
+    click("saveBtn");
+    QCOMPARE(m_db->scalar("select Name from E_Sample where Id = ?", other).toString(), QString("Li Na"));
 }
 
 void TestSamplePage::deleteOnDuplicateTab()

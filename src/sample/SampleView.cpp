@@ -662,6 +662,11 @@ void SampleView::refreshButtons()
     for (QPushButton *button :
         {m_ui->auditBtn, m_ui->printBtn, m_ui->printPreviewBtn, m_ui->deleteBtn, m_ui->commBtn, m_ui->saveBtn})
         button->setEnabled(any);
+    // A sample that left the list under its filter (a mark written as the
+    // LIS answered) may still be shown and typed into: Save stores the
+    // panels to it.
+    if (m_shownSample.Id != -1)
+        m_ui->saveBtn->setEnabled(true);
     if (any) {
         const bool audited = isAudited(samples.first());
         m_ui->auditBtn->setText(audited ? tr("Cancel Audit") : tr("Audit"));
