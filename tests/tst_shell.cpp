@@ -232,6 +232,8 @@ private slots:
     void hubSignalsUpdateLinksAndShowMessages();
     void oneNoticePerSend_data();
     void oneNoticePerSend();
+    void sendReportFitsItsBox_data();
+    void sendReportFitsItsBox();
     void switchingPagesLeavesThenEnters();
     void changeUserKeepsOldUserWhenLeft();
     void deviceTypeChangeRewritesShownParameters_data();
@@ -1258,6 +1260,63 @@ void TestShell::oneNoticePerSend()
     // Told once every LIS has had its say.
     QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 15000);
     QCOMPARE(answerer.texts(), notices);
+}
+
+void TestShell::sendReportFitsItsBox_data()
+{
+    QTest::addColumn<int>("addresses"); // that timed out, two connections each
+    QTest::addColumn<int>("numberLength"); // of the sample numbers not taken
+    QTest::addColumn<bool>("marksFailed");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<bool>("namesSamples"); // some of them, where they fit
+
+    QTest::newRow("barcodes not taken") << 1 << 20 << false << "10.0.0.1 (2 connections) Time out!" << true;
+    QTest::newRow("barcodes, marks not written") << 1 << 20 << true << "10.0.0.1 (2 connections) Time out!" << false;
+    QTest::newRow("many addresses") << 9 << 4 << true << "18 connection(s) Time out!" << false;
+    QTest::newRow("nothing taken, no time-out")
+        << 0 << 20 << false << "The LIS did not take 1146 of 1146 samples: " << true;
+}
+
+void TestShell::sendReportFitsItsBox()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, numberLength);
+    QFETCH(bool, marksFailed);
+    QFETCH(QString, firstLine);
+    QFETCH(bool, namesSamples);
+    openHub();
+    MainWindow window;
+
+    LisSendReport report;
+    for (int i = 1; i <= addresses; ++i)
+        report.TimedOut << QStringLiteral("10.0.0.%1").arg(i) << QStringLiteral("10.0.0.%1").arg(i);
+    report.Total = 1146;
+    report.Untaken = 1146;
+    for (int i = 0; i < LisMonitor::kNamedSamples; ++i)
+        report.UntakenNos << QStringLiteral("%1").arg(i, numberLength, 10, QLatin1Char('7'));
+    report.ClearFailed = marksFailed;
+    report.SetFailed = marksFailed;
+
+    // The box has its fixed size: its text says what went wrong within it,
+    // naming fewer samples or connections where all do not fit.
+    bool fits = false;
+    DialogAnswerer answerer;
+    answerer.answerWith([&fits](QWidget *dialog) {
+        auto *label = dialog->findChild<QLabel *>("contentLable");
+        fits = label && label->heightForWidth(label->width()) <= label->height();
+        return int(QDialog::Accepted);
+    });
+    window.slot_sendReport(report);
+    QCOMPARE(answerer.shownCount(), 1);
+    QVERIFY2(fits, qPrintable(answerer.lastText()));
+    const QString text = answerer.lastText();
+    QVERIFY2(text.startsWith(firstLine), qPrintable(text));
+    QVERIFY2(text.contains("Time out!") == (addresses > 0), qPrintable(text));
+    QVERIFY2(text.contains("The LIS did not take 1146 of 1146 samples"), qPrintable(text));
+    // As many numbers as fit are named, the first first.
+    QVERIFY2(text.contains(report.UntakenNos.first() + ", ") == namesSamples, qPrintable(text));
+    QVERIFY2(text.contains("could not be marked No Communicated.") == marksFailed, qPrintable(text));
+    QVERIFY2(text.contains("could not be marked Communicated.") == marksFailed, qPrintable(text));
 }
 
 void TestShell::switchingPagesLeavesThenEnters()

@@ -301,9 +301,56 @@ void MainWindow::showEvent(QShowEvent *event)
         setWindowState(Qt::WindowMaximized);
 }
 
-void MainWindow::slot_sendReport(const LisSendReport &report)
+namespace {
+
+// The text of a send report that names the first namedAddresses of the
+// addresses that timed out (in the order they did), each with its
+// connections, and the first namedSamples of the samples not taken; empty
+// when nothing went wrong.
+QString sendReportText(const LisSendReport &report, const QStringList &addresses,
+    const QHash<QString, int> &connections, int namedAddresses, int namedSamples)
 {
     QStringList lines;
+    int otherConnections = 0;
+    for (int i = 0; i < addresses.size(); ++i) {
+        const int count = connections.value(addresses.at(i));
+        if (i >= namedAddresses) {
+            otherConnections += count;
+            continue;
+        }
+        const QString address
+            = count == 1 ? addresses.at(i) : QObject::tr("%1 (%2 connections)").arg(addresses.at(i)).arg(count);
+        lines << address + QObject::tr(" Time out!");
+    }
+    if (otherConnections > 0) {
+        lines << (namedAddresses > 0 ? QObject::tr("%n other connection(s)", nullptr, otherConnections)
+                                     : QObject::tr("%n connection(s)", nullptr, otherConnections))
+                + QObject::tr(" Time out!");
+    }
+    if (report.Untaken > 0) {
+        const QStringList shown = report.UntakenNos.mid(0, namedSamples);
+        QString numbers = shown.join(QStringLiteral(", "));
+        if (report.Untaken > shown.size() && !shown.isEmpty())
+            numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(report.Untaken - shown.size());
+        lines << (shown.isEmpty()
+                         ? QObject::tr("The LIS did not take %1 of %2 samples.").arg(report.Untaken).arg(report.Total)
+                         : QObject::tr("The LIS did not take %1 of %2 samples: %3.")
+                               .arg(report.Untaken)
+                               .arg(report.Total)
+                               .arg(numbers))
+                + QLatin1Char(' ')
+                + (report.ClearFailed ? QObject::tr("Their results could not be marked No Communicated.")
+                                      : QObject::tr("Their results are marked No Communicated."));
+    }
+    if (report.SetFailed)
+        lines << QObject::tr("The results the LIS took could not be marked Communicated.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void MainWindow::slot_sendReport(const LisSendReport &report)
+{
     // Connections from one address are named once, with how many.
     QStringList addresses;
     QHash<QString, int> connections;
@@ -312,29 +359,23 @@ void MainWindow::slot_sendReport(const LisSendReport &report)
             addresses << address;
         ++connections[address];
     }
-    for (const QString &address : qAsConst(addresses)) {
-        const int count = connections.value(address);
-        const QString named = count == 1 ? address : QObject::tr("%1 (%2 connections)").arg(address).arg(count);
-        lines << named + QObject::tr(" Time out!");
-    }
-    if (report.Untaken > 0) {
-        QString numbers = report.UntakenNos.join(QStringLiteral(", "));
-        if (report.Untaken > report.UntakenNos.size())
-            numbers = QObject::tr("%1 and %2 more").arg(numbers).arg(report.Untaken - report.UntakenNos.size());
-        lines << QObject::tr("The LIS did not take %1 of %2 samples: %3.")
-                     .arg(report.Untaken)
-                     .arg(report.Total)
-                     .arg(numbers)
-                + QLatin1Char(' ')
-                + (report.ClearFailed ? QObject::tr("Their results could not be marked No Communicated.")
-                                      : QObject::tr("Their results are marked No Communicated."));
-    }
-    if (report.SetFailed)
-        lines << QObject::tr("The results the LIS took could not be marked Communicated.");
-    if (lines.isEmpty())
+    // The box keeps its size: where the text would not fit, fewer samples
+    // are named, then fewer addresses, so that the counts and what the marks
+    // say always show.
+    int namedAddresses = addresses.size();
+    int namedSamples = report.UntakenNos.size();
+    const QString text = sendReportText(report, addresses, connections, namedAddresses, namedSamples);
+    if (text.isEmpty())
         return;
     Messagebox box;
-    box.setText(lines.join(QLatin1Char('\n')));
+    box.setText(text);
+    while (!box.showsWholeText() && (namedSamples > 0 || namedAddresses > 0)) {
+        if (namedSamples > 0)
+            --namedSamples;
+        else
+            --namedAddresses;
+        box.setText(sendReportText(report, addresses, connections, namedAddresses, namedSamples));
+    }
     box.exec();
 }
 

@@ -52,6 +52,15 @@ QString Messagebox::text() const
     return m_contentLable->text();
 }
 
+bool Messagebox::showsWholeText()
+{
+    // The box has its size from the start: its layouts place the label now,
+    // as they will when it shows.
+    layout()->activate();
+    contentWidget()->layout()->activate();
+    return m_contentLable->heightForWidth(m_contentLable->width()) <= m_contentLable->height();
+}
+
 void Messagebox::setCancelVisible(bool visible)
 {
     m_cancelBtn->setVisible(visible);

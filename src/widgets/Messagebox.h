@@ -22,6 +22,9 @@ public:
 
     void setText(const QString &text);
     QString text() const;
+    // Whether the box shows the whole of its text: the box keeps its size,
+    // and a text longer than it holds is cut off at the bottom.
+    bool showsWholeText();
     void setCancelVisible(bool visible);
 
     // Shows text as a notice and returns once the operator closed it.
